@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Skips what is installed; uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential g++ cmake ninja-build pkg-config make
+  clang libclang-rt-14-dev
+  libsdl2-dev libsdl2-mixer-dev
+  libgl-dev libgl1-mesa-dri
+  zlib1g-dev libjpeg62-turbo-dev
+  libvorbis-dev libogg-dev
+  libcurl4-openssl-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  librsvg2-dev libcairo2-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs every test headless: the whole suite under Xvfb (Mesa's software
+# renderer), the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and each
+# fuzz target for a few seconds.
+set -euo pipefail
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export LIBGL_ALWAYS_SOFTWARE=1
+export GTEST_COLOR=no
+
+run_display() {
+  if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ -z "${TOV_FORCE_XVFB:-}" ]; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"
+  fi
+}
+
+echo "== tests (Xvfb)"
+run_display ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+asan="$build/asan"
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON \
+  -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$asan" -j "$jobs" -L unit --output-on-failure --timeout 600
+
+if grep -rqs . "$root/tests" --include='*.cpp' -l 2>/dev/null && ls "$root"/tests/*/tsan "$root"/tests/*/*/tsan >/dev/null 2>&1; then
+  echo "== threaded tests under ThreadSanitizer"
+  tsan="$build/tsan"
+  cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_TSAN=ON \
+    -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$tsan" -j "$jobs" --target tov_tsan_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$tsan" -j "$jobs" -L tsan --output-on-failure --timeout 600
+fi
+
+if ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
+  echo "== fuzz targets (bounded)"
+  fuzz="$build/fuzz"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOV_FUZZ=ON \
+    -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$fuzz" -j "$jobs" --target tov_fuzzers
+  for f in "$fuzz"/fuzz/fuzz_*; do
+    name=$(basename "$f"); name=${name#fuzz_}
+    corpus="$root/tests/fuzz/corpus/$name"
+    work=$(mktemp -d)
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    echo "-- $name"
+    ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${TOV_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 \
+      -print_final_stats=0 "$work" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
+    rm -rf "$work" "$work.log"
+  done
+fi
+echo "== all tests passed"

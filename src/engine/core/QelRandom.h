@@ -1,0 +1,12 @@
+#pragma once
+// The engine's one random-number generator: 15-bit values 0..32767, seedable.
+// Every rand/srand of the game goes through it so that a seed replays the
+// same sequence. Main thread only.
+#include <cstdint>
+
+constexpr int QEL_RAND_MAX = 32767;
+
+// Seeds the generator; the same seed gives the same sequence.
+void qelSrand(std::uint32_t seed);
+// The next value, 0..32767.
+int qelRand();
