@@ -1,0 +1,730 @@
+#include "platform/bass/BassMixer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace {
+constexpr int SLIDE_FREQ = 0, SLIDE_VOL = 1, SLIDE_PAN = 2;
+// A stream is kept this far ahead of its play position.
+constexpr double STREAM_AHEAD_SECONDS = 0.75;
+constexpr long DECODE_CHUNK_FRAMES = 4096;
+
+int slideIndex(DWORD attrib) {
+    switch (attrib) {
+    case BASS_ATTRIB_FREQ:
+        return SLIDE_FREQ;
+    case BASS_ATTRIB_VOL:
+        return SLIDE_VOL;
+    case BASS_ATTRIB_PAN:
+        return SLIDE_PAN;
+    default:
+        return -1;
+    }
+}
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+} // namespace
+
+DWORD BassMixer::makeHandle(DWORD type, std::uint16_t gen, int slot) {
+    return (type << 28) | ((static_cast<DWORD>(gen) & 0xfffu) << 16) | (static_cast<DWORD>(slot) & 0xffffu);
+}
+
+static std::uint16_t nextGen(std::uint16_t g) {
+    g = static_cast<std::uint16_t>((g + 1) & 0xfff);
+    return g == 0 ? 1 : g;
+}
+
+BassMixer::BassMixer(int deviceIndex, DWORD rate, DWORD initFlags) : device(deviceIndex), freq(rate), flags(initFlags) {
+    if (freq < 1000)
+        freq = 44100;
+    // About 23 ms of output per callback.
+    bufferFrames = 256;
+    while (bufferFrames * 1000 < static_cast<int>(freq) * 23)
+        bufferFrames *= 2;
+}
+
+BassMixer::~BassMixer() {
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        quit = true;
+    }
+    wake.notify_all();
+    if (decoderThread.joinable())
+        decoderThread.join();
+    if (sdlDevice)
+        SDL_CloseAudioDevice(sdlDevice);
+    if (device != 0)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool BassMixer::open(int& error) {
+    if (device != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = BASS_ERROR_DRIVER;
+            device = 0; // nothing to quit in the destructor
+            return false;
+        }
+        const char* name = nullptr;
+        if (device > 0) {
+            int count = SDL_GetNumAudioDevices(0);
+            if (device > count) {
+                error = BASS_ERROR_DEVICE;
+                return false;
+            }
+            name = SDL_GetAudioDeviceName(device - 1, 0);
+        }
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(freq);
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = static_cast<Uint16>(bufferFrames);
+        want.callback = audioCallback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        sdlDevice = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+        if (!sdlDevice) {
+            error = BASS_ERROR_DEVICE;
+            return false;
+        }
+        bufferFrames = have.samples;
+    }
+    decoderThread = std::thread([this] { decoderLoop(); });
+    if (sdlDevice)
+        SDL_PauseAudioDevice(sdlDevice, 0);
+    error = BASS_OK;
+    return true;
+}
+
+DWORD BassMixer::bufferMilliseconds() const { return static_cast<DWORD>(bufferFrames * 1000 / freq); }
+
+void BassMixer::setGlobalVolume(DWORD option, DWORD value) {
+    value = std::min<DWORD>(value, 10000);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (option == BASS_CONFIG_GVOL_SAMPLE)
+        gvolSample = value;
+    else if (option == BASS_CONFIG_GVOL_STREAM)
+        gvolStream = value;
+    else if (option == BASS_CONFIG_GVOL_MUSIC)
+        gvolMusic = value;
+}
+
+DWORD BassMixer::getGlobalVolume(DWORD option) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (option == BASS_CONFIG_GVOL_SAMPLE)
+        return gvolSample;
+    if (option == BASS_CONFIG_GVOL_STREAM)
+        return gvolStream;
+    return gvolMusic;
+}
+
+bool BassMixer::pause() {
+    std::lock_guard<std::mutex> lock(mutex);
+    devicePaused = true;
+    return true;
+}
+
+bool BassMixer::start() {
+    std::lock_guard<std::mutex> lock(mutex);
+    devicePaused = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- voices
+
+int BassMixer::allocVoice() {
+    for (size_t i = 0; i < voices.size(); ++i)
+        if (!voices[i].inUse) {
+            voices[i].inUse = true;
+            return static_cast<int>(i);
+        }
+    if (voices.size() >= 0xffff)
+        return -1;
+    voices.emplace_back();
+    voices.back().inUse = true;
+    return static_cast<int>(voices.size() - 1);
+}
+
+BassMixer::Voice* BassMixer::voiceFor(DWORD handle) {
+    DWORD type = handle >> 28;
+    std::uint16_t gen = static_cast<std::uint16_t>((handle >> 16) & 0xfff);
+    size_t slot = handle & 0xffff;
+    if (type == TYPE_CHANNEL) {
+        if (slot < voices.size() && voices[slot].inUse && voices[slot].gen == gen && voices[slot].sample >= 0)
+            return &voices[slot];
+    } else if (type == TYPE_STREAM) {
+        if (slot < streams.size() && streams[slot].stream && streams[slot].gen == gen)
+            return &voices[static_cast<size_t>(streams[slot].voice)];
+    }
+    return nullptr;
+}
+
+void BassMixer::stopVoice(Voice& v) {
+    v.playing = false;
+    v.paused = false;
+    for (Slide& s : v.slides)
+        s.active = false;
+}
+
+// ---------------------------------------------------------------- samples
+
+HSAMPLE BassMixer::sampleLoad(const void* data, DWORD length, DWORD max, DWORD sampleFlags, int& error) {
+    if (!data || length == 0 || max < 1 || max > 65535) {
+        error = BASS_ERROR_ILLPARAM;
+        return 0;
+    }
+    Sample decoded;
+    {
+        OggDecoder decoder;
+        if (!decoder.open(data, length)) {
+            error = BASS_ERROR_FILEFORM;
+            return 0;
+        }
+        if (!decoder.decodeAll(decoded.pcm) || decoded.pcm.empty()) {
+            error = BASS_ERROR_FILEFORM;
+            return 0;
+        }
+        decoded.chans = decoder.channels();
+        decoded.rate = static_cast<DWORD>(decoder.rate());
+    }
+    decoded.sampleFlags = sampleFlags;
+    decoded.max = max;
+    decoded.inUse = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t slot = 0;
+    while (slot < samples.size() && samples[slot].inUse)
+        ++slot;
+    if (slot == samples.size()) {
+        if (samples.size() >= 0xffff) {
+            error = BASS_ERROR_MEM;
+            return 0;
+        }
+        samples.emplace_back();
+    }
+    decoded.gen = nextGen(samples[slot].gen);
+    samples[slot] = std::move(decoded);
+    error = BASS_OK;
+    return makeHandle(TYPE_SAMPLE, samples[slot].gen, static_cast<int>(slot));
+}
+
+static bool decodeSampleHandle(DWORD handle, size_t count, size_t& slot, std::uint16_t& gen) {
+    if ((handle >> 28) != BassMixer::TYPE_SAMPLE)
+        return false;
+    slot = handle & 0xffff;
+    gen = static_cast<std::uint16_t>((handle >> 16) & 0xfff);
+    return slot < count;
+}
+
+bool BassMixer::sampleInfo(HSAMPLE handle, BASS_SAMPLE* info) {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t slot;
+    std::uint16_t gen;
+    if (!info || !decodeSampleHandle(handle, samples.size(), slot, gen) || !samples[slot].inUse ||
+        samples[slot].gen != gen)
+        return false;
+    const Sample& s = samples[slot];
+    *info = BASS_SAMPLE{};
+    info->freq = s.rate;
+    info->volume = 1;
+    info->pan = 0;
+    info->flags = s.sampleFlags;
+    info->length = static_cast<DWORD>(s.pcm.size() * 2);
+    info->max = s.max;
+    info->origres = 16;
+    info->chans = static_cast<DWORD>(s.chans);
+    return true;
+}
+
+HCHANNEL BassMixer::sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error) {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t slot;
+    std::uint16_t gen;
+    if (!decodeSampleHandle(handle, samples.size(), slot, gen) || !samples[slot].inUse || samples[slot].gen != gen) {
+        error = BASS_ERROR_HANDLE;
+        return 0;
+    }
+    Sample& s = samples[slot];
+    int chosen = -1;
+    if (s.voices.size() < s.max) {
+        chosen = allocVoice();
+        if (chosen < 0) {
+            error = BASS_ERROR_NOCHAN;
+            return 0;
+        }
+        s.voices.push_back(chosen);
+    } else {
+        // Reuse a voice that is not playing, the one stopped longest ago first.
+        std::uint64_t oldest = UINT64_MAX;
+        for (int v : s.voices)
+            if (!voices[static_cast<size_t>(v)].playing && voices[static_cast<size_t>(v)].startFrame < oldest) {
+                oldest = voices[static_cast<size_t>(v)].startFrame;
+                chosen = v;
+            }
+        if (chosen < 0 && !onlyNew && (s.sampleFlags & BASS_SAMPLE_OVER_POS)) {
+            // Every voice plays: override the one that has been playing longest.
+            double longest = -1;
+            for (int v : s.voices) {
+                const Voice& cand = voices[static_cast<size_t>(v)];
+                double played = static_cast<double>(mixedFrames - cand.startFrame);
+                if (played > longest) {
+                    longest = played;
+                    chosen = v;
+                }
+            }
+        }
+        if (chosen < 0) {
+            error = BASS_ERROR_NOCHAN;
+            return 0;
+        }
+    }
+    Voice& v = voices[static_cast<size_t>(chosen)];
+    std::uint16_t g = nextGen(v.gen);
+    v = Voice{};
+    v.gen = g;
+    v.inUse = true;
+    v.sample = static_cast<int>(slot);
+    v.freq = static_cast<float>(s.rate);
+    v.startFrame = mixedFrames;
+    error = BASS_OK;
+    return makeHandle(TYPE_CHANNEL, v.gen, chosen);
+}
+
+bool BassMixer::sampleFree(HSAMPLE handle) {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t slot;
+    std::uint16_t gen;
+    if (!decodeSampleHandle(handle, samples.size(), slot, gen) || !samples[slot].inUse || samples[slot].gen != gen)
+        return false;
+    for (int v : samples[slot].voices) {
+        Voice& voice = voices[static_cast<size_t>(v)];
+        std::uint16_t g = nextGen(voice.gen);
+        voice = Voice{};
+        voice.gen = g;
+    }
+    std::uint16_t keep = samples[slot].gen;
+    samples[slot] = Sample{};
+    samples[slot].gen = keep;
+    return true;
+}
+
+// ---------------------------------------------------------------- streams
+
+HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD streamFlags, int& error) {
+    if (!data || length == 0) {
+        error = BASS_ERROR_ILLPARAM;
+        return 0;
+    }
+    auto s = std::make_shared<Stream>();
+    if (!s->decoder.open(data, static_cast<std::size_t>(length))) {
+        error = BASS_ERROR_FILEFORM;
+        return 0;
+    }
+    s->loop = (streamFlags & BASS_SAMPLE_LOOP) != 0;
+    s->chans = s->decoder.channels();
+    s->rate = static_cast<DWORD>(s->decoder.rate());
+    int slotIndex;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t slot = 0;
+        while (slot < streams.size() && streams[slot].stream)
+            ++slot;
+        if (slot == streams.size()) {
+            if (streams.size() >= 0xffff) {
+                error = BASS_ERROR_MEM;
+                return 0;
+            }
+            streams.emplace_back();
+        }
+        int v = allocVoice();
+        if (v < 0) {
+            error = BASS_ERROR_MEM;
+            return 0;
+        }
+        Voice& voice = voices[static_cast<size_t>(v)];
+        std::uint16_t g = nextGen(voice.gen);
+        voice = Voice{};
+        voice.gen = g;
+        voice.inUse = true;
+        voice.stream = s;
+        voice.freq = static_cast<float>(s->rate);
+        streams[slot].gen = nextGen(streams[slot].gen);
+        streams[slot].stream = s;
+        streams[slot].voice = v;
+        slotIndex = static_cast<int>(slot);
+    }
+    fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS));
+    error = BASS_OK;
+    return makeHandle(TYPE_STREAM, streams[static_cast<size_t>(slotIndex)].gen, slotIndex);
+}
+
+bool BassMixer::streamFree(HSTREAM handle) {
+    std::shared_ptr<Stream> s;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if ((handle >> 28) != TYPE_STREAM)
+            return false;
+        size_t slot = handle & 0xffff;
+        std::uint16_t gen = static_cast<std::uint16_t>((handle >> 16) & 0xfff);
+        if (slot >= streams.size() || !streams[slot].stream || streams[slot].gen != gen)
+            return false;
+        s = streams[slot].stream;
+        Voice& voice = voices[static_cast<size_t>(streams[slot].voice)];
+        std::uint16_t g = nextGen(voice.gen);
+        voice = Voice{};
+        voice.gen = g;
+        streams[slot].stream.reset();
+        streams[slot].voice = -1;
+    }
+    // The decoder thread may hold its own reference; it sees the flag and stops.
+    std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
+    s->freed = true;
+    return true;
+}
+
+void BassMixer::fill(const std::shared_ptr<Stream>& s, size_t aheadFrames) {
+    std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
+    if (s->freed)
+        return;
+    std::vector<float> chunk(static_cast<size_t>(DECODE_CHUNK_FRAMES) * static_cast<size_t>(s->chans));
+    for (int guard = 0; guard < 64; ++guard) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            size_t buffered = (s->buffer.size() - s->front) / static_cast<size_t>(s->chans);
+            if (s->ended || buffered >= aheadFrames)
+                return;
+        }
+        long n = s->decoder.read(chunk.data(), DECODE_CHUNK_FRAMES);
+        if (n == 0 && s->loop) {
+            if (!s->decoder.rewind())
+                n = -1;
+            else
+                continue;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (n <= 0) {
+            s->ended = true;
+            return;
+        }
+        if (s->front > 0 && s->front * 2 > s->buffer.size()) {
+            s->buffer.erase(s->buffer.begin(), s->buffer.begin() + static_cast<long>(s->front));
+            s->front = 0;
+        }
+        s->buffer.insert(s->buffer.end(), chunk.begin(), chunk.begin() + n * s->chans);
+    }
+}
+
+void BassMixer::restartStream(const std::shared_ptr<Stream>& s) {
+    {
+        std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
+        if (s->freed)
+            return;
+        s->decoder.rewind();
+        std::lock_guard<std::mutex> lock(mutex);
+        s->buffer.clear();
+        s->front = 0;
+        s->ended = false;
+    }
+    fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS / 3));
+}
+
+void BassMixer::update(DWORD milliseconds) {
+    std::vector<std::shared_ptr<Stream>> live;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const StreamSlot& slot : streams)
+            if (slot.stream)
+                live.push_back(slot.stream);
+    }
+    for (const auto& s : live)
+        fill(s, std::max<size_t>(static_cast<size_t>(s->rate) * milliseconds / 1000,
+                                 static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS / 3)));
+}
+
+void BassMixer::decoderLoop() {
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    while (!quit) {
+        wake.wait_for(lock, std::chrono::milliseconds(20));
+        if (quit)
+            break;
+        lock.unlock();
+        std::vector<std::shared_ptr<Stream>> live;
+        {
+            std::lock_guard<std::mutex> mixLock(mutex);
+            for (const StreamSlot& slot : streams)
+                if (slot.stream)
+                    live.push_back(slot.stream);
+        }
+        for (const auto& s : live)
+            fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS));
+        lock.lock();
+    }
+}
+
+// ---------------------------------------------------------------- channels
+
+bool BassMixer::channelPlay(DWORD handle, bool restart) {
+    std::shared_ptr<Stream> toRestart;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Voice* v = voiceFor(handle);
+        if (!v)
+            return false;
+        if (v->playing && !v->paused && !restart)
+            return true;
+        bool resume = v->playing && v->paused && !restart;
+        v->paused = false;
+        v->playing = true;
+        if (!resume) {
+            v->startFrame = mixedFrames;
+            v->pos = 0;
+            if (v->stream)
+                toRestart = v->stream;
+        }
+    }
+    if (toRestart)
+        restartStream(toRestart);
+    return true;
+}
+
+bool BassMixer::channelStop(DWORD handle) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Voice* v = voiceFor(handle);
+    if (!v)
+        return false;
+    stopVoice(*v);
+    return true;
+}
+
+bool BassMixer::channelPause(DWORD handle) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Voice* v = voiceFor(handle);
+    if (!v || !v->playing)
+        return false;
+    v->paused = true;
+    return true;
+}
+
+DWORD BassMixer::channelIsActive(DWORD handle) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Voice* v = voiceFor(handle);
+    if (!v || !v->playing)
+        return BASS_ACTIVE_STOPPED;
+    if (v->paused || devicePaused)
+        return BASS_ACTIVE_PAUSED;
+    if (v->stream && v->stream->buffer.size() == v->stream->front && !v->stream->ended)
+        return BASS_ACTIVE_STALLED;
+    return BASS_ACTIVE_PLAYING;
+}
+
+bool BassMixer::setAttribute(DWORD handle, DWORD attrib, float value, int& error) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Voice* v = voiceFor(handle);
+    if (!v) {
+        error = BASS_ERROR_HANDLE;
+        return false;
+    }
+    int index = slideIndex(attrib);
+    if (index < 0 || !std::isfinite(value)) {
+        error = BASS_ERROR_ILLTYPE;
+        return false;
+    }
+    v->slides[index].active = false;
+    switch (index) {
+    case SLIDE_FREQ:
+        v->freq = std::clamp(value, 0.0f, 1000000.0f);
+        break;
+    case SLIDE_VOL:
+        v->vol = std::clamp(value, 0.0f, 1.0f);
+        break;
+    default:
+        v->pan = std::clamp(value, -1.0f, 1.0f);
+        break;
+    }
+    error = BASS_OK;
+    return true;
+}
+
+bool BassMixer::getAttribute(DWORD handle, DWORD attrib, float* value, int& error) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Voice* v = voiceFor(handle);
+    if (!v || !value) {
+        error = BASS_ERROR_HANDLE;
+        return false;
+    }
+    int index = slideIndex(attrib);
+    if (index < 0) {
+        error = BASS_ERROR_ILLTYPE;
+        return false;
+    }
+    *value = index == SLIDE_FREQ ? v->freq : index == SLIDE_VOL ? v->vol : v->pan;
+    error = BASS_OK;
+    return true;
+}
+
+bool BassMixer::slideAttribute(DWORD handle, DWORD attrib, float value, DWORD milliseconds, int& error) {
+    if (milliseconds == 0) {
+        if (attrib == BASS_ATTRIB_VOL && value < 0) {
+            bool ok = setAttribute(handle, attrib, 0, error);
+            if (ok)
+                channelStop(handle);
+            return ok;
+        }
+        return setAttribute(handle, attrib, value, error);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    Voice* v = voiceFor(handle);
+    if (!v) {
+        error = BASS_ERROR_HANDLE;
+        return false;
+    }
+    int index = slideIndex(attrib);
+    if (index < 0 || !std::isfinite(value)) {
+        error = BASS_ERROR_ILLTYPE;
+        return false;
+    }
+    Slide& s = v->slides[index];
+    float current = index == SLIDE_FREQ ? v->freq : index == SLIDE_VOL ? v->vol : v->pan;
+    s.stopAtEnd = index == SLIDE_VOL && value < 0;
+    s.target = index == SLIDE_FREQ  ? std::clamp(value, 0.0f, 1000000.0f)
+               : index == SLIDE_VOL ? std::clamp(value, 0.0f, 1.0f)
+                                    : std::clamp(value, -1.0f, 1.0f);
+    double frames = static_cast<double>(milliseconds) * freq / 1000.0;
+    s.step = static_cast<float>((s.target - current) / std::max(1.0, frames));
+    s.active = true;
+    error = BASS_OK;
+    return true;
+}
+
+bool BassMixer::isSliding(DWORD handle, DWORD attrib) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Voice* v = voiceFor(handle);
+    int index = slideIndex(attrib);
+    return v && index >= 0 && v->slides[index].active;
+}
+
+// ---------------------------------------------------------------- mixing
+
+void BassMixer::audioCallback(void* self, std::uint8_t* out, int bytes) {
+    auto* mixer = static_cast<BassMixer*>(self);
+    double began = threadCpuSeconds();
+    int frames = bytes / static_cast<int>(2 * sizeof(float));
+    mixer->mix(reinterpret_cast<float*>(out), frames);
+    double spent = threadCpuSeconds() - began;
+    double period = static_cast<double>(frames) / mixer->freq;
+    mixer->cpuPercent.store(static_cast<float>(period > 0 ? spent / period * 100.0 : 0.0));
+}
+
+void BassMixer::mix(float* out, int frames) {
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!devicePaused) {
+        for (Voice& v : voices)
+            if (v.inUse && v.playing && !v.paused)
+                mixVoice(v, out, frames);
+    }
+    mixedFrames += static_cast<std::uint64_t>(frames);
+    for (int i = 0; i < frames * 2; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void BassMixer::mixVoice(Voice& v, float* out, int frames) {
+    const float* pcm;
+    size_t length; // frames available
+    int chans;
+    bool loop;
+    float gvol;
+    Stream* s = v.stream.get();
+    if (s) {
+        pcm = s->buffer.data() + s->front;
+        chans = s->chans;
+        length = (s->buffer.size() - s->front) / static_cast<size_t>(chans);
+        loop = false;
+        gvol = gvolStream / 10000.0f;
+    } else {
+        const Sample& smp = samples[static_cast<size_t>(v.sample)];
+        pcm = smp.pcm.data();
+        chans = smp.chans;
+        length = smp.pcm.size() / static_cast<size_t>(chans);
+        loop = (smp.sampleFlags & BASS_SAMPLE_LOOP) != 0;
+        gvol = gvolSample / 10000.0f;
+    }
+    bool sliding = v.slides[0].active || v.slides[1].active || v.slides[2].active;
+    double step = v.freq / static_cast<double>(freq);
+    float left = 0, right = 0;
+    auto gains = [&] {
+        // Linear balance: the centre keeps both sides at full level.
+        float g = v.vol * gvol;
+        left = g * std::min(1.0f, 1.0f - v.pan);
+        right = g * std::min(1.0f, 1.0f + v.pan);
+    };
+    gains();
+    double pos = v.pos;
+    int i = 0;
+    for (; i < frames; ++i) {
+        if (sliding) {
+            for (int k = 0; k < 3; ++k) {
+                Slide& sl = v.slides[k];
+                if (!sl.active)
+                    continue;
+                float& value = k == SLIDE_FREQ ? v.freq : k == SLIDE_VOL ? v.vol : v.pan;
+                value += sl.step;
+                if ((sl.step >= 0 && value >= sl.target) || (sl.step < 0 && value <= sl.target)) {
+                    value = sl.target;
+                    sl.active = false;
+                    if (sl.stopAtEnd) {
+                        v.pos = pos;
+                        stopVoice(v);
+                        return;
+                    }
+                }
+            }
+            sliding = v.slides[0].active || v.slides[1].active || v.slides[2].active;
+            step = v.freq / static_cast<double>(freq);
+            gains();
+        }
+        size_t i0 = static_cast<size_t>(pos);
+        if (i0 + 1 >= length) {
+            if (loop && length > 1) {
+                pos = std::fmod(pos, static_cast<double>(length - 1));
+                i0 = static_cast<size_t>(pos);
+            } else if (s && !s->ended) {
+                break; // stalled: wait for the decoder
+            } else if (i0 >= length || length == 0) {
+                v.pos = pos;
+                stopVoice(v);
+                return;
+            }
+        }
+        float frac = static_cast<float>(pos - static_cast<double>(i0));
+        size_t i1 = i0 + 1 < length ? i0 + 1 : i0;
+        float l, r;
+        if (chans == 1) {
+            l = r = pcm[i0] + (pcm[i1] - pcm[i0]) * frac;
+        } else {
+            l = pcm[i0 * 2] + (pcm[i1 * 2] - pcm[i0 * 2]) * frac;
+            r = pcm[i0 * 2 + 1] + (pcm[i1 * 2 + 1] - pcm[i0 * 2 + 1]) * frac;
+        }
+        out[i * 2] += l * left;
+        out[i * 2 + 1] += r * right;
+        pos += step;
+    }
+    if (s) {
+        // Streams drop what they have played.
+        size_t consumed = std::min(static_cast<size_t>(pos), length);
+        s->front += consumed * static_cast<size_t>(chans);
+        pos -= static_cast<double>(consumed);
+        if (s->ended && s->front >= s->buffer.size()) {
+            v.pos = 0;
+            stopVoice(v);
+            return;
+        }
+    }
+    v.pos = pos;
+}

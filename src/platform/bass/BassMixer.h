@@ -1,0 +1,140 @@
+#pragma once
+// The software mixer behind the audio library interface: the voice table,
+// samples, streams, the SDL output device and the stream decoder thread.
+// One instance lives from BASS_Init to BASS_Free. Main-thread calls and the
+// audio thread share the voice table under one mutex, held briefly and never
+// across decoding; each stream has a decode mutex of its own, always taken
+// before the mixer mutex.
+#include "platform/bass/Bass.h"
+#include "platform/bass/OggDecoder.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class BassMixer {
+public:
+    // Handle layout: type in bits 28..31, generation in 16..27, slot in 0..15.
+    static constexpr DWORD TYPE_SAMPLE = 1;
+    static constexpr DWORD TYPE_CHANNEL = 2;
+    static constexpr DWORD TYPE_STREAM = 3;
+
+    BassMixer(int device, DWORD freq, DWORD flags);
+    ~BassMixer();
+    // Opens the output; false with the error code on failure.
+    bool open(int& error);
+
+    DWORD outputRate() const { return freq; }
+    DWORD initFlags() const { return flags; }
+    int deviceIndex() const { return device; }
+    DWORD bufferMilliseconds() const;
+
+    void setGlobalVolume(DWORD option, DWORD value);
+    DWORD getGlobalVolume(DWORD option) const;
+    bool pause();
+    bool start();
+    void update(DWORD milliseconds);
+    float cpu() const { return cpuPercent.load(); }
+
+    HSAMPLE sampleLoad(const void* data, DWORD length, DWORD max, DWORD sampleFlags, int& error);
+    bool sampleInfo(HSAMPLE handle, BASS_SAMPLE* info);
+    HCHANNEL sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error);
+    bool sampleFree(HSAMPLE handle);
+
+    HSTREAM streamCreate(const void* data, std::uint64_t length, DWORD streamFlags, int& error);
+    bool streamFree(HSTREAM handle);
+
+    bool channelPlay(DWORD handle, bool restart);
+    bool channelStop(DWORD handle);
+    bool channelPause(DWORD handle);
+    DWORD channelIsActive(DWORD handle);
+    bool setAttribute(DWORD handle, DWORD attrib, float value, int& error);
+    bool getAttribute(DWORD handle, DWORD attrib, float* value, int& error);
+    bool slideAttribute(DWORD handle, DWORD attrib, float value, DWORD milliseconds, int& error);
+    bool isSliding(DWORD handle, DWORD attrib);
+
+private:
+    struct Slide {
+        bool active = false;
+        float target = 0;
+        float step = 0; // change per output frame
+        bool stopAtEnd = false;
+    };
+    struct Stream;
+    struct Voice {
+        std::uint16_t gen = 1;
+        bool inUse = false;
+        bool playing = false;
+        bool paused = false;
+        int sample = -1;                 // sample slot, or -1
+        std::shared_ptr<Stream> stream;  // or the stream it plays
+        double pos = 0;                  // source frames from the start (samples) or buffer front (streams)
+        std::uint64_t startFrame = 0;    // output frame at which it started, to find the longest playing
+        float freq = 0, vol = 1, pan = 0;
+        Slide slides[3];                 // frequency, volume, pan
+    };
+    struct Sample {
+        std::uint16_t gen = 1;
+        bool inUse = false;
+        std::vector<float> pcm; // interleaved
+        int chans = 0;
+        DWORD rate = 0;
+        DWORD sampleFlags = 0;
+        DWORD max = 1;
+        std::vector<int> voices;
+    };
+    struct Stream {
+        std::mutex decodeMutex;      // guards decoder
+        OggDecoder decoder;
+        bool loop = false;
+        bool freed = false;          // under decodeMutex
+        // under the mixer mutex:
+        std::vector<float> buffer;   // decoded frames not yet consumed (interleaved)
+        size_t front = 0;            // first unconsumed float in buffer
+        bool ended = false;          // the decoder reached the end and does not loop
+        int chans = 0;
+        DWORD rate = 0;
+    };
+    struct StreamSlot {
+        std::uint16_t gen = 1;
+        std::shared_ptr<Stream> stream;
+        int voice = -1;
+    };
+
+    static void audioCallback(void* self, std::uint8_t* out, int bytes);
+    void mix(float* out, int frames);
+    void mixVoice(Voice& v, float* out, int frames);
+    void decoderLoop();
+    // Decodes until aheadFrames are buffered; takes the stream's decode mutex.
+    void fill(const std::shared_ptr<Stream>& s, size_t aheadFrames);
+    void restartStream(const std::shared_ptr<Stream>& s);
+
+    static DWORD makeHandle(DWORD type, std::uint16_t gen, int slot);
+    Voice* voiceFor(DWORD handle); // under the mixer mutex
+    int allocVoice();
+    void stopVoice(Voice& v);
+
+    int device;
+    DWORD freq;
+    DWORD flags;
+    std::uint32_t sdlDevice = 0;
+    int bufferFrames = 1024;
+
+    mutable std::mutex mutex;
+    std::vector<Voice> voices;
+    std::vector<Sample> samples;
+    std::vector<StreamSlot> streams;
+    DWORD gvolSample = 10000, gvolStream = 10000, gvolMusic = 10000;
+    std::uint64_t mixedFrames = 0;
+    bool devicePaused = false;
+    std::atomic<float> cpuPercent{0};
+
+    std::thread decoderThread;
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool quit = false;
+};

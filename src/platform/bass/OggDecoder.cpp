@@ -1,0 +1,112 @@
+#include "platform/bass/OggDecoder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vorbis/vorbisfile.h>
+
+struct OggDecoder::File {
+    OggVorbis_File vf;
+};
+
+namespace {
+size_t readCallback(void* ptr, size_t size, size_t nmemb, void* source) {
+    return static_cast<OggDecoder*>(source)->readBytes(ptr, size, nmemb);
+}
+int seekCallback(void* source, ogg_int64_t offset, int whence) {
+    return static_cast<OggDecoder*>(source)->seekBytes(offset, whence);
+}
+long tellCallback(void* source) { return static_cast<OggDecoder*>(source)->tellBytes(); }
+} // namespace
+
+OggDecoder::OggDecoder() = default;
+
+OggDecoder::~OggDecoder() {
+    if (file) {
+        ov_clear(&file->vf);
+        delete file;
+    }
+}
+
+std::size_t OggDecoder::readBytes(void* to, std::size_t elementSize, std::size_t count) {
+    if (elementSize == 0)
+        return 0;
+    std::size_t wanted = elementSize * count;
+    std::size_t left = size - position;
+    std::size_t n = wanted < left ? wanted : left;
+    std::memcpy(to, bytes + position, n);
+    position += n;
+    return n / elementSize;
+}
+
+int OggDecoder::seekBytes(std::int64_t offset, int whence) {
+    std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<std::int64_t>(position)
+                                                                    : static_cast<std::int64_t>(size);
+    std::int64_t to = base + offset;
+    if (to < 0 || to > static_cast<std::int64_t>(size))
+        return -1;
+    position = static_cast<std::size_t>(to);
+    return 0;
+}
+
+bool OggDecoder::open(const void* data, std::size_t length) {
+    if (file || !data)
+        return false;
+    bytes = static_cast<const unsigned char*>(data);
+    size = length;
+    position = 0;
+    file = new File();
+    ov_callbacks callbacks{readCallback, seekCallback, nullptr, tellCallback};
+    if (ov_open_callbacks(this, &file->vf, nullptr, 0, callbacks) != 0) {
+        delete file;
+        file = nullptr;
+        return false;
+    }
+    vorbis_info* info = ov_info(&file->vf, -1);
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0) {
+        ov_clear(&file->vf);
+        delete file;
+        file = nullptr;
+        return false;
+    }
+    chans = info->channels;
+    sampleRate = info->rate;
+    return true;
+}
+
+long OggDecoder::read(float* out, long maxFrames) {
+    if (!file)
+        return -1;
+    long done = 0;
+    while (done < maxFrames) {
+        float** pcm = nullptr;
+        int section = 0;
+        long n = ov_read_float(&file->vf, &pcm, static_cast<int>(maxFrames - done), &section);
+        if (n == OV_HOLE)
+            continue;
+        if (n < 0)
+            return done > 0 ? done : -1;
+        if (n == 0)
+            break;
+        for (long i = 0; i < n; ++i)
+            for (int c = 0; c < chans; ++c)
+                out[(done + i) * chans + c] = pcm[c][i];
+        done += n;
+    }
+    return done;
+}
+
+bool OggDecoder::rewind() { return file && ov_pcm_seek(&file->vf, 0) == 0; }
+
+bool OggDecoder::decodeAll(std::vector<float>& out) {
+    if (!file)
+        return false;
+    std::vector<float> chunk(4096 * static_cast<size_t>(chans));
+    for (;;) {
+        long n = read(chunk.data(), 4096);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.insert(out.end(), chunk.begin(), chunk.begin() + n * chans);
+    }
+}

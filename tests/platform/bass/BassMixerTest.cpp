@@ -1,0 +1,260 @@
+// The mixer through SDL's disk audio driver: what the program would have
+// played lands in a raw file of float stereo frames that the tests read back.
+#include "platform/bass/Bass.h"
+#include "support/OggTone.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int RATE = 22050;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct Frames {
+    std::vector<float> left, right;
+};
+
+class DiskAudio : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(TOV_TEST_DATA) / ("bass-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        file = (dir / "out.raw").string();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        ASSERT_TRUE(BASS_Init(-1, RATE, BASS_DEVICE_3D, nullptr, nullptr)) << BASS_ErrorGetCode();
+    }
+    void TearDown() override {
+        BASS_Free();
+        std::filesystem::remove_all(dir);
+    }
+    // Ends the output and reads everything that was written.
+    Frames finish() {
+        BASS_Free();
+        Frames f;
+        std::ifstream in(file, std::ios::binary);
+        float pair[2];
+        while (in.read(reinterpret_cast<char*>(pair), sizeof pair)) {
+            f.left.push_back(pair[0]);
+            f.right.push_back(pair[1]);
+        }
+        return f;
+    }
+    std::filesystem::path dir;
+    std::string file;
+};
+
+double peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    double p = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i)
+        p = std::max(p, static_cast<double>(std::fabs(s[i])));
+    return p;
+}
+
+// Frequency from the rising zero crossings of the loud part of a signal.
+double frequency(const std::vector<float>& s) {
+    double limit = peak(s) * 0.5;
+    size_t first = SIZE_MAX, last = 0;
+    int crossings = 0;
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i - 1] < 0 && s[i] >= 0 && peak(s, i > 200 ? i - 200 : 0, i + 200) > limit) {
+            if (first == SIZE_MAX)
+                first = i;
+            last = i;
+            ++crossings;
+        }
+    if (crossings < 3)
+        return 0;
+    return (crossings - 1) * static_cast<double>(RATE) / static_cast<double>(last - first);
+}
+
+size_t loudFrames(const std::vector<float>& s, float threshold = 0.05f) {
+    size_t n = 0;
+    for (float v : s)
+        n += std::fabs(v) > threshold;
+    return n;
+}
+
+struct Sample {
+    std::vector<unsigned char> ogg;
+    HSAMPLE handle = 0;
+};
+
+Sample loadTone(double seconds, double hz, DWORD max = 2, DWORD flags = BASS_SAMPLE_OVER_POS) {
+    Sample s;
+    s.ogg = testsupport::oggTone(RATE, 1, seconds, hz);
+    s.handle = BASS_SampleLoad(TRUE, s.ogg.data(), 0, static_cast<DWORD>(s.ogg.size()), max, flags);
+    return s;
+}
+
+TEST_F(DiskAudio, SilenceWhenNothingPlays) {
+    sleepMs(300);
+    Frames f = finish();
+    ASSERT_GT(f.left.size(), static_cast<size_t>(RATE / 10));
+    EXPECT_EQ(peak(f.left), 0.0);
+    EXPECT_EQ(peak(f.right), 0.0);
+}
+
+TEST_F(DiskAudio, FrequencyAttributeResamples) {
+    Sample s = loadTone(2.0, 441);
+    ASSERT_NE(s.handle, 0u);
+    BASS_SAMPLE info{};
+    ASSERT_TRUE(BASS_SampleGetInfo(s.handle, &info));
+    EXPECT_EQ(info.freq, static_cast<DWORD>(RATE));
+    EXPECT_EQ(info.chans, 1u);
+    HCHANNEL ch = BASS_SampleGetChannel(s.handle, FALSE);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(ch, BASS_ATTRIB_FREQ, 2.0f * RATE));
+    ASSERT_TRUE(BASS_ChannelPlay(ch, FALSE));
+    sleepMs(400);
+    Frames f = finish();
+    EXPECT_NEAR(frequency(f.left), 882.0, 15.0);
+}
+
+TEST_F(DiskAudio, PanMovesEnergyBetweenSides) {
+    Sample s = loadTone(2.0, 441);
+    HCHANNEL ch = BASS_SampleGetChannel(s.handle, FALSE);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(ch, BASS_ATTRIB_PAN, -1.0f));
+    BASS_ChannelPlay(ch, FALSE);
+    sleepMs(300);
+    Frames f = finish();
+    EXPECT_GT(peak(f.left), 0.3);
+    EXPECT_EQ(peak(f.right), 0.0);
+}
+
+TEST_F(DiskAudio, SampleVolumeScalesSamplesButNotStreams) {
+    BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 2500);
+    Sample s = loadTone(2.0, 441);
+    HCHANNEL ch = BASS_SampleGetChannel(s.handle, FALSE);
+    BASS_ChannelSetAttribute(ch, BASS_ATTRIB_PAN, -1.0f);
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 1, 2.0, 300);
+    HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
+    ASSERT_NE(st, 0u);
+    BASS_ChannelSetAttribute(st, BASS_ATTRIB_PAN, 1.0f);
+    BASS_ChannelPlay(ch, FALSE);
+    BASS_ChannelPlay(st, TRUE);
+    sleepMs(400);
+    Frames f = finish();
+    EXPECT_NEAR(peak(f.left), 0.125, 0.03);  // the sample at a quarter of its 0.5
+    EXPECT_NEAR(peak(f.right), 0.5, 0.05);   // the stream untouched
+    BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 10000);
+}
+
+TEST_F(DiskAudio, FadeToNothingEndsInSilenceAndStops) {
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 1, 3.0, 300);
+    HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), BASS_SAMPLE_LOOP);
+    BASS_ChannelPlay(st, TRUE);
+    sleepMs(150);
+    ASSERT_TRUE(BASS_ChannelSlideAttribute(st, BASS_ATTRIB_VOL, -0.001f, 200));
+    EXPECT_TRUE(BASS_ChannelIsSliding(st, BASS_ATTRIB_VOL));
+    sleepMs(500);
+    EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_STOPPED);
+    sleepMs(100);
+    Frames f = finish();
+    ASSERT_GT(f.left.size(), static_cast<size_t>(RATE / 2));
+    EXPECT_GT(peak(f.left), 0.3);
+    EXPECT_EQ(peak(f.left, f.left.size() - RATE / 10), 0.0);
+}
+
+TEST_F(DiskAudio, SettingAnAttributeCancelsItsSlide) {
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 1, 3.0, 300);
+    HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), BASS_SAMPLE_LOOP);
+    BASS_ChannelPlay(st, TRUE);
+    BASS_ChannelSlideAttribute(st, BASS_ATTRIB_VOL, -1.0f, 300);
+    BASS_ChannelSetAttribute(st, BASS_ATTRIB_VOL, 1.0f);
+    EXPECT_FALSE(BASS_ChannelIsSliding(st, BASS_ATTRIB_VOL));
+    sleepMs(500);
+    EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(DiskAudio, PauseHoldsTheStreamAndStartResumesIt) {
+    // One second of tone: paused in the middle, it still plays one second in all.
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 1, 1.0, 300);
+    HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
+    BASS_ChannelPlay(st, TRUE);
+    sleepMs(400);
+    BASS_Pause();
+    EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_PAUSED);
+    sleepMs(500);
+    BASS_Start();
+    sleepMs(1000);
+    EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_STOPPED);
+    Frames f = finish();
+    double seconds = static_cast<double>(loudFrames(f.left, 0.02f)) / RATE;
+    // A sine sits below the threshold for a small share of each period.
+    EXPECT_NEAR(seconds, 0.96, 0.08);
+}
+
+TEST_F(DiskAudio, ThirdPlaybackOfATwoVoiceSampleReplacesTheLongestPlaying) {
+    Sample s = loadTone(3.0, 441, 2, BASS_SAMPLE_OVER_POS);
+    HCHANNEL first = BASS_SampleGetChannel(s.handle, FALSE);
+    BASS_ChannelPlay(first, FALSE);
+    sleepMs(100);
+    HCHANNEL second = BASS_SampleGetChannel(s.handle, FALSE);
+    BASS_ChannelPlay(second, FALSE);
+    sleepMs(50);
+    HCHANNEL third = BASS_SampleGetChannel(s.handle, FALSE);
+    ASSERT_NE(third, 0u);
+    BASS_ChannelPlay(third, FALSE);
+    // The first handle is stale now: it reports nothing and reaches no voice.
+    EXPECT_EQ(BASS_ChannelIsActive(first), BASS_ACTIVE_STOPPED);
+    EXPECT_FALSE(BASS_ChannelStop(first));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+    EXPECT_EQ(BASS_ChannelIsActive(second), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(BASS_ChannelIsActive(third), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(DiskAudio, WithoutOverrideAFullSampleGivesNoChannel) {
+    Sample s = loadTone(3.0, 441, 1, 0);
+    HCHANNEL first = BASS_SampleGetChannel(s.handle, FALSE);
+    BASS_ChannelPlay(first, FALSE);
+    EXPECT_EQ(BASS_SampleGetChannel(s.handle, FALSE), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOCHAN);
+}
+
+TEST_F(DiskAudio, BadHandlesAndDataFailQuietly) {
+    EXPECT_FALSE(BASS_ChannelPlay(0, FALSE));
+    EXPECT_FALSE(BASS_ChannelSetAttribute(0x20001234, BASS_ATTRIB_VOL, 1));
+    EXPECT_EQ(BASS_ChannelIsActive(0), BASS_ACTIVE_STOPPED);
+    const char junk[] = "not an ogg file at all";
+    EXPECT_EQ(BASS_SampleLoad(TRUE, junk, 0, sizeof junk, 2, 0), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    EXPECT_EQ(BASS_StreamCreateFile(TRUE, junk, 0, sizeof junk, 0), 0u);
+    HSTREAM st = BASS_StreamCreateFile(TRUE, junk, 0, 0, 0);
+    EXPECT_EQ(st, 0u);
+}
+
+TEST_F(DiskAudio, FreedStreamHandleIsStale) {
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 2, 1.0, 300);
+    HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
+    ASSERT_NE(st, 0u);
+    ASSERT_TRUE(BASS_StreamFree(st));
+    EXPECT_FALSE(BASS_ChannelPlay(st, TRUE));
+    HSTREAM again = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
+    EXPECT_NE(again, st);
+    EXPECT_FALSE(BASS_StreamFree(st));
+    EXPECT_TRUE(BASS_StreamFree(again));
+}
+
+TEST(AudioDevices, NoUsableDriverLeavesOnlyTheNoSoundDevice) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(BASS_Init(-1, RATE, 0, nullptr, nullptr));
+    BASS_DEVICEINFO info{};
+    ASSERT_TRUE(BASS_GetDeviceInfo(0, &info));
+    EXPECT_FALSE(BASS_GetDeviceInfo(1, &info));
+    ASSERT_TRUE(BASS_Init(0, RATE, 0, nullptr, nullptr));
+    EXPECT_FALSE(BASS_Init(0, RATE, 0, nullptr, nullptr));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
+    EXPECT_TRUE(BASS_Free());
+}
+
+} // namespace
