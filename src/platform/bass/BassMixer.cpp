@@ -125,6 +125,11 @@ DWORD BassMixer::getGlobalVolume(DWORD option) const {
     return gvolMusic;
 }
 
+std::uint64_t BassMixer::framesMixed() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return mixedFrames;
+}
+
 bool BassMixer::pause() {
     std::lock_guard<std::mutex> lock(mutex);
     devicePaused = true;

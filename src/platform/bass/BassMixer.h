@@ -39,6 +39,8 @@ public:
     bool start();
     void update(DWORD milliseconds);
     float cpu() const { return cpuPercent.load(); }
+    // Output frames mixed so far (the mixer benchmark reads it).
+    std::uint64_t framesMixed() const;
 
     HSAMPLE sampleLoad(const void* data, DWORD length, DWORD max, DWORD sampleFlags, int& error);
     bool sampleInfo(HSAMPLE handle, BASS_SAMPLE* info);
