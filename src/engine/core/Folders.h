@@ -1,0 +1,29 @@
+#pragma once
+// Where the program's folders and files lie: the data folder (configuration,
+// log, crash files, screenshots, sealed records), created on demand; the
+// folder of the executable; and small file queries. No state; no function
+// reports an error: a folder that cannot be made shows up later, when its
+// files cannot be opened. Paths use '/'.
+//
+// The data folder is <application data>/Drovane/Tovmira/2.90/, or, when
+// U3_APP_DATA_PATH is set, <that folder>/2.90/ (and "./" for callers that do
+// not ask for it to be created).
+#include <string>
+
+// The data folder, ending in "/". Without U3_APP_DATA_PATH every call creates
+// the missing levels, whatever create says.
+std::string getUserDataPath(bool create);
+// The application-data folder, created when missing; "." when it is unknown.
+std::string getCommonAppDataPath();
+// Creates the folder, private to the user; an existing one stays as it is.
+void createSharedDirectory(const std::string& path);
+// The folder of the running executable, without a trailing separator.
+std::string getProgramDirectory();
+// Makes path the current folder; a failure is ignored.
+void changeDirectory(const std::string& path);
+// The current folder, or "Unknown" when it cannot be read; never empty.
+std::string getCurrentDirectory();
+// True when a file or folder is at path.
+bool fileExists(const std::string& path);
+// Copies a file over the target; a failure is ignored.
+void copyFile(const std::string& from, const std::string& to);

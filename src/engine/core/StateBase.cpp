@@ -1,0 +1,53 @@
+#include "engine/core/StateBase.h"
+
+StateBase::~StateBase() = default;
+
+void StateBase::tick(double /*time*/, double dt) {
+    timeInState += dt;
+    if (stateLeft > 0) {
+        stateLeft -= dt;
+        if (stateLeft <= 0) {
+            timeInState = 0;
+            state = stateGoto;
+            onStateChange();
+        }
+    }
+}
+
+void StateBase::onStateChange() {}
+
+void StateBase::changeState(int newState, double seconds, bool bForce) {
+    if (newState == stateGoto && !bForce)
+        return;
+    stateGoto = newState;
+    stateLeft = seconds;
+    if (seconds <= 0) {
+        timeInState = 0;
+        state = newState;
+        onStateChange();
+    }
+}
+
+#if __has_include("engine/core/PropertyContainer.h") && __has_include("engine/core/PropertyInt.h") && \
+    __has_include("engine/core/PropertyDouble.h")
+#include "engine/core/Property.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDouble.h"
+#include "engine/core/PropertyInt.h"
+
+void StateBase::registerProperties(PropertyContainer* container) {
+    container->append(new PropertyInt("state", 0, &state));
+    container->append(new PropertyDouble("timeInState", PROPERTY_HALF_FLOAT, &timeInState));
+    container->append(new PropertyDouble("stateLeft", PROPERTY_NOT_NETWORK, &stateLeft));
+    container->append(new PropertyInt("stateGoto", PROPERTY_NOT_NETWORK, &stateGoto));
+}
+
+PropertyContainer* StateBase::createPropertyContainer() {
+    auto* container = new PropertyContainer("StateBase", 0);
+    StateBase::registerProperties(container);
+    return container;
+}
+#else
+// The property classes are not part of this build yet.
+void StateBase::registerProperties(PropertyContainer* /*container*/) {}
+#endif

@@ -1,0 +1,3 @@
+#include "frontend/Global.h"
+
+std::string Global::getGameName() { return "Tovmira"; }

@@ -1,0 +1,177 @@
+#include "engine/core/Folders.h"
+#include "frontend/FrontEndPaths.h"
+#include "frontend/Global.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A scratch folder of its own per test, with HOME, XDG_DATA_HOME and
+// U3_APP_DATA_PATH saved and cleared, and the current folder kept.
+class Folders : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        scratch = fs::path(TOV_TEST_DATA) / (std::string("folders-") + info->name());
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        scratch = fs::canonical(scratch);
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "U3_APP_DATA_PATH"}) {
+            const char* value = std::getenv(name);
+            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+            unsetenv(name);
+        }
+        savedCwd = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(savedCwd);
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    static fs::perms permsOf(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
+
+    fs::path scratch;
+    fs::path savedCwd;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+} // namespace
+
+TEST_F(Folders, DataFolderChainIsCreatedPrivateUnderTheUsersDataFolder) {
+    setenv("HOME", (scratch / "home").c_str(), 1);
+    fs::create_directories(scratch / "home");
+    // Created even when the caller does not ask for it, level by level.
+    std::string path = getUserDataPath(false);
+    fs::path data = scratch / "home/.local/share";
+    EXPECT_EQ(path, (data / "Drovane/Tovmira/2.90").string() + "/");
+    for (const char* level : {"Drovane", "Drovane/Tovmira", "Drovane/Tovmira/2.90"}) {
+        EXPECT_TRUE(fs::is_directory(data / level)) << level;
+        EXPECT_EQ(permsOf(data / level), fs::perms::owner_all) << level;
+    }
+    EXPECT_EQ(getUserDataPath(true), path);
+    EXPECT_EQ(getUserDataFolder(), path);
+}
+
+TEST_F(Folders, ExistingChainKeepsItsRights) {
+    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
+    fs::create_directories(scratch / "Drovane");
+    fs::permissions(scratch / "Drovane", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(getUserDataPath(true), (scratch / "Drovane/Tovmira/2.90").string() + "/");
+    EXPECT_EQ(permsOf(scratch / "Drovane"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(permsOf(scratch / "Drovane/Tovmira"), fs::perms::owner_all);
+}
+
+TEST_F(Folders, ApplicationDataFolderFollowsTheEnvironment) {
+    struct Case {
+        const char* label;
+        std::optional<std::string> home;
+        std::optional<std::string> xdg;
+        std::string expected;
+    } cases[] = {
+        {"XDG_DATA_HOME wins", (scratch / "h").string(), (scratch / "x").string(), (scratch / "x").string()},
+        {"trailing separators dropped", std::nullopt, (scratch / "y").string() + "//", (scratch / "y").string()},
+        {"a relative XDG_DATA_HOME is ignored", (scratch / "h").string(), "relative/data",
+         (scratch / "h/.local/share").string()},
+        {"an empty XDG_DATA_HOME is ignored", (scratch / "h").string(), "", (scratch / "h/.local/share").string()},
+        {"no HOME and no XDG_DATA_HOME", std::nullopt, std::nullopt, "."},
+        {"longer than the shell's buffer", std::nullopt, (scratch / std::string(300, 'n')).string(), "."},
+    };
+    for (const Case& c : cases) {
+        c.home ? setenv("HOME", c.home->c_str(), 1) : unsetenv("HOME");
+        c.xdg ? setenv("XDG_DATA_HOME", c.xdg->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+        std::string got = getCommonAppDataPath();
+        EXPECT_EQ(got, c.expected) << c.label;
+        if (got != ".") {
+            EXPECT_TRUE(fs::is_directory(got)) << c.label;
+        }
+    }
+}
+
+TEST_F(Folders, PortableDriveVariableMovesTheDataFolder) {
+    fs::path drive = scratch / "drive";
+    fs::create_directories(drive);
+    setenv("U3_APP_DATA_PATH", drive.c_str(), 1);
+    setenv("HOME", (scratch / "home").c_str(), 1);
+
+    EXPECT_EQ(getUserDataPath(false), "./");
+    EXPECT_FALSE(fs::exists(drive / "2.90"));
+    EXPECT_FALSE(fs::exists(scratch / "home"));
+
+    EXPECT_EQ(getUserDataPath(true), (drive / "2.90").string() + "/");
+    EXPECT_TRUE(fs::is_directory(drive / "2.90"));
+    EXPECT_EQ(permsOf(drive / "2.90"), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(scratch / "home"));
+
+    EXPECT_EQ(Global::getGameName(), "Tovmira");
+    EXPECT_EQ(getCrashLogPath(), (drive / "2.90/crash.Tovmira.log").string());
+    EXPECT_EQ(getCrashScreenshotPath(), (drive / "2.90/crash.Tovmira.jpg").string());
+}
+
+TEST_F(Folders, ProgramDirectoryIsTheExecutablesFolder) {
+    std::string dir = getProgramDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_NE(dir.back(), '/');
+    EXPECT_EQ(dir.front(), '/');
+    EXPECT_TRUE(fileExists(dir + "/test_engine_core_objects"));
+}
+
+TEST_F(Folders, CurrentFolderChangesAndIsNeverEmpty) {
+    changeDirectory(scratch.string());
+    EXPECT_EQ(getCurrentDirectory(), scratch.string());
+    changeDirectory((scratch / "missing").string());
+    EXPECT_EQ(getCurrentDirectory(), scratch.string());
+
+    // A current folder that has been removed cannot be read.
+    fs::create_directories(scratch / "gone");
+    changeDirectory((scratch / "gone").string());
+    fs::remove(scratch / "gone");
+    EXPECT_EQ(getCurrentDirectory(), "Unknown");
+}
+
+TEST_F(Folders, FileQueriesAndCopies) {
+    writeAll(scratch / "log.txt", "new log\n");
+    EXPECT_TRUE(fileExists((scratch / "log.txt").string()));
+    EXPECT_TRUE(fileExists(scratch.string()));
+    EXPECT_FALSE(fileExists((scratch / "nothing").string()));
+
+    // The copy replaces an older, longer target whole.
+    writeAll(scratch / "crash.log", "an older and much longer crash log\n");
+    copyFile((scratch / "log.txt").string(), (scratch / "crash.log").string());
+    EXPECT_EQ(readAll(scratch / "crash.log"), "new log\n");
+
+    copyFile((scratch / "log.txt").string(), (scratch / "fresh.log").string());
+    EXPECT_EQ(readAll(scratch / "fresh.log"), "new log\n");
+    EXPECT_EQ(permsOf(scratch / "fresh.log"), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A missing source leaves the target as it was.
+    copyFile((scratch / "nothing").string(), (scratch / "crash.log").string());
+    EXPECT_EQ(readAll(scratch / "crash.log"), "new log\n");
+
+    std::string big(300000, 'z');
+    writeAll(scratch / "big", big);
+    copyFile((scratch / "big").string(), (scratch / "big.copy").string());
+    EXPECT_EQ(readAll(scratch / "big.copy"), big);
+}
