@@ -1,9 +1,14 @@
 #pragma once
 // The one way the program stops on an error it cannot survive. error() never
-// returns: it leaves a crash screenshot (through the graphics hook) and the
-// crash log, shows the message and ends the process with status 255.
-// It may be called with or without an engine object (tools and unit tests
-// reach the same path; without a log nothing is copied).
+// returns. In order: marks the engine as shutting down, runs the graphics
+// hook (crash screenshot, leaving full screen, releasing the device), logs
+// the text, shows it in a message box (standard error without a display),
+// logs "Forced exit.", closes the log and copies it to the crash log, and
+// ends the process with status 255 at once: no destructor runs, so threads
+// still running find nothing freed under them. It may be called with or
+// without an engine object (tools and unit tests reach the same path; without
+// a log nothing is copied). A fatal error raised inside the path skips the
+// steps already begun and still ends the same way.
 #include "platform/win32/WinTypes.h"
 
 #include <string>
@@ -12,8 +17,10 @@ struct ClassInfo;
 
 class ErrorManager {
 public:
+    // Logs "Starting...".
     ErrorManager();
     virtual ~ErrorManager();
+    // The record "ErrorManager".
     virtual const ClassInfo* getClassInfo() const;
 
     // printf-style; never returns. Static because the path needs no state of
@@ -25,8 +32,10 @@ public:
     // "S_OK" for results >= 0, else "<name> (0x%08x)".
     static std::string hresultString(HRESULT hr);
 
-    // Filled in by the graphics service: the crash screenshot and leaving
-    // full screen, run once at the start of the fatal path.
+    // Set by the graphics service while it has a device, cleared when it goes
+    // away: the crash screenshot, leaving full screen and releasing the
+    // device. Run at most once per process, at the start of the fatal path;
+    // an error raised inside it skips it on the nested call.
     static void (*graphicsHook)();
 };
 

@@ -10,18 +10,31 @@ class DiskFile;
 
 class Logger {
 public:
+    // Opens the log (truncating the previous run's) and writes the header.
+    // When the file cannot be created the logger runs without one and every
+    // log call returns at once.
     Logger();
+    // Closes the file (after its last line).
     virtual ~Logger();
+    // The record "Logger".
     virtual const ClassInfo* getClassInfo() const;
-
+    // printf-style; one line "+<ms since the previous line>\t<text>" (or
+    // "\t<text>" for the first line and within one millisecond), CR LF,
+    // flushed at once.
     void log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     // Closes the log and copies it to the crash log; only the fatal path calls it.
     void saveCrashLog();
     static std::string getLogPath();
 
     std::string logPath;
+    // Owned; null when the file could not be created, and after saveCrashLog.
     DiskFile* pFile = nullptr;
+    // timeGetTime of the previous line; 0 before the first.
     std::uint32_t lastLineTime = 0;
+
+    // The most recently opened log still alive: the one the fatal path copies
+    // when there is no engine object (tools, unit tests).
+    static Logger* pCurrent;
 };
 
 // The data folder of the log: getUserDataPath(false).

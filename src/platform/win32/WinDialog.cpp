@@ -1,0 +1,38 @@
+#include "platform/win32/WinDialog.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// Automated runs (the test suite, CI) set TOV_NO_DIALOGS: nobody is there to
+// close a box, so the text goes to standard error instead.
+bool dialogsAllowed() {
+    const char* off = std::getenv("TOV_NO_DIALOGS");
+    return !off || !*off || std::strcmp(off, "0") == 0;
+}
+
+bool displayOpen() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+} // namespace
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+    if (!text)
+        text = "";
+    if (!caption)
+        caption = "";
+    if (dialogsAllowed() && displayOpen()) {
+        Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0)
+            return IDOK;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+    return 0;
+}

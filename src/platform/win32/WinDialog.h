@@ -1,0 +1,16 @@
+#pragma once
+// The message box of the fatal path. The box is shown only while the program
+// has a display open (the SDL video subsystem is running on a real driver);
+// otherwise, or when showing it fails, the caption and text go to standard
+// error, so tools, tests and headless runs still see the message.
+#include "platform/win32/WinTypes.h"
+
+constexpr UINT MB_OK = 0x00000000u;
+constexpr UINT MB_ICONERROR = 0x00000010u;
+constexpr UINT MB_SETFOREGROUND = 0x00010000u;
+constexpr int IDOK = 1;
+
+// Blocks until the user closes the box. The owner window is not used: the
+// box is always a top-level window. Returns IDOK, or 0 when no box could be
+// shown (the text then went to standard error).
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);

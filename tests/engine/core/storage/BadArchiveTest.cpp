@@ -1,0 +1,110 @@
+#include "StorageTestSupport.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/WadReader.h"
+
+#include <zlib.h>
+
+using namespace storagetest;
+
+namespace {
+
+constexpr std::int32_t DATA_AT = WAD_HEADER_SIZE + WAD_RECORD_SIZE; // data of a one-entry archive
+
+struct BadArchive {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* message; // what the fatal message must say after naming the file
+};
+
+std::vector<std::uint8_t> oneEntry(RawRecord r, std::size_t dataBytes = 4) {
+    return rawArchive(WAD_VERSION, 1, {r}, std::vector<std::uint8_t>(dataBytes, 'd'));
+}
+
+std::vector<BadArchive> badArchives() {
+    std::vector<std::uint8_t> truncatedDirectory = oneEntry({"a.txt", DATA_AT, 4, 4});
+    truncatedDirectory.resize(WAD_HEADER_SIZE + 40);
+    return {
+        {"empty file", {}, "shorter than the archive header"},
+        {"short header", {2, 0, 0, 0, 1}, "shorter than the archive header"},
+        {"count beyond the file", rawArchive(WAD_VERSION, 5, {{"a.txt", DATA_AT, 4, 4}}, {'d', 'd', 'd', 'd'}),
+         "entry count 5 does not fit"},
+        {"negative count", rawArchive(WAD_VERSION, -1, {}, {}), "entry count -1 does not fit"},
+        {"directory cut short", truncatedDirectory, "entry count 1 does not fit"},
+        {"offset past the end", oneEntry({"a.txt", DATA_AT + 100, 4, 4}), "entry 'a.txt' lies outside the file"},
+        {"size past the end", oneEntry({"a.txt", DATA_AT, 5, 5}), "entry 'a.txt' lies outside the file"},
+        {"negative offset", oneEntry({"a.txt", -8, 4, 4}), "entry 'a.txt' lies outside the file"},
+        {"negative size", oneEntry({"a.txt", DATA_AT, -1, 4}), "entry 'a.txt' lies outside the file"},
+        {"offset and size overflow", oneEntry({"a.txt", 0x7ffffff0, 4, 0x7ffffff0}), "lies outside the file"},
+        {"no NUL in a masked name", oneEntry({"", DATA_AT, 4, 4, true, true}), "name of entry 0 has no end"},
+        {"no NUL in a plain name", oneEntry({"", DATA_AT, 4, 4, false, true}), "name of entry 0 has no end"},
+        {"impossible inflated size", oneEntry({"a.txt", DATA_AT, 0x7fffffff, 4}), "claims more data than it can hold"},
+    };
+}
+
+class BadArchiveMount : public testing::TestWithParam<BadArchive> {};
+
+} // namespace
+
+TEST_P(BadArchiveMount, GivesOneFatalMessageNamingTheFile) {
+    fs::path dir = scratchDir();
+    std::string name = (dir / "bad.dat").string();
+    writeFile(name, GetParam().bytes);
+    FileManager fm;
+    EXPECT_EXIT(fm.useWad(name), testing::ExitedWithCode(255),
+                std::string("Error: Archive '.*bad.dat' is damaged: .*") + GetParam().message +
+                    ".*\n Function: FileManager::useWad\\(\\)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Corruptions, BadArchiveMount, testing::ValuesIn(badArchives()),
+                         [](const testing::TestParamInfo<BadArchive>& info) {
+                             std::string n = info.param.what;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+TEST(BadArchive, WrongVersionIsTheVersionAssertion) {
+    fs::path dir = scratchDir();
+    std::string name = (dir / "v3.dat").string();
+    writeFile(name, rawArchive(3, 0, {}, {}));
+    FileManager fm;
+    EXPECT_EXIT(fm.useWad(name), testing::ExitedWithCode(255),
+                "Error: Assertion failed.\n Statement: wadVersion==WAD_VERSION\n Function: FileManager::useWad\\(\\)");
+}
+
+TEST(BadArchive, MissingArchiveIsAMissingFile) {
+    fs::path dir = scratchDir();
+    FileManager fm;
+    EXPECT_EXIT(fm.useWad((dir / "none.dat").string()), testing::ExitedWithCode(255),
+                "File '.*none.dat' does not exist.\n Function: FileManager::verifyFileDisk");
+}
+
+// Damage inside compressed data shows when the entry is opened.
+TEST(BadArchive, CorruptOrShortCompressedEntryIsFatalOnOpen) {
+    fs::path dir = scratchDir();
+    std::vector<std::uint8_t> text(1000, 'z');
+    uLongf n = compressBound(1000);
+    std::vector<std::uint8_t> packed(n);
+    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
+    packed.resize(n);
+    std::vector<std::uint8_t> garbage(packed.size(), 0x55);
+
+    std::string corrupt = (dir / "corrupt.dat").string(), wrongSize = (dir / "size.dat").string();
+    writeFile(corrupt, rawArchive(WAD_VERSION, 1, {{"c.txt", DATA_AT, 1000, static_cast<std::int32_t>(n)}}, garbage));
+    writeFile(wrongSize, rawArchive(WAD_VERSION, 1, {{"c.txt", DATA_AT, 900, static_cast<std::int32_t>(n)}}, packed));
+    for (const std::string& name : {corrupt, wrongSize}) {
+        FileManager fm;
+        fm.useWad(name);
+        EXPECT_EXIT(fm.open("c.txt"), testing::ExitedWithCode(255),
+                    "Statement: uncompress\\(uncompressedData, &uncompressedSize, compressedData, compressedSize\\) == "
+                    "Z_OK\n Function: FileManager::openWad\\(\\)");
+    }
+    // Inflating to fewer bytes than claimed.
+    std::string shortName = (dir / "short.dat").string();
+    writeFile(shortName, rawArchive(WAD_VERSION, 1, {{"c.txt", DATA_AT, 1100, static_cast<std::int32_t>(n)}}, packed));
+    FileManager fm;
+    fm.useWad(shortName);
+    EXPECT_EXIT(fm.open("c.txt"), testing::ExitedWithCode(255),
+                "Statement: correctUncompressedSize==uncompressedSize\n Function: FileManager::openWad\\(\\)");
+}

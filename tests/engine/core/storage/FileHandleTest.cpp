@@ -1,0 +1,95 @@
+#include "StorageTestSupport.h"
+#include "engine/core/BufferFile.h"
+#include "engine/core/DiskFile.h"
+
+#include <sys/stat.h>
+
+using namespace storagetest;
+
+TEST(DiskFile, FailedOpenReportsNotOkAndReadsMinusOne) {
+    fs::path dir = scratchDir();
+    DiskFile missing((dir / "missing.bin").string(), DiskFile::READ);
+    EXPECT_FALSE(missing.bOk);
+    EXPECT_EQ(missing.size, -1);
+    char buf[4];
+    EXPECT_EQ(missing.read(buf, 4), -1);
+    missing.writeLine("ignored"); // writes to a file that is not open are dropped
+    EXPECT_FALSE(missing.write("x", 1));
+
+    DiskFile bad((dir / "x").string(), 0);
+    EXPECT_FALSE(bad.bOk);
+}
+
+TEST(DiskFile, ReadModeMeasuresSizeAndReadsShortAtEnd) {
+    fs::path dir = scratchDir();
+    writeText(dir / "empty.bin", "");
+    writeText(dir / "five.bin", "abcde");
+    DiskFile empty((dir / "empty.bin").string(), DiskFile::READ);
+    EXPECT_TRUE(empty.bOk);
+    EXPECT_EQ(empty.size, 0);
+
+    DiskFile five((dir / "five.bin").string(), DiskFile::READ);
+    ASSERT_TRUE(five.bOk);
+    EXPECT_EQ(five.size, 5);
+    char buf[8] = {};
+    EXPECT_EQ(five.read(buf, 3), 3);
+    EXPECT_EQ(five.read(buf, 8), 2);
+    EXPECT_EQ(std::string(buf, 2), "de");
+    EXPECT_EQ(five.read(buf, 8), 0);
+}
+
+// Only a regular file opens for reading: a folder or a pipe would otherwise
+// give a handle whose reads fail or block.
+TEST(DiskFile, ReadModeRefusesWhatIsNotARegularFile) {
+    fs::path dir = scratchDir();
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const char* name : {"folder", "pipe"}) {
+        DiskFile f((dir / name).string(), DiskFile::READ);
+        EXPECT_FALSE(f.bOk) << name;
+        EXPECT_EQ(f.size, -1) << name;
+    }
+}
+
+TEST(DiskFile, WriteModeTruncatesAndEndsLinesWithCrLf) {
+    fs::path dir = scratchDir();
+    writeText(dir / "old.txt", "previous content");
+    { DiskFile f((dir / "old.txt").string(), DiskFile::WRITE); EXPECT_TRUE(f.bOk); EXPECT_EQ(f.size, 0); }
+    EXPECT_EQ(fs::file_size(dir / "old.txt"), 0u);
+
+    {
+        DiskFile f((dir / "lines.txt").string(), DiskFile::WRITE);
+        f.writeLine("one");
+        f.writeLine("");
+        f.writeLine("two");
+    }
+    EXPECT_EQ(readText(dir / "lines.txt"), "one\r\n\r\ntwo\r\n");
+}
+
+TEST(DiskFile, ReadWindowStopsAtItsEnd) {
+    fs::path dir = scratchDir();
+    writeText(dir / "f.bin", "0123456789");
+    DiskFile f((dir / "f.bin").string(), DiskFile::READ);
+    ASSERT_TRUE(f.seek(3));
+    f.limitReads(4);
+    char buf[10] = {};
+    EXPECT_EQ(f.read(buf, 10), 4);
+    EXPECT_EQ(std::string(buf, 4), "3456");
+    EXPECT_EQ(f.read(buf, 10), 0);
+}
+
+TEST(BufferFile, ReadsInPiecesUntilEmpty) {
+    BufferFile b(10);
+    for (int i = 0; i < 10; ++i)
+        b.data[i] = static_cast<std::uint8_t>('a' + i);
+    char buf[4];
+    std::string got;
+    std::vector<int> counts;
+    for (int i = 0; i < 4; ++i) {
+        int n = b.read(buf, 4);
+        counts.push_back(n);
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(counts, (std::vector<int>{4, 4, 2, 0}));
+    EXPECT_EQ(got, "abcdefghij");
+}
