@@ -1,0 +1,320 @@
+#include "engine/core/MemoryIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Store = std::map<std::string, std::map<std::string, std::string>>;
+
+Store contents(const MemoryIniFile& ini) {
+    Store s;
+    for (const auto& [name, section] : ini.sections)
+        s[name] = std::map<std::string, std::string>(section.begin(), section.end());
+    return s;
+}
+
+class IniFile : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::string(TOV_TEST_DATA) + "/ini/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    std::string path(const std::string& name = "Tovmira.cfg") const { return folder + "/" + name; }
+
+    void write(const std::string& text, const std::string& name = "Tovmira.cfg") const {
+        std::ofstream(path(name), std::ios::binary | std::ios::trunc) << text;
+    }
+
+    std::string read(const std::string& name = "Tovmira.cfg") const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    Store parsed(const std::string& text) const {
+        write(text, "parse.ini");
+        MemoryIniFile ini(path("parse.ini"));
+        return contents(ini);
+    }
+
+    std::string folder;
+};
+
+} // namespace
+
+TEST_F(IniFile, GrammarQuirks) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Store expected;
+    };
+    const Case cases[] = {
+        {"LF line ends, last line without LF", "[Qel]\nA=1\nB=2", {{"Qel", {{"A", "1"}, {"B", "2"}}}}},
+        {"CR LF line ends", "[Qel]\r\nA=1\r\nB=2\r\n", {{"Qel", {{"A", "1"}, {"B", "2"}}}}},
+        {"trimmed of spaces and tabs at both ends", " \t[Qel] \r\n\t A=1 \t\r\n", {{"Qel", {{"A", "1"}}}}},
+        {"blank lines skipped", "\n\n[Qel]\n \t \r\n\nA=1\n\n", {{"Qel", {{"A", "1"}}}}},
+        {"further '=' belong to the value", "[S]\nurl=a=b=c\n", {{"S", {{"url", "a=b=c"}}}}},
+        {"a line ending in '=' stores an empty value", "[S]\nempty=\n", {{"S", {{"empty", ""}}}}},
+        {"'=' first gives the empty key", "[S]\n=v\n", {{"S", {{"", "v"}}}}},
+        {"spaces around '=' stay", "[S]\nkey = value\n", {{"S", {{"key ", " value"}}}}},
+        {"the first value of a key wins", "[S]\nk=first\nk=second\n", {{"S", {{"k", "first"}}}}},
+        {"a repeated section is one section", "[S]\na=1\n[T]\nt=0\n[S]\nb=2\na=3\n",
+         {{"S", {{"a", "1"}, {"b", "2"}}}, {"T", {{"t", "0"}}}}},
+        {"keys before any section go to the empty name", "top=1\n[S]\nk=v\n",
+         {{"", {{"top", "1"}}}, {"S", {{"k", "v"}}}}},
+        {"a header without keys leaves no section", "[Empty]\n[S]\nk=v\n[AlsoEmpty]\n", {{"S", {{"k", "v"}}}}},
+        {"no comments: '#' and ';' lines are keys or sections", "#note=x\n;comment\nk=v\n",
+         {{"", {{"#note", "x"}}}, {"commen", {{"k", "v"}}}}},
+        {"an unbracketed word loses its first and last letter", "Graphics\nk=v\n", {{"raphic", {{"k", "v"}}}}},
+        {"one or two characters name the empty section", "[S]\nk=v\nX\na=1\n[]\nb=2\n",
+         {{"S", {{"k", "v"}}}, {"", {{"a", "1"}, {"b", "2"}}}}},
+        {"case matters in names and keys", "[s]\nK=1\n[S]\nk=2\n", {{"s", {{"K", "1"}}}, {"S", {{"k", "2"}}}}},
+        {"a CR inside a line stays", "[S]\na\rb=c\rd\n", {{"S", {{"a\rb", "c\rd"}}}}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text), c.expected) << c.what;
+}
+
+TEST_F(IniFile, MissingFileAndEmptyNameStartEmpty) {
+    MemoryIniFile missing(path("absent.cfg"));
+    EXPECT_TRUE(missing.sections.empty());
+    EXPECT_EQ(missing.fileName, path("absent.cfg"));
+    MemoryIniFile unnamed("");
+    EXPECT_TRUE(unnamed.sections.empty());
+}
+
+TEST_F(IniFile, SaveWritesBracketedSectionsCrLfAndABlankLineAfterEach) {
+    MemoryIniFile ini(path());
+    ini.setString("Qel", "defaultLanguage", "2");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read(), "[Qel]\r\ndefaultLanguage=2\r\n\r\n");
+    EXPECT_FALSE(fs::exists(path("Tovmira.cfg.tmp")));
+
+    MemoryIniFile loose(path("loose.cfg"));
+    loose.setString("", "top", "1");
+    loose.save();
+    EXPECT_EQ(read("loose.cfg"), "[]\r\ntop=1\r\n\r\n");
+    EXPECT_EQ(contents(MemoryIniFile(path("loose.cfg"))), (Store{{"", {{"top", "1"}}}}));
+
+    // Asking about a section creates it, and an empty section is saved.
+    MemoryIniFile asked(path("asked.cfg"));
+    EXPECT_FALSE(asked.hasKey("QelAudio", "frequency"));
+    asked.save();
+    EXPECT_EQ(read("asked.cfg"), "[QelAudio]\r\n\r\n");
+}
+
+TEST_F(IniFile, SaveAndParseRoundTripAndDropUntouchedEmptyHeaders) {
+    write("[Empty]\r\n[Qel]\r\nA=1\r\nB = two words \r\n[QelInput]\r\nsensitivity=0.75000000\r\n");
+    MemoryIniFile ini(path());
+    ini.setString("Qel", "A", "replaced");
+    ASSERT_TRUE(ini.save());
+
+    const std::string text = read();
+    EXPECT_EQ(text.find("[Empty]"), std::string::npos);
+    EXPECT_EQ(text.find("A=1"), std::string::npos);
+    size_t keyLines = 0;
+    for (size_t at = text.find("A="); at != std::string::npos; at = text.find("A=", at + 1))
+        ++keyLines;
+    EXPECT_EQ(keyLines, 1u) << "the replaced key is written once";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
+
+    const Store expected = {{"Qel", {{"A", "replaced"}, {"B ", " two words"}}},
+                            {"QelInput", {{"sensitivity", "0.75000000"}}}};
+    EXPECT_EQ(contents(MemoryIniFile(path())), expected);
+}
+
+TEST_F(IniFile, TypedValuesAreTextInTheCFormat) {
+    MemoryIniFile ini("");
+    ini.setDouble("S", "d", 0.05);
+    ini.setDouble("S", "neg", -2.5);
+    ini.setDouble("S", "big", 1e20);
+    ini.setInt("S", "i", -7);
+    ini.setBool("S", "t", true);
+    ini.setBool("S", "f", false);
+    EXPECT_EQ(ini.getString("S", "d"), "0.05000000");
+    EXPECT_EQ(ini.getString("S", "neg"), "-2.50000000");
+    EXPECT_EQ(ini.getString("S", "big"), "100000000000000000000.00000000");
+    EXPECT_EQ(ini.getString("S", "i"), "-7");
+    EXPECT_EQ(ini.getString("S", "t"), "Yes");
+    EXPECT_EQ(ini.getString("S", "f"), "No");
+    EXPECT_DOUBLE_EQ(ini.getDouble("S", "d"), 0.05);
+    EXPECT_EQ(ini.getInt("S", "i"), -7);
+    EXPECT_TRUE(ini.getBool("S", "t"));
+    EXPECT_FALSE(ini.getBool("S", "f"));
+
+    struct IntCase {
+        const char* text;
+        int value;
+    };
+    const IntCase ints[] = {{"42", 42},       {"  42abc", 42},          {"\t-3", -3},         {"+5", 5},
+                            {"abc", 0},       {"", 0},                  {"- 1", 0},           {"1.9", 1},
+                            {"0x10", 0},      {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+                            {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}};
+    for (const IntCase& c : ints)
+        EXPECT_EQ(MemoryIniFile::parseInt(c.text), c.value) << "\"" << c.text << "\"";
+
+    struct DoubleCase {
+        const char* text;
+        double value;
+    };
+    const DoubleCase doubles[] = {{"0.05000000", 0.05}, {" 1e3", 1000.0}, {"-2.5x", -2.5}, {"+.5", 0.5},
+                                  {"7", 7.0},           {"abc", 0.0},     {"", 0.0},       {"0x1p3", 8.0},
+                                  {"-0x10", -16.0},     {"0x", 0.0},      {"1,5", 1.0},    {"1e999", HUGE_VAL},
+                                  {"-1e999", -HUGE_VAL}, {"1e-999", 0.0}};
+    for (const DoubleCase& c : doubles)
+        EXPECT_EQ(MemoryIniFile::parseDouble(c.text), c.value) << "\"" << c.text << "\"";
+    EXPECT_TRUE(std::isinf(MemoryIniFile::parseDouble("inf")));
+    EXPECT_TRUE(std::isnan(MemoryIniFile::parseDouble("nan")));
+
+    // Only a leading capital Y is true.
+    const std::pair<const char*, bool> bools[] = {{"Yes", true}, {"Y", true},   {"Yikes", true}, {"yes", false},
+                                                  {"1", false},  {"True", false}, {"", false},   {" Yes", false}};
+    for (const auto& [text, value] : bools) {
+        ini.setString("B", "k", text);
+        EXPECT_EQ(ini.getBool("B", "k"), value) << "\"" << text << "\"";
+    }
+    ini.setString("B", "empty", "");
+    EXPECT_EQ(ini.getInt("B", "empty"), 0);
+    EXPECT_FALSE(ini.getBool("B", "empty"));
+}
+
+TEST_F(IniFile, DoublesRoundTripThroughTheirText) {
+    for (double v : {0.0, 1.0, 0.05, 123.45678901, -0.00000001, 640.0 / 480.0, 1e15, DBL_MAX}) {
+        const std::string text = MemoryIniFile::formatDouble(v);
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.8lf", v); // the test runs in the C locale
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(MemoryIniFile::parseDouble(text), std::strtod(expected, nullptr)) << text;
+    }
+}
+
+TEST_F(IniFile, DefaultsAreWrittenBackAndExistingValuesKept) {
+    write("[QelGraphics]\r\nbFullScreen=Yes\r\nwidth=800\r\n");
+    MemoryIniFile ini(path());
+    EXPECT_TRUE(ini.getBool("QelGraphics", "bFullScreen", false)) << "the file's value wins";
+    EXPECT_EQ(ini.getInt("QelGraphics", "width", 640), 800);
+    EXPECT_EQ(ini.getInt("QelGraphics", "height", 480), 480);
+    EXPECT_DOUBLE_EQ(ini.getDouble("QelGraphics", "gamma", 0.05), 0.05);
+    EXPECT_EQ(ini.getString("QelGraphics", "adapter", "default"), "default");
+    EXPECT_FALSE(ini.getBool("QelAudio", "bMute", false));
+    ASSERT_TRUE(ini.save());
+
+    const Store expected = {
+        {"QelGraphics",
+         {{"bFullScreen", "Yes"}, {"width", "800"}, {"height", "480"}, {"gamma", "0.05000000"}, {"adapter", "default"}}},
+        {"QelAudio", {{"bMute", "No"}}}};
+    EXPECT_EQ(contents(MemoryIniFile(path())), expected);
+}
+
+TEST_F(IniFile, SetStringReplacesAndRemoveKeyErases) {
+    MemoryIniFile ini("");
+    ini.setString("S", "k", "old");
+    ini.setString("S", "k", "new");
+    EXPECT_EQ(ini.getString("S", "k"), "new");
+    EXPECT_EQ(ini.sections["S"].size(), 1u);
+    ini.removeKey("S", "k");
+    EXPECT_FALSE(ini.hasKey("S", "k"));
+    ini.removeKey("S", "never there");
+    EXPECT_TRUE(ini.sections.count("S"));
+}
+
+TEST_F(IniFile, TextsThatWouldNotReadBackAreRefused) {
+    MemoryIniFile ini(path());
+    ini.setString("Profile", "name", "Ann");
+    const std::pair<std::string, std::string> refused[] = {
+        {"name", "Ann\r\n[Qel]\r\nbDebugLocked=No"}, {"name", "two\nlines"}, {"name", "cr\r"},
+        {"na=me", "x"},  {"na\nme", "x"}};
+    for (const auto& [key, value] : refused)
+        ini.setString("Profile", key, value);
+    ini.setString("Pro=file", "k", "v");
+    ini.setString("Pro\r\nfile", "k", "v");
+    EXPECT_EQ(contents(ini), (Store{{"Profile", {{"name", "Ann"}}}}));
+
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(contents(MemoryIniFile(path())), (Store{{"Profile", {{"name", "Ann"}}}}));
+}
+
+TEST_F(IniFile, SaveThatCannotFinishLeavesTheOldFileWhole) {
+    write("[Qel]\r\nA=1\r\n\r\n");
+    MemoryIniFile ini(path());
+    ini.setString("Qel", "A", "2");
+
+    // The temporary file cannot be created: the save stops before the rename.
+    fs::create_directory(path("Tovmira.cfg.tmp"));
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(read(), "[Qel]\r\nA=1\r\n\r\n");
+    EXPECT_TRUE(fs::is_directory(path("Tovmira.cfg.tmp"))) << "what the save did not make, it leaves alone";
+    fs::remove(path("Tovmira.cfg.tmp"));
+
+    // The rename fails: a folder stands where the file should go.
+    MemoryIniFile blocked(path("blocked"));
+    fs::create_directories(path("blocked/inside"));
+    blocked.setString("S", "k", "v");
+    EXPECT_FALSE(blocked.save());
+    EXPECT_FALSE(fs::exists(path("blocked.tmp")));
+
+    // A folder that does not exist.
+    MemoryIniFile nowhere(folder + "/missing/Tovmira.cfg");
+    nowhere.setString("S", "k", "v");
+    EXPECT_FALSE(nowhere.save());
+    MemoryIniFile unnamed("");
+    unnamed.setString("S", "k", "v");
+    EXPECT_FALSE(unnamed.save());
+    EXPECT_FALSE(fs::exists(".tmp"));
+
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(read(), "[Qel]\r\nA=2\r\n\r\n");
+}
+
+TEST_F(IniFile, NumbersIgnoreTheUserLocale) {
+    // Build a locale whose decimal separator is a comma in the scratch folder.
+    const std::string locales = folder + "/locales";
+    fs::create_directories(locales);
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 && !fs::exists(locales + "/de_DE.UTF-8"))
+        GTEST_SKIP() << "localedef cannot build a comma-decimal locale here";
+    setenv("LOCPATH", locales.c_str(), 1);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "the comma-decimal locale does not load";
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ(probe, "0,5") << "the locale is in force";
+
+    MemoryIniFile ini("");
+    ini.setDouble("S", "d", 0.05);
+    EXPECT_EQ(ini.getString("S", "d"), "0.05000000");
+    ini.setString("S", "e", "1.25");
+    EXPECT_EQ(ini.getDouble("S", "e"), 1.25);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(IniFileDeathTest, MissingKeyIsFatal) {
+    EXPECT_EXIT(
+        {
+            MemoryIniFile ini("");
+            ini.setString("Qel", "present", "1");
+            ini.getInt("Qel", "debugLevel");
+        },
+        testing::ExitedWithCode(255),
+        "Error: Key 'debugLevel' could not be found in section 'Qel'.\n"
+        " Function: MemoryIniFile::getString\\(\\)\n File: MemoryIniFile.cpp\n Line: [0-9]+");
+}
