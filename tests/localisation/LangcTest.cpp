@@ -1,0 +1,129 @@
+// The language files are checked at build time by langc; these cases feed it
+// copies of the real files with one fault each and expect the build step to
+// fail with a message that names the fault.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const codes[] = {"en", "fr", "de", "it", "es"};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct LangcRun {
+    int status;
+    std::string output;
+};
+
+class Langc : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TOV_TEST_DATA) / "langc" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* code : codes)
+            fs::copy_file(fs::path(TOV_SOURCE_DIR) / "assets" / "lang" / (std::string(code) + ".txt"),
+                          dir / (std::string(code) + ".txt"));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Replaces the whole line of key in one file (or appends a line when the
+    // key is not there).
+    void setLine(const char* code, const std::string& key, const std::string& line) {
+        const fs::path p = dir / (std::string(code) + ".txt");
+        std::string text = readFile(p);
+        const size_t at = text.find("\n" + key + "=");
+        if (at == std::string::npos) {
+            text += line + "\n";
+        } else {
+            const size_t end = text.find('\n', at + 1);
+            text.replace(at + 1, end - at - 1, line);
+        }
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    LangcRun run() {
+        const fs::path out = dir / "LanguageTexts.cpp";
+        std::string command = "\"" + std::string(TOV_BIN_DIR) + "/langc\" \"" + out.string() + "\"";
+        for (const char* code : codes)
+            command += " \"" + (dir / (std::string(code) + ".txt")).string() + "\"";
+        command += " > \"" + (dir / "log.txt").string() + "\" 2>&1; echo $? > \"" + (dir / "status.txt").string() + "\"";
+        if (std::system(command.c_str()) != 0)
+            return {-1, "the shell did not run"};
+        return {std::stoi(readFile(dir / "status.txt")), readFile(dir / "log.txt")};
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Langc, TheShippedFilesPassAndMakeATable) {
+    const LangcRun r = run();
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string table = readFile(dir / "LanguageTexts.cpp");
+    EXPECT_NE(table.find("builtInTexts[LANGUAGE_MAX][STRING_MAX]"), std::string::npos);
+    EXPECT_NE(table.find("\"Fran\\347ais\", // LANGUAGENAME"), std::string::npos); // cp1252, octal-escaped
+    EXPECT_NE(table.find("\"\\002  Quit\", // QUIT"), std::string::npos);
+}
+
+TEST_F(Langc, EachFaultFailsTheBuildAndIsNamed) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* key;
+        const char* line;
+        const char* message;
+        const char* reportedIn;
+    };
+    const Case cases[] = {
+        {"conversion missing", "fr", "HELLO", "HELLO=Bonjour !", "HELLO: printf conversions none differ from English %s", "fr"},
+        {"conversion of another type", "de", "FAILEDWITHCODE", "FAILEDWITHCODE=Fehler: %s",
+         "FAILEDWITHCODE: printf conversions %s differ from English %d", "de"},
+        {"conversions swapped", "it", "ERRORMINVERSIONCLIENT", "ERRORMINVERSIONCLIENT=%.2lf contro %s",
+         "printf conversions %.2lf %s differ from English %s %.2lf", "it"},
+        {"stray percent", "es", "OK", "OK=100%", "OK: printf conversions", "es"},
+        {"conversion added to English only", "en", "YES", "YES=Yes %d", "YES: printf conversions none differ", "fr"},
+        {"missing key", "de", "GAMEOVER", "# GAMEOVER removed", "missing key GAMEOVER", "de"},
+        {"extra key", "es", "NOSUCHKEY", "NOSUCHKEY=hola", "extra key NOSUCHKEY", "es"},
+        {"key twice", "it", "YES2", "YES=S\xC3\xAC", "key YES given twice", "it"},
+        {"character outside cp1252", "fr", "OK", "OK=D\xC5\x91", "U+0151", "fr"},
+        {"character the fonts lack", "de", "OK", "OK=O\xC2\xA0K", "U+00A0", "de"},
+        {"control code that is no icon", "it", "OK", "OK=\\x01OK", "escape \\x01", "it"},
+        {"raw tab", "es", "OK", "OK=\tOK", "raw control character", "es"},
+        {"malformed UTF-8", "fr", "OK", "OK=\xC3(", "malformed UTF-8", "fr"},
+        {"bad escape", "de", "OK", "OK=O\\K", "a backslash must start", "de"},
+        {"text left empty", "fr", "YES", "YES=", "YES: empty text", "fr"},
+        {"line without '='", "en", "GARBAGE", "GARBAGE", "expected KEY=text", "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        setLine(c.file, c.key, c.line);
+        const LangcRun r = run();
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(std::string(c.reportedIn) + ".txt:"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dir / "LanguageTexts.cpp"));
+    }
+}
+
+// Key names are shown as data, so they may hold what a format would choke on.
+TEST_F(Langc, KeyNamesAreExemptFromTheConversionRule) {
+    setLine("es", "DIK_5", "DIK_5=5 %");
+    const LangcRun r = run();
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+} // namespace
