@@ -1,0 +1,33 @@
+#include "engine/core/RPCDestroyObject.h"
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/NetRole.h"
+#include "engine/core/Packet.h"
+#include "engine/core/QelBase.h"
+
+QEL_REGISTER_CLASS_NAMED(RPCDestroyObject, "_4472ef3a", RPC, classFactory<RPCDestroyObject>)
+
+namespace {
+
+NetRole* requireRole() {
+    NetRole* THEROLE = currentNetRole();
+    QEL_ASSERT(THEROLE!=NULL, "RPCDestroyObject::execute");
+    return THEROLE;
+}
+
+}  // namespace
+
+RPCDestroyObject::RPCDestroyObject() {
+    bServerSide = true;
+    bClientSide = true;
+}
+
+void RPCDestroyObject::serialize(Packet& packet) {
+    packet.doPointer2(target);
+    packet.doPointer2(object);
+}
+
+void RPCDestroyObject::execute() {
+    requireRole()->unregisterObject(object);
+    delete object;
+}

@@ -1,0 +1,21 @@
+#include "engine/core/RPCRemoveChild.h"
+
+#include "engine/core/Packet.h"
+#include "engine/core/QelBase.h"
+
+QEL_REGISTER_CLASS_NAMED(RPCRemoveChild, "_98af025c", RPC, classFactory<RPCRemoveChild>)
+
+RPCRemoveChild::RPCRemoveChild() {
+    bServerSide = true;
+    bClientSide = true;
+}
+
+void RPCRemoveChild::serialize(Packet& packet) {
+    packet.doPointer2(target);
+    packet.doPointer2(child);
+}
+
+void RPCRemoveChild::execute() {
+    if (target != nullptr && child != nullptr && child->owner == target)
+        target->removeChild(child);
+}
