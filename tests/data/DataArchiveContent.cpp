@@ -1,0 +1,419 @@
+// The generated data archive, read through the engine's own file manager and
+// ini reader: every asset the game loads is there, every side file parses
+// and keeps its skins inside the image, the fonts hold a visible glyph for
+// every character of every language's texts, and every sound decodes to
+// audible samples that do not clip.
+#include "engine/core/FileManager.h"
+#include "engine/core/MemoryIniFile.h"
+
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+const std::string ARCHIVE = std::string(TOV_BIN_DIR) + "/Tovmira.dat";
+// Written by the data target; a build configured without the data (the
+// sanitizer builds) has neither it nor the archive.
+const std::string DATA_STAMP = std::string(TOV_BIN_DIR) + "/../data-root.stamp";
+
+// Every texture of the load list and of the game's later systems, with the
+// number of frames the code indexes (at least).
+struct TextureCase {
+    const char* file;
+    int minFrames;
+};
+const TextureCase TEXTURES[] = {
+    {"gfx/gui/game/progressbar.tga", 2}, {"gfx/gui/game/mousepointer.tga", 2}, {"gfx/system/drovane.tga", 1},
+    {"gfx/system/languageflags.tga", 5}, {"gfx/font/font-tiny.tga", 1}, {"gfx/font/font-small.tga", 256},
+    {"gfx/font/font-medium.tga", 256}, {"gfx/font/font-large-1.tga", 1}, {"gfx/font/font-large-2.tga", 1},
+    {"gfx/system/autoconfigure.tga", 4}, {"gfx/logo.tga", 1}, {"gfx/gui/game/editbox.tga", 3},
+    {"gfx/gui/game/button.tga", 3}, {"gfx/qzr/fighter-2.tga", 9}, {"gfx/qzr/fighter.tga", 9},
+    {"gfx/qzr/engine.tga", 7}, {"gfx/qzr/vorlack-red.tga", 2}, {"gfx/qzr/vorlack-orange.tga", 2},
+    {"gfx/qzr/vorlack-yellow.tga", 2}, {"gfx/qzr/vorlack-green.tga", 2}, {"gfx/qzr/vorlack-cyan.tga", 2},
+    {"gfx/qzr/vorlack-attack.tga", 256}, {"gfx/qzr/vorlack-sarge.tga", 2}, {"gfx/qzr/flyingsaucer.tga", 1},
+    {"gfx/qzr/smoke.tga", 20}, {"gfx/qzr/egg.tga", 2}, {"gfx/qzr/sparc.tga", 128}, {"gfx/qzr/crystal2.tga", 1},
+    {"gfx/qzr/crystal-double.tga", 1}, {"gfx/qzr/laser.tga", 3}, {"gfx/qzr/zigzag.tga", 1},
+    {"gfx/qzr/zigzag-small.tga", 1}, {"gfx/qzr/zigzag-big.tga", 1}, {"gfx/qzr/zigzag-purple.tga", 1},
+    {"gfx/qzr/vorlackLegB.tga", 1}, {"gfx/qzr/roastvorlack.tga", 1}, {"gfx/qzr/asteroid-small-rock.tga", 1},
+    {"gfx/qzr/asteroid-big-rock.tga", 1}, {"gfx/qzr/vorlack-boss.tga", 2}, {"gfx/qzr/umbrella.tga", 2},
+    {"gfx/qzr/egg96.tga", 1}, {"gfx/qzr/motherEgg.tga", 7}, {"gfx/qzr/hud.tga", 6}, {"gfx/qzr/heart.tga", 1},
+    {"gfx/qzr/iconbomb.tga", 1}, {"gfx/qzr/smokeBubble.tga", 2}, {"gfx/qzr/shield2.tga", 11},
+    {"gfx/qzr/coin.tga", 2}, {"gfx/qzr/giftbox-red.tga", 2}, {"gfx/qzr/giftbox-green.tga", 2},
+    {"gfx/qzr/giftbox-yellow.tga", 2}, {"gfx/qzr/atom.tga", 2}, {"gfx/qzr/missile.tga", 1},
+    {"gfx/qzr/burgerjoint.tga", 2}, {"gfx/qzr/fighter360.tga", 32}, {"gfx/qzr/feather.tga", 8},
+    {"gfx/qzr/planet.tga", 11}, {"gfx/qzr/fighter-sideview.tga", 2}, {"gfx/qzr/halftone32.tga", 1},
+    {"gfx/qzr/vorlack-intro40.tga", 8}, {"gfx/qzr/vorlack-intro40Left.tga", 8}, {"gfx/qzr/vorlack-intro80.tga", 8},
+    {"gfx/qzr/vorlack-intro160.tga", 8}, {"gfx/qzr/cutscene_signattention.tga", 1},
+    {"gfx/qzr/cutscene_trafficlight.tga", 2}, {"gfx/qzr/pig-falling.tga", 2}, {"gfx/qzr/cutscene_gaspump.tga", 1},
+    {"gfx/qzr/endingOverlay.tga", 1}, {"gfx/qzr/endingEarthPan.tga", 1},
+    // The later systems: three more vorlack colours, a second rock kind,
+    // the scenery of the cutscenes of systems 4 to 8 and their pursuer.
+    {"gfx/qzr/vorlack-blue.tga", 2}, {"gfx/qzr/vorlack-purple.tga", 2}, {"gfx/qzr/vorlack-pink.tga", 2},
+    {"gfx/qzr/asteroid-small-ice.tga", 1}, {"gfx/qzr/asteroid-big-ice.tga", 1},
+    {"gfx/qzr/cutscene_roadblock.tga", 1}, {"gfx/qzr/cutscene_billboard.tga", 1},
+    {"gfx/qzr/cutscene_garage.tga", 1}, {"gfx/qzr/cutscene_crossing.tga", 1},
+    {"gfx/qzr/cutscene_speedtrap.tga", 1}, {"gfx/qzr/cutscene_police.tga", 2},
+};
+
+const char* const JPEGS[] = {"gfx/qzr/salmonsky-tile.jpg", "gfx/qzr/logo2.jpg", "gfx/qzr/ending.jpg"};
+
+const char* const SOUNDS[] = {
+    "sfx/clickXP.ogg", "sfx/pop.ogg", "sfx/qzr/tr3_239.ogg", "sfx/qzr/laser.ogg", "sfx/qzr/halflife_0040.ogg",
+    "sfx/qzr/gpbleep.ogg", "sfx/qzr/laserLow.ogg", "sfx/qzr/rdfx31.ogg", "sfx/qzr/rdfx31-16k.ogg",
+    "sfx/qzr/fx39trimmed.ogg", "sfx/qzr/fx39trimmed-16k.ogg", "sfx/qzr/fx39start-11k.ogg", "sfx/qzr/chomp.ogg",
+    "sfx/qzr/toon40.ogg", "sfx/qzr/fx110.ogg", "sfx/qzr/fx11.ogg", "sfx/qzr/gpolice_12.ogg", "sfx/qzr/fx113.ogg",
+    "sfx/qzr/gp82.ogg", "sfx/qzr/cannonfire.ogg", "sfx/qzr/mouselb.ogg", "sfx/qzr/gasengstart.ogg",
+    "sfx/qzr/gasengstop.ogg", "sfx/qzr/bonewah.ogg", "sfx/qzr/fanfare.ogg", "sfx/qzr/fanfar1.ogg",
+    "sfx/qzr/mazemaniaB.ogg", "sfx/qzr/hb12.ogg", "sfx/qzr/dragnet.ogg", "sfx/qzr/coinbnce.ogg",
+    "sfx/qzr/clickXP.ogg", "sfx/qzr/skid.ogg", "sfx/qzr/recordscratch.ogg", "sfx/qzr/crack.ogg",
+    "sfx/qzr/carhorn.ogg",
+    // The police siren of systems 8 and 9, the whistle of system 10 and the
+    // fanfare at the end of the last system.
+    "sfx/qzr/siren.ogg", "sfx/qzr/whistle.ogg", "sfx/qzr/victory.ogg",
+};
+
+const char* const MUSIC[] = {"sfx/music/justtofunk.ogg", "sfx/music/shortage.ogg", "sfx/music/lillychip8.ogg"};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;  // top row first
+    const uint8_t* at(int x, int y) const { return &bgra[(size_t(y) * width + x) * 4]; }
+};
+
+class DataArchive : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(ARCHIVE) && !std::filesystem::exists(DATA_STAMP))
+            GTEST_SKIP() << "this build tree is configured without the game's data";
+        ASSERT_TRUE(std::filesystem::exists(ARCHIVE)) << ARCHIVE << " was not built (target data)";
+        files.useWad(ARCHIVE);
+        scratch = std::string(TOV_TEST_DATA) + "/data-archive-" + std::to_string(getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(scratch);
+    }
+    void TearDown() override {
+        if (!scratch.empty()) std::filesystem::remove_all(scratch);
+    }
+
+    std::vector<uint8_t> read(const std::string& name) {
+        std::int32_t size = 0;
+        std::unique_ptr<FileHandle> h = files.open(name, &size);
+        std::vector<uint8_t> bytes(size_t(std::max(0, size)));
+        std::int32_t got = bytes.empty() ? 0 : h->read(bytes.data(), size);
+        EXPECT_EQ(got, size) << name;
+        return bytes;
+    }
+
+    Image tga(const std::string& name) {
+        std::vector<uint8_t> b = read(name);
+        Image img;
+        if (b.size() < 18) {
+            ADD_FAILURE() << name << " is too short for a TGA header";
+            return img;
+        }
+        EXPECT_EQ(b[2], 2) << name << " must be uncompressed true colour";
+        EXPECT_EQ(b[16], 32) << name << " must have 32 bits per pixel";
+        EXPECT_EQ(b[17] & 0x20, 0) << name << " must have its origin at the bottom left";
+        img.width = b[12] | b[13] << 8;
+        img.height = b[14] | b[15] << 8;
+        size_t bytes = size_t(img.width) * img.height * 4;
+        if (b.size() < 18 + bytes) {
+            ADD_FAILURE() << name << " holds fewer pixels than its header says";
+            img.width = img.height = 0;
+            return img;
+        }
+        img.bgra.resize(bytes);
+        for (int row = 0; row < img.height; ++row)
+            std::memcpy(&img.bgra[size_t(row) * img.width * 4], &b[18 + size_t(img.height - 1 - row) * img.width * 4],
+                        size_t(img.width) * 4);
+        return img;
+    }
+
+    struct Skin {
+        int left, top, width, height;
+    };
+
+    // The skins of a texture as the engine reads them: its side file through
+    // the engine's ini reader, or the whole image without one.
+    std::vector<Skin> skins(const std::string& name, const Image& img) {
+        std::vector<Skin> result;
+        if (!files.exists(name + ".ini")) {
+            result.push_back({0, 0, img.width, img.height});
+            return result;
+        }
+        std::vector<uint8_t> text = read(name + ".ini");
+        std::string copy = scratch + "/side.ini";
+        std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(text.data()), std::streamsize(text.size()));
+        MemoryIniFile ini(copy);
+        for (size_t i = 0; i < ini.sections.size(); ++i) {
+            std::string section = "Skin " + std::to_string(i);
+            for (const char* key : {"left", "top", "width", "height"})
+                if (!ini.hasKey(section, key)) {
+                    ADD_FAILURE() << name << ".ini: [" << section << "] lacks " << key;
+                    return result;
+                }
+            result.push_back({ini.getInt(section, "left"), ini.getInt(section, "top"), ini.getInt(section, "width"),
+                              ini.getInt(section, "height")});
+        }
+        return result;
+    }
+
+    FileManager files;
+    std::string scratch;
+};
+
+TEST_F(DataArchive, HoldsEveryTextureWithSkinsInsideTheImage) {
+    for (const TextureCase& t : TEXTURES) {
+        SCOPED_TRACE(t.file);
+        ASSERT_TRUE(files.exists(t.file));
+        Image img = tga(t.file);
+        std::vector<Skin> list = skins(t.file, img);
+        EXPECT_GE(int(list.size()), t.minFrames);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Skin& s = list[i];
+            EXPECT_TRUE(s.left >= 0 && s.top >= 0 && s.width > 0 && s.height > 0 && s.left + s.width <= img.width &&
+                        s.top + s.height <= img.height)
+                << "skin " << i << " (" << s.left << ", " << s.top << ", " << s.width << " x " << s.height
+                << ") outside the " << img.width << " x " << img.height << " image";
+        }
+    }
+    for (const char* j : JPEGS) {
+        SCOPED_TRACE(j);
+        std::vector<uint8_t> b = read(j);
+        ASSERT_GE(b.size(), 4u);
+        EXPECT_TRUE(b[0] == 0xFF && b[1] == 0xD8) << "not a JPEG";
+    }
+}
+
+// The graphics auto-configuration reads exact texels of these frames.
+TEST_F(DataArchive, AutoConfigurationImageHasTheTestTexels) {
+    Image img = tga("gfx/system/autoconfigure.tga");
+    std::vector<Skin> list = skins("gfx/system/autoconfigure.tga", img);
+    ASSERT_GE(list.size(), 4u);
+    auto texel = [&](int frame, int x, int y) { return img.at(list[frame].left + x, list[frame].top + y); };
+    const Skin& probe = list[0];
+    for (int y = 0; y < probe.height; ++y)
+        for (int x = 0; x < probe.width; ++x) {
+            const uint8_t* p = texel(0, x, y);
+            bool bright = x == 3 && y == 3;
+            EXPECT_EQ(p[3], 255) << "frame 0 must be opaque at " << x << "," << y;
+            EXPECT_EQ(p[2], bright ? 255 : 0) << "frame 0 at " << x << "," << y;
+        }
+    struct Solid {
+        int frame;
+        uint8_t b, g, r;
+    };
+    for (Solid s : {Solid{1, 0, 0, 255}, Solid{3, 255, 0, 0}}) {
+        for (int y = 0; y < list[s.frame].height; ++y)
+            for (int x = 0; x < list[s.frame].width; ++x) {
+                const uint8_t* p = texel(s.frame, x, y);
+                ASSERT_TRUE(p[0] == s.b && p[1] == s.g && p[2] == s.r && p[3] == 255)
+                    << "frame " << s.frame << " at " << x << "," << y;
+            }
+    }
+}
+
+// Texts are UTF-8 in the language files with \\ and \xHH escapes; the
+// game's strings are their cp1252 bytes.
+std::set<int> textSymbols(const std::string& file) {
+    std::set<int> symbols;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in.good()) << file;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        std::string text = line.substr(eq + 1);
+        for (size_t i = 0; i < text.size();) {
+            uint8_t c = uint8_t(text[i]);
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+                symbols.insert('\\');
+                i += 2;
+            } else if (c == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+                symbols.insert(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+                i += 4;
+            } else if (c < 0x80) {
+                symbols.insert(c);
+                ++i;
+            } else {
+                int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+                uint32_t cp = c & (0x3F >> extra);
+                for (int k = 1; k <= extra && i + k < text.size(); ++k) cp = (cp << 6) | (uint8_t(text[i + k]) & 0x3F);
+                i += size_t(extra) + 1;
+                static const uint16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+                                                  0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+                int byte = cp >= 0xA0 && cp < 0x100 ? int(cp) : -1;
+                for (int k = 0; k < 32 && byte < 0; ++k)
+                    if (high[k] && high[k] == cp) byte = 0x80 + k;
+                EXPECT_GE(byte, 0) << file << ": U+" << std::hex << cp << " is not in code page 1252";
+                if (byte >= 0) symbols.insert(byte);
+            }
+        }
+    }
+    return symbols;
+}
+
+TEST_F(DataArchive, FontsHoldAVisibleGlyphForEveryCharacterOfTheTexts) {
+    std::set<int> needed;
+    std::string langDir = std::string(TOV_TESTS_DIR) + "/../assets/lang";
+    if (std::filesystem::is_directory(langDir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(langDir))
+            if (entry.path().extension() == ".txt") {
+                std::set<int> s = textSymbols(entry.path().string());
+                needed.insert(s.begin(), s.end());
+            }
+    } else {
+        for (int c = 33; c < 256; ++c)
+            if (std::isalpha(c) || c >= 0xC0) needed.insert(c);
+    }
+    // What the engine composes accented letters from.
+    for (int c : {96, 136, 152, 168, 176, 180, 184, 127}) needed.insert(c);
+    for (int c = 'A'; c <= 'Z'; ++c) needed.insert(c);
+    for (int c = 'a'; c <= 'z'; ++c) needed.insert(c);
+    needed.erase(32);  // the space never has a glyph
+    needed.erase(30);  // the colour marker is not drawn
+
+    struct FontCase {
+        std::vector<const char*> textures;
+    };
+    const FontCase fonts[] = {{{"gfx/font/font-small.tga"}}, {{"gfx/font/font-medium.tga"}},
+                              {{"gfx/font/font-large-1.tga", "gfx/font/font-large-2.tga"}}};
+    for (const FontCase& font : fonts) {
+        SCOPED_TRACE(font.textures[0]);
+        // Symbol n is skin n counted across the font's textures in order.
+        std::vector<std::pair<Image, Skin>> glyphs;
+        for (const char* t : font.textures) {
+            Image img = tga(t);
+            EXPECT_LE(img.width, 256);
+            EXPECT_LE(img.height, 256);
+            for (const Skin& s : skins(t, img)) glyphs.push_back({img, s});
+        }
+        for (int c : needed) {
+            if (c >= int(glyphs.size())) {
+                ADD_FAILURE() << "no glyph for symbol " << c;
+                continue;
+            }
+            const auto& [img, s] = glyphs[size_t(c)];
+            bool inked = false;
+            for (int y = 0; y < s.height && !inked; ++y)
+                for (int x = 0; x < s.width && !inked; ++x) inked = img.at(s.left + x, s.top + y)[3] > 64;
+            EXPECT_TRUE(inked) << "the glyph of symbol " << c << " is blank";
+        }
+    }
+    // The tiny font starts at '!' and holds every printable cp1252 byte.
+    Image tiny = tga("gfx/font/font-tiny.tga");
+    EXPECT_LE(tiny.width, 256);
+    EXPECT_LE(tiny.height, 256);
+    EXPECT_EQ(skins("gfx/font/font-tiny.tga", tiny).size(), size_t(256 - 33));
+}
+
+struct Decoded {
+    int channels = 0;
+    long rate = 0;
+    double seconds = 0;
+    float peak = 0;
+};
+
+struct Memory {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+Decoded decode(const std::vector<uint8_t>& bytes) {
+    Memory m{&bytes};
+    ov_callbacks cb{};
+    cb.read_func = [](void* p, size_t size, size_t n, void* src) -> size_t {
+        Memory* mem = static_cast<Memory*>(src);
+        size_t want = size * n, left = mem->bytes->size() - mem->at, got = std::min(want, left);
+        std::memcpy(p, mem->bytes->data() + mem->at, got);
+        mem->at += got;
+        return size ? got / size : 0;
+    };
+    OggVorbis_File vf;
+    Decoded d;
+    if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return d;
+    vorbis_info* vi = ov_info(&vf, -1);
+    d.channels = vi->channels;
+    d.rate = vi->rate;
+    long frames = 0;
+    for (;;) {
+        float** pcm;
+        int section;
+        long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n <= 0) break;
+        frames += n;
+        for (int c = 0; c < d.channels; ++c)
+            for (long i = 0; i < n; ++i) d.peak = std::max(d.peak, std::fabs(pcm[c][i]));
+    }
+    d.seconds = double(frames) / double(d.rate);
+    ov_clear(&vf);
+    return d;
+}
+
+TEST_F(DataArchive, EverySoundDecodesAudibleWithoutClipping) {
+    std::vector<const char*> all(std::begin(SOUNDS), std::end(SOUNDS));
+    all.insert(all.end(), std::begin(MUSIC), std::end(MUSIC));
+    for (const char* name : all) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(files.exists(name));
+        Decoded d = decode(read(name));
+        ASSERT_GT(d.channels, 0) << "does not decode";
+        EXPECT_GT(d.peak, 0.1f) << "nearly silent";
+        EXPECT_LT(d.peak, 0.99f) << "clips";
+        EXPECT_GT(d.seconds, 0.02);
+    }
+}
+
+TEST_F(DataArchive, MusicTracksLastAtLeastFortySeconds) {
+    for (const char* name : MUSIC) {
+        SCOPED_TRACE(name);
+        Decoded d = decode(read(name));
+        EXPECT_GE(d.seconds, 40.0);
+    }
+}
+
+std::map<std::string, std::vector<char>> filesBelow(const std::filesystem::path& root) {
+    std::map<std::string, std::vector<char>> result;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            result[std::filesystem::relative(entry.path(), root).generic_string()] =
+                std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    return result;
+}
+
+// The generator runs its jobs on many threads; a second run from the same
+// sources must still give the same bytes, file for file.
+TEST_F(DataArchive, GeneratorRepeatsItsOutputByteForByte) {
+    std::filesystem::path built = std::filesystem::path(TOV_BIN_DIR) / ".." / "data-root";
+    std::filesystem::path tool = std::filesystem::path(TOV_BIN_DIR) / ".." / "tools" / "assetgen" / "assetgen";
+    ASSERT_TRUE(std::filesystem::exists(tool));
+    std::string again = scratch + "/again";
+    std::string command = "'" + tool.string() + "' '" + std::string(TOV_TESTS_DIR) + "/../assets' '" + again + "' '" +
+                          scratch + "/sheet.png' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto first = filesBelow(built), second = filesBelow(again);
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [name, bytes] : first) {
+        auto other = second.find(name);
+        ASSERT_NE(other, second.end()) << name << " missing from the second run";
+        EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// Bitmap fonts: white glyphs with alpha, one skin per symbol in symbol
+// order, rendered with FreeType from the installed DejaVu Sans Bold. Fonts
+// that start at symbol 0 carry the control codes first, with the icons of
+// codes 1 to 10 drawn here; the space's skin is skipped by the engine.
+// Accent symbols (grave, circumflex, tilde, diaeresis, ring, acute,
+// cedilla) are cut tight so that the engine can stack them on base glyphs.
+#include "Codepage.h"
+#include "Jobs.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+namespace assetgen {
+
+namespace {
+
+struct FontLayout {
+    const char* name;
+    std::vector<std::string> files;  // one or more textures, each at most 256 x 256
+    int pixelSize;
+    int firstSymbol;   // 33 for the tiny font, 0 for the others
+    int spacing;       // the font's glyphSpacing
+    int upperDrop;     // accent drops the engine applies (capital, lower case)
+    int lowerDrop;
+    bool composites;   // the engine composes accented letters for this font
+};
+
+const FontLayout FONTS[4] = {
+    {"tiny", {"gfx/font/font-tiny.tga"}, 9, 33, 1, 0, 0, false},
+    {"small", {"gfx/font/font-small.tga"}, 12, 0, 1, 0, 3, true},
+    {"medium", {"gfx/font/font-medium.tga"}, 16, 0, 0, 4, 4, true},
+    {"large", {"gfx/font/font-large-1.tga", "gfx/font/font-large-2.tga"}, 23, 0, 1, 8, 8, true},
+};
+
+constexpr int ACCENTS[7] = {96, 136, 152, 168, 176, 180, 184};
+
+bool isAccent(int symbol) { return std::find(std::begin(ACCENTS), std::end(ACCENTS), symbol) != std::end(ACCENTS); }
+
+std::string fontFile() {
+    static std::mutex mutex;
+    static std::string path;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!path.empty()) return path;
+    FcInit();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:bold"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        std::string(reinterpret_cast<char*>(family)) == "DejaVu Sans")
+        path = reinterpret_cast<char*>(file);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    if (path.empty()) throw std::runtime_error("DejaVu Sans Bold is not installed (package fonts-dejavu-core)");
+    return path;
+}
+
+// The language files escape a backslash as \\ and a character below 0x80
+// as \xHH (the icons, a trailing space).
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            out += char(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The characters the texts need, gathered from every language file.
+std::set<int> neededSymbols(const Output& out) {
+    std::set<int> needed;
+    std::filesystem::path dir = out.source("lang");
+    if (!std::filesystem::is_directory(dir)) return needed;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            for (char c : utf8ToCp1252(unescape(line.substr(eq + 1)))) needed.insert(uint8_t(c));
+        }
+    }
+    return needed;
+}
+
+struct Metrics {
+    int top;       // rows above the capital height kept in every cell
+    int baseline;  // row of the baseline
+    int height;    // cell height
+};
+
+class GlyphRenderer {
+public:
+    GlyphRenderer(const FontLayout& spec) : spec(spec) {
+        if (FT_Init_FreeType(&library)) throw std::runtime_error("FreeType did not start");
+        if (FT_New_Face(library, fontFile().c_str(), 0, &face)) throw std::runtime_error("cannot open " + fontFile());
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(spec.pixelSize));
+        int capTop = inkTop('H');
+        int accentTop = std::max(inkTop(0xC5), inkTop(0xC9));  // ring and acute over capitals
+        int descent = 0;
+        for (uint32_t c : {uint32_t('g'), uint32_t('j'), uint32_t('y'), uint32_t('p'), uint32_t(0xE7)}) descent = std::max(descent, inkBottom(c));
+        // Without composites the precomposed accented capitals must fit;
+        // with them the cell starts near the capitals' top so that the
+        // engine's accent drops land the accents just above the letters.
+        metrics.top = spec.composites ? std::min(spec.upperDrop, 3) : std::max(0, accentTop - capTop);
+        metrics.baseline = metrics.top + capTop;
+        metrics.height = metrics.baseline + descent;
+        capHeight = capTop;
+    }
+    ~GlyphRenderer() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    const Metrics& cell() const { return metrics; }
+
+    // The frame of one symbol.
+    Frame glyph(int symbol) {
+        if (symbol < 32) return controlCode(symbol);
+        uint32_t cp = symbol == 127 ? 0x0131 : cp1252ToUnicode(uint8_t(symbol));  // 127: the dotless i
+        if (symbol == 32 || cp == 0) return blank(std::max(2, spec.pixelSize / 4));
+        if (!FT_Get_Char_Index(face, cp)) throw std::runtime_error("the font lacks U+" + std::to_string(cp));
+        load(cp);
+        FT_GlyphSlot g = face->glyph;
+        int bw = int(g->bitmap.width), bh = int(g->bitmap.rows);
+        int left = g->bitmap_left;
+        int advance = int(std::lround(g->advance.x / 64.0));
+        std::vector<uint8_t> alpha(g->bitmap.buffer, g->bitmap.buffer + size_t(std::abs(g->bitmap.pitch)) * bh);
+        int pitch = std::abs(g->bitmap.pitch);
+        if (isAccent(symbol) && spec.composites) {
+            // Tight accent: its ink plus the padding that puts its foot one
+            // pixel above a capital once the engine applies the drop.
+            int pad = std::max(0, spec.upperDrop - metrics.top);
+            int w = std::max(1, bw);
+            int h = bh + pad;
+            return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, bh, 0, 0); }};
+        }
+        int x = std::max(0, left);
+        int w = std::max({1, x + bw, advance - spec.spacing});
+        // Cells share the line's top; they end at the baseline unless the
+        // glyph descends, so the height of 'A' is the capitals' height.
+        int y = metrics.baseline - g->bitmap_top;
+        int h = std::clamp(y + bh, metrics.baseline, metrics.height);
+        return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, bh, x, y); }};
+    }
+
+private:
+    void load(uint32_t cp) {
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT))
+            throw std::runtime_error("cannot render U+" + std::to_string(cp));
+    }
+    int inkTop(uint32_t cp) {
+        load(cp);
+        return face->glyph->bitmap_top;
+    }
+    int inkBottom(uint32_t cp) {
+        load(cp);
+        return int(face->glyph->bitmap.rows) - face->glyph->bitmap_top;
+    }
+
+    static void paintBitmap(cairo_t* cr, const std::vector<uint8_t>& alpha, int pitch, int bw, int bh, int x, int y) {
+        if (bw <= 0 || bh <= 0) return;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh);
+        cairo_surface_flush(s);
+        uint8_t* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int r = 0; r < bh; ++r) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(r) * stride);
+            for (int c = 0; c < bw; ++c) {
+                uint32_t a = alpha[size_t(r) * pitch + c];
+                row[c] = (a << 24) | (a << 16) | (a << 8) | a;  // premultiplied white
+            }
+        }
+        cairo_surface_mark_dirty(s);
+        cairo_set_source_surface(cr, s, x, y);
+        cairo_paint(cr);
+        cairo_surface_destroy(s);
+    }
+
+    Frame blank(int w) { return {w, metrics.height, 0, 0, nullptr}; }
+
+    // Icons of control codes 1 to 10, white on transparent, one cap high.
+    Frame controlCode(int code) {
+        if (code < 1 || code > 10) return blank(1);
+        double h = capHeight + 2.0;
+        int w = int(std::ceil(h)) + (code >= 7 && code <= 8 ? -int(h / 3) : 1);
+        double top = metrics.baseline - capHeight - 1.0;
+        return {w, metrics.height, 0, 0, [=](cairo_t* cr) {
+                    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                    double lw = std::max(1.2, h / 7.0);
+                    cairo_set_line_width(cr, lw);
+                    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                    double cx = w / 2.0, cy = top + h / 2.0, r = h / 2.0 - lw / 2;
+                    auto arrowKey = [&](double angle) {
+                        roundRectPath(cr, cx - r, cy - r, 2 * r, 2 * r, r * 0.35);
+                        cairo_stroke(cr);
+                        cairo_save(cr);
+                        cairo_translate(cr, cx, cy);
+                        cairo_rotate(cr, angle);
+                        cairo_move_to(cr, 0, -r * 0.55);
+                        cairo_line_to(cr, r * 0.5, r * 0.35);
+                        cairo_line_to(cr, -r * 0.5, r * 0.35);
+                        cairo_close_path(cr);
+                        cairo_fill(cr);
+                        cairo_restore(cr);
+                    };
+                    switch (code) {
+                    case 1:  // check mark
+                        cairo_move_to(cr, cx - r * 0.8, cy);
+                        cairo_line_to(cr, cx - r * 0.2, cy + r * 0.7);
+                        cairo_line_to(cr, cx + r * 0.9, cy - r * 0.8);
+                        cairo_set_line_width(cr, lw * 1.4);
+                        cairo_stroke(cr);
+                        break;
+                    case 2:  // quit: a cross in a ring
+                        cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+                        cairo_stroke(cr);
+                        cairo_move_to(cr, cx - r * 0.45, cy - r * 0.45);
+                        cairo_line_to(cr, cx + r * 0.45, cy + r * 0.45);
+                        cairo_move_to(cr, cx + r * 0.45, cy - r * 0.45);
+                        cairo_line_to(cr, cx - r * 0.45, cy + r * 0.45);
+                        cairo_stroke(cr);
+                        break;
+                    case 3: arrowKey(-M_PI / 2); break;  // left
+                    case 4: arrowKey(M_PI / 2); break;   // right
+                    case 5: arrowKey(0); break;          // up
+                    case 6: arrowKey(M_PI); break;       // down
+                    case 7:                              // selector arrows
+                    case 8: {
+                        double dir = code == 7 ? -1 : 1;
+                        cairo_move_to(cr, cx + dir * w * 0.4, cy);
+                        cairo_line_to(cr, cx - dir * w * 0.4, cy - r);
+                        cairo_line_to(cr, cx - dir * w * 0.4, cy + r);
+                        cairo_close_path(cr);
+                        cairo_fill(cr);
+                        break;
+                    }
+                    case 9:  // back: a hooked arrow to the left
+                        cairo_arc(cr, cx + r * 0.1, cy + r * 0.1, r * 0.7, -M_PI / 2, M_PI / 2);
+                        cairo_move_to(cr, cx + r * 0.1, cy - r * 0.6);
+                        cairo_line_to(cr, cx - r * 0.6, cy - r * 0.6);
+                        cairo_stroke(cr);
+                        cairo_move_to(cr, cx - r * 1.0, cy - r * 0.6);
+                        cairo_line_to(cr, cx - r * 0.4, cy - r * 1.05);
+                        cairo_line_to(cr, cx - r * 0.4, cy - r * 0.15);
+                        cairo_close_path(cr);
+                        cairo_fill(cr);
+                        break;
+                    case 10:  // next: a double chevron
+                        for (int k = 0; k < 2; ++k) {
+                            double x0 = cx - r * 0.7 + k * r * 0.8;
+                            cairo_move_to(cr, x0, cy - r * 0.7);
+                            cairo_line_to(cr, x0 + r * 0.6, cy);
+                            cairo_line_to(cr, x0, cy + r * 0.7);
+                        }
+                        cairo_set_line_width(cr, lw * 1.3);
+                        cairo_stroke(cr);
+                        break;
+                    }
+                }};
+    }
+
+    const FontLayout& spec;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Metrics metrics{};
+    int capHeight = 0;
+};
+
+// Splits the glyphs over the font's textures in order, each texture taking
+// as many as fit in 256 x 256 with shelf packing.
+void makeFont(Output& out, const FontLayout& spec, const std::set<int>& needed) {
+    GlyphRenderer renderer(spec);
+    std::vector<Frame> glyphs;
+    for (int s = spec.firstSymbol; s < 256; ++s) glyphs.push_back(renderer.glyph(s));
+    // Every needed character must be one the font draws: the code page
+    // check happened when the texts were read, the glyph check here.
+    for (int s : needed)
+        if (s >= spec.firstSymbol && s != 32 && s != 30 && glyphs[size_t(s - spec.firstSymbol)].paint == nullptr)
+            throw std::runtime_error(std::string("font ") + spec.name + " has no glyph for symbol " + std::to_string(s));
+
+    size_t at = 0;
+    for (size_t t = 0; t < spec.files.size(); ++t) {
+        std::vector<Frame> page;
+        int x = 0, y = 0, shelf = 0;
+        while (at < glyphs.size()) {
+            const Frame& g = glyphs[at];
+            int nx = x, ny = y, nshelf = shelf;
+            if (nx > 0 && nx + g.w > 256) {
+                nx = 0;
+                ny += nshelf + 1;
+                nshelf = 0;
+            }
+            if (ny + g.h > 256) break;
+            page.push_back(g);
+            x = nx + g.w + 1;
+            y = ny;
+            shelf = std::max(nshelf, g.h);
+            ++at;
+        }
+        if (page.empty()) throw std::runtime_error(std::string("font ") + spec.name + ": glyph too big");
+        // Shelf packing at width 256, exactly as measured above.
+        out.texture(spec.files[t], page, -256);
+    }
+    if (at < glyphs.size())
+        throw std::runtime_error(std::string("font ") + spec.name + " does not fit its textures");
+}
+
+}  // namespace
+
+void addFontJobs(std::vector<Job>& jobs) {
+    for (const FontLayout& spec : FONTS)
+        jobs.push_back({std::string("font ") + spec.name, [&spec](Output& out) { makeFont(out, spec, neededSymbols(out)); }});
+}
+
+}  // namespace assetgen

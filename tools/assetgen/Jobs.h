@@ -1,0 +1,53 @@
+#pragma once
+// The generator's unit of work. Every job writes its own files below the
+// output folder and may hand finished textures to the contact sheet; jobs
+// share nothing else, so they run in parallel in any order and the output
+// stays the same.
+#include "Canvas.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+class Output {
+public:
+    Output(std::string sourceDir, std::string outDir) : sourceDir(std::move(sourceDir)), outDir(std::move(outDir)) {}
+
+    // Packs the frames, writes "<path>" (TGA) and, for more than one frame
+    // or any origin adjustment, "<path>.ini"; keeps the image for the sheet.
+    void texture(const std::string& path, const std::vector<Frame>& frames, int columns = 0);
+    // One opaque picture written as baseline JPEG (no side file).
+    void jpeg(const std::string& path, int w, int h, const std::function<void(cairo_t*)>& paint, int quality = 90);
+    void file(const std::string& path, const std::vector<uint8_t>& bytes);
+
+    std::string source(const std::string& relative) const { return sourceDir + "/" + relative; }
+    std::vector<TextureResult> takeTextures();
+
+private:
+    void keep(TextureResult&& result);
+
+    std::string sourceDir;
+    std::string outDir;
+    std::mutex mutex;
+    std::vector<TextureResult> textures;
+};
+
+struct Job {
+    std::string name;
+    std::function<void(Output&)> run;
+};
+
+void addGuiJobs(std::vector<Job>& jobs);
+void addSpriteJobs(std::vector<Job>& jobs);
+void addSceneJobs(std::vector<Job>& jobs);
+void addFontJobs(std::vector<Job>& jobs);
+void addSoundJobs(std::vector<Job>& jobs);
+void addMusicJobs(std::vector<Job>& jobs);
+
+// Writes the review sheet: every texture with its skins outlined and named.
+void writeContactSheet(const std::string& file, std::vector<TextureResult>& textures);
+
+}  // namespace assetgen
