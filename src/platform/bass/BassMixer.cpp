@@ -543,7 +543,7 @@ bool BassMixer::setAttribute(DWORD handle, DWORD attrib, float value, int& error
     v->slides[index].active = false;
     switch (index) {
     case SLIDE_FREQ:
-        v->freq = std::clamp(value, 0.0f, 1000000.0f);
+        v->freq = std::clamp(value, 0.0f, 100000000.0f);
         break;
     case SLIDE_VOL:
         v->vol = std::clamp(value, 0.0f, 1.0f);
@@ -597,7 +597,7 @@ bool BassMixer::slideAttribute(DWORD handle, DWORD attrib, float value, DWORD mi
     Slide& s = v->slides[index];
     float current = index == SLIDE_FREQ ? v->freq : index == SLIDE_VOL ? v->vol : v->pan;
     s.stopAtEnd = index == SLIDE_VOL && value < 0;
-    s.target = index == SLIDE_FREQ  ? std::clamp(value, 0.0f, 1000000.0f)
+    s.target = index == SLIDE_FREQ  ? std::clamp(value, 0.0f, 100000000.0f)
                : index == SLIDE_VOL ? std::clamp(value, 0.0f, 1.0f)
                                     : std::clamp(value, -1.0f, 1.0f);
     double frames = static_cast<double>(milliseconds) * freq / 1000.0;

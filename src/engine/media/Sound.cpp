@@ -1,0 +1,53 @@
+#include "engine/media/Sound.h"
+
+#include "engine/core/ClassInfo.h"
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/core/Qel.h"
+#include "engine/core/QelRandom.h"
+#include "engine/core/Utilities.h"
+#include "engine/media/QelAudio.h"
+#include "engine/media/SoundChannel.h"
+
+QEL_REGISTER_CLASS(Sound, QelBase, nullptr)
+
+Sound::Sound(const std::string& fileName, bool bLoop, int maxPlaybacks) {
+    if (qel->pQelAudio->bMute)
+        return;
+    logEvent("Sound::Sound", format("Loading sound file '%s'.", fileName.c_str()));
+    MemoryFile f(fileName);
+    DWORD bassFlags = bLoop ? BASS_SAMPLE_LOOP : 0;
+    pSample = BASS_SampleLoad(TRUE, f.pData.get(), 0, static_cast<DWORD>(f.size), static_cast<DWORD>(maxPlaybacks),
+                              bassFlags | BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM);
+    if (!pSample)
+        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
+                            QelAudio::getBASSErrorString(BASS_ErrorGetCode()).c_str(),
+                            "pSample=BASS_SampleLoad( true, f.pData, 0, f.size, maxPlaybacks, bassFlags| "
+                            "BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM )",
+                            "Sound::Sound", ErrorManager::location(__FILE__).c_str(), __LINE__);
+    info = BASS_SAMPLE{};
+    if (!BASS_SampleGetInfo(pSample, &info))
+        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
+                            QelAudio::getBASSErrorString(BASS_ErrorGetCode()).c_str(),
+                            "BASS_SampleGetInfo(pSample,&info)", "Sound::Sound",
+                            ErrorManager::location(__FILE__).c_str(), __LINE__);
+    logEvent("Sound::Sound", format("\t%d Hz, %s.", static_cast<int>(info.freq), info.chans == 1 ? "mono" : "stereo"));
+}
+
+// Samples live until the audio library is freed at shutdown.
+Sound::~Sound() = default;
+
+void Sound::play() {
+    SoundChannel channel(this);
+    int r = qelRand() & 0xFFFF;
+    float ratio = 1 + randomFreqMin + (randomFreqMax - randomFreqMin) * static_cast<float>(r) / 32768.0f;
+    channel.setFrequency(ratio, 0);
+    channel.play();
+}
+
+void Sound::playAt(Sound* pSound, float frequency) {
+    SoundChannel channel(pSound);
+    channel.setFrequency(frequency, 0);
+    channel.play();
+}

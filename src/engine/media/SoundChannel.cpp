@@ -1,0 +1,52 @@
+#include "engine/media/SoundChannel.h"
+
+#include "engine/core/ClassInfo.h"
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Qel.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/media/Sound.h"
+
+#include <algorithm>
+
+QEL_REGISTER_CLASS(SoundChannel, QelBase, nullptr)
+
+namespace {
+double gameTime() { return qel->pTimeKeeper->getGameTime(); }
+
+void setOrSlide(HCHANNEL channel, DWORD attrib, float value, double slideSeconds) {
+    if (slideSeconds == 0)
+        BASS_ChannelSetAttribute(channel, attrib, value);
+    else
+        BASS_ChannelSlideAttribute(channel, attrib, value, static_cast<DWORD>(slideSeconds * 1000));
+}
+} // namespace
+
+SoundChannel::SoundChannel(Sound* sound) : pSound(sound) {
+    QEL_ASSERT(pSound != NULL, "SoundChannel::SoundChannel");
+    channel = BASS_SampleGetChannel(pSound->pSample, FALSE);
+}
+
+// The voice plays on to its end.
+SoundChannel::~SoundChannel() = default;
+
+void SoundChannel::setFrequency(float value, double slideSeconds) {
+    if (value <= 100)
+        value = std::max(value, 0.0f) * static_cast<float>(pSound->info.freq);
+    setOrSlide(channel, BASS_ATTRIB_FREQ, value, slideSeconds);
+}
+
+void SoundChannel::setPan(float pan, double slideSeconds) {
+    setOrSlide(channel, BASS_ATTRIB_PAN, std::clamp(pan, -1.0f, 1.0f), slideSeconds);
+}
+
+void SoundChannel::stop() { BASS_ChannelStop(channel); }
+
+void SoundChannel::play() {
+    double now = gameTime();
+    if (now >= pSound->lastPlayTime + pSound->minReplayInterval) {
+        BASS_ChannelPlay(channel, FALSE);
+        pSound->lastPlayTime = gameTime();
+    } else {
+        BASS_ChannelStop(channel);
+    }
+}

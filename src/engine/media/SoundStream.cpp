@@ -1,0 +1,53 @@
+#include "engine/media/SoundStream.h"
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Qel.h"
+#include "engine/core/Utilities.h"
+#include "engine/media/QelAudio.h"
+
+#include <algorithm>
+
+SoundStream::SoundStream(const std::string& fileName, bool bLoop) : f(fileName) {
+    if (qel->pQelAudio->bMute)
+        return;
+    logEvent("SoundStream::SoundStream", format("Creating stream for '%s'.", fileName.c_str()));
+    DWORD bassFlags = bLoop ? BASS_SAMPLE_LOOP : 0;
+    pStream = BASS_StreamCreateFile(TRUE, f.pData.get(), 0, static_cast<std::uint64_t>(f.size), bassFlags);
+    if (!pStream)
+        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
+                            QelAudio::getBASSErrorString(BASS_ErrorGetCode()).c_str(),
+                            "pStream=BASS_StreamCreateFile( true, f.pData, 0, f.size, bassFlags)",
+                            "SoundStream::SoundStream", ErrorManager::location(__FILE__).c_str(), __LINE__);
+}
+
+SoundStream::~SoundStream() {
+    if (pStream) {
+        BASS_ChannelStop(pStream);
+        BASS_StreamFree(pStream);
+    }
+}
+
+void SoundStream::setVolume(float volume, double fadeSeconds) {
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (fadeSeconds == 0) {
+        BASS_ChannelSetAttribute(pStream, BASS_ATTRIB_VOL, volume);
+        // A stream faded to nothing at once is over, not silent forever.
+        if (volume == 0)
+            BASS_ChannelStop(pStream);
+        return;
+    }
+    BASS_ChannelSlideAttribute(pStream, BASS_ATTRIB_VOL, volume == 0 ? -0.001f : volume,
+                               static_cast<DWORD>(fadeSeconds * 1000));
+}
+
+void SoundStream::play() {
+    if (BASS_ChannelIsActive(pStream) != BASS_ACTIVE_PLAYING) {
+        BASS_ChannelSetAttribute(pStream, BASS_ATTRIB_VOL, 1);
+        BASS_ChannelPlay(pStream, TRUE);
+        return;
+    }
+    // Playing a stream that is fading out brings it back: cancel the fade.
+    if (BASS_ChannelIsSliding(pStream, BASS_ATTRIB_VOL))
+        BASS_ChannelSetAttribute(pStream, BASS_ATTRIB_VOL, 1);
+}

@@ -1,0 +1,197 @@
+// The audio service, sounds, channels and music streams on an engine with
+// only the services they need, playing generated Ogg files through SDL's disk
+// driver (or no driver at all).
+#include "engine/core/FileManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/MemoryIniFile.h"
+#include "engine/core/Qel.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/media/QelAudio.h"
+#include "engine/media/Sound.h"
+#include "engine/media/SoundChannel.h"
+#include "engine/media/SoundStream.h"
+#include "support/OggTone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+
+class AudioEngine : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(TOV_TEST_DATA) / ("audio-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
+        engine = new Qel(QelWithoutServices{});
+        engine->pTimeKeeper = new TimeKeeper();
+        engine->pFileManager = new FileManager(false, false);
+        engine->pConfig = new MemoryIniFile((dir / "test.cfg").string());
+    }
+    void TearDown() override {
+        delete engine->pQelAudio;
+        engine->pQelAudio = nullptr;
+        delete engine->pConfig;
+        engine->pConfig = nullptr;
+        delete engine->pFileManager;
+        engine->pFileManager = nullptr;
+        delete engine->pTimeKeeper;
+        engine->pTimeKeeper = nullptr;
+        delete engine;
+        qel = nullptr;
+        fs::remove_all(dir);
+    }
+    std::string writeTone(const std::string& name, double seconds, double hz, int rate = 22050) {
+        auto bytes = testsupport::oggTone(rate, 1, seconds, hz);
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    void startAudio() { engine->pQelAudio = new QelAudio(); }
+
+    fs::path dir;
+    Qel* engine = nullptr;
+};
+
+float attribute(DWORD handle, DWORD attrib) {
+    float v = -1;
+    BASS_ChannelGetAttribute(handle, attrib, &v);
+    return v;
+}
+
+TEST_F(AudioEngine, ConfigurationKeysAreWrittenWithTheirDefaults) {
+    startAudio();
+    EXPECT_FALSE(engine->pQelAudio->bMute);
+    EXPECT_EQ(engine->pQelAudio->frequency, 22050);
+    EXPECT_EQ(engine->pConfig->getString("QelAudio", "bMute"), "No");
+    EXPECT_EQ(engine->pConfig->getInt("QelAudio", "channels"), 32);
+    engine->pQelAudio->frequency = 44100;
+    delete engine->pQelAudio;
+    engine->pQelAudio = nullptr;
+    EXPECT_EQ(engine->pConfig->getInt("QelAudio", "frequency"), 44100);
+}
+
+TEST_F(AudioEngine, MutedRunLoadsNoSoundButReadsMusic) {
+    engine->pConfig->setBool("QelAudio", "bMute", true);
+    startAudio();
+    EXPECT_TRUE(engine->pQelAudio->bMute);
+    Sound sound((dir / "never-read.ogg").string(), false, 2);
+    EXPECT_EQ(sound.pSample, 0u);
+    sound.play(); // silent, and no failure
+    SoundStream music(writeTone("music.ogg", 0.5, 300), true);
+    EXPECT_GT(music.f.size, 0);
+    EXPECT_EQ(music.pStream, 0u);
+    EXPECT_DEATH(SoundStream((dir / "missing.ogg").string(), true), "missing.ogg");
+}
+
+TEST_F(AudioEngine, NoUsableDeviceRunsMutedWithoutChangingTheConfiguration) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    startAudio();
+    EXPECT_TRUE(engine->pQelAudio->bMute);
+    EXPECT_FALSE(engine->pConfig->getBool("QelAudio", "bMute"));
+}
+
+TEST_F(AudioEngine, FrequencyValuesAreRatiosUpToOneHundred) {
+    startAudio();
+    Sound sound(writeTone("tone.ogg", 1.0, 441), false, 2);
+    ASSERT_NE(sound.pSample, 0u);
+    ASSERT_EQ(sound.info.freq, 22050u);
+    SoundChannel channel(&sound);
+    const struct {
+        float value;
+        float hz;
+    } cases[] = {{1.0f, 22050}, {0.5f, 11025}, {100, 2205000}, {101, 101}, {-2, 0}};
+    for (const auto& c : cases) {
+        channel.setFrequency(c.value, 0);
+        EXPECT_FLOAT_EQ(attribute(channel.channel, BASS_ATTRIB_FREQ), c.hz) << c.value;
+    }
+    channel.setPan(3, 0);
+    EXPECT_FLOAT_EQ(attribute(channel.channel, BASS_ATTRIB_PAN), 1.0f);
+    channel.setPan(-3, 0);
+    EXPECT_FLOAT_EQ(attribute(channel.channel, BASS_ATTRIB_PAN), -1.0f);
+}
+
+TEST_F(AudioEngine, ReplayIntervalSuppressesATooEarlyStart) {
+    startAudio();
+    Sound sound(writeTone("tone.ogg", 2.0, 441), false, 2);
+    SoundChannel first(&sound);
+    first.play();
+    EXPECT_EQ(BASS_ChannelIsActive(first.channel), BASS_ACTIVE_PLAYING);
+    // The interval is the sound's, whichever channel starts it.
+    sound.minReplayInterval = 10.0;
+    SoundChannel second(&sound);
+    second.play();
+    EXPECT_EQ(BASS_ChannelIsActive(second.channel), BASS_ACTIVE_STOPPED);
+    sound.minReplayInterval = 0;
+    second.play();
+    EXPECT_EQ(BASS_ChannelIsActive(second.channel), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(AudioEngine, StreamVolumeFadesAndClamps) {
+    startAudio();
+    SoundStream music(writeTone("music.ogg", 3.0, 300), true);
+    music.play();
+    music.setVolume(1.5f, 0);
+    EXPECT_FLOAT_EQ(attribute(music.pStream, BASS_ATTRIB_VOL), 1.0f);
+    music.setVolume(0, 2.0);
+    EXPECT_TRUE(BASS_ChannelIsSliding(music.pStream, BASS_ATTRIB_VOL));
+    // Playing it again while it fades out brings it back at full volume.
+    music.play();
+    EXPECT_FALSE(BASS_ChannelIsSliding(music.pStream, BASS_ATTRIB_VOL));
+    EXPECT_FLOAT_EQ(attribute(music.pStream, BASS_ATTRIB_VOL), 1.0f);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_PLAYING);
+    // A fade to nothing that takes no time ends the stream.
+    music.setVolume(0, 0);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_STOPPED);
+}
+
+TEST_F(AudioEngine, CurrentMusicChangesOnlyThroughTheMusicCalls) {
+    startAudio();
+    QelAudio* audio = engine->pQelAudio;
+    SoundStream menu(writeTone("menu.ogg", 3.0, 300), true);
+    SoundStream win(writeTone("win.ogg", 3.0, 400), true);
+    audio->playMusic(&menu);
+    EXPECT_EQ(audio->pMusic, &menu);
+    EXPECT_EQ(BASS_ChannelIsActive(menu.pStream), BASS_ACTIVE_PLAYING);
+    audio->playMusic(&win);
+    EXPECT_EQ(BASS_ChannelIsActive(menu.pStream), BASS_ACTIVE_STOPPED);
+    EXPECT_EQ(BASS_ChannelIsActive(win.pStream), BASS_ACTIVE_PLAYING);
+    audio->fadeMusic(0, 1.0);
+    EXPECT_EQ(audio->pMusic, nullptr);
+    EXPECT_EQ(BASS_ChannelIsActive(win.pStream), BASS_ACTIVE_PLAYING); // still fading
+    audio->playMusic(&win);
+    EXPECT_EQ(audio->pMusic, &win);
+    audio->playMusic(nullptr);
+    EXPECT_EQ(BASS_ChannelIsActive(win.pStream), BASS_ACTIVE_STOPPED);
+}
+
+TEST_F(AudioEngine, LeavingTheOkModePausesAllOutput) {
+    startAudio();
+    SoundStream music(writeTone("music.ogg", 3.0, 300), true);
+    music.play();
+    engine->pQelAudio->onQELmodeChange(MODE_OK, MODE_PAUSED);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_PAUSED);
+    engine->pQelAudio->onQELmodeChange(MODE_PAUSED, MODE_FROZEN);
+    engine->pQelAudio->onQELmodeChange(MODE_FROZEN, MODE_PAUSED);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_PAUSED);
+    engine->pQelAudio->onQELmodeChange(MODE_PAUSED, MODE_OK);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_PLAYING);
+}
+
+TEST(AudioErrors, KnownCodesHaveNamesAndUnknownOnesAreFatal) {
+    EXPECT_EQ(QelAudio::getBASSErrorString(0), "BASS_OK");
+    EXPECT_EQ(QelAudio::getBASSErrorString(45), "BASS_ERROR_ENDED");
+    EXPECT_EQ(QelAudio::getBASSErrorString(-1), "BASS_ERROR_UNKNOWN");
+    EXPECT_EXIT(QelAudio::getBASSErrorString(10), testing::ExitedWithCode(255), "Unknown BASS error: 0000000a");
+}
+
+} // namespace
