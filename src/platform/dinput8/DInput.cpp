@@ -362,8 +362,11 @@ class Input : public IDirectInput8 {
 public:
     Input() {
         SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
-        if (events.watchers++ == 0)
+        if (events.watchers++ == 0) {
+            events = EventState{};
+            events.watchers = 1;
             SDL_AddEventWatch(watchEvents, nullptr);
+        }
     }
     ~Input() override {
         for (SDL_Joystick* j : opened)

@@ -13,6 +13,7 @@ using HRESULT = std::int32_t;
 using HANDLE = void*;
 using HWND = void*;
 using HINSTANCE = void*;
+using LPVOID = void*;
 
 #ifndef TRUE
 #define TRUE 1
