@@ -10,6 +10,8 @@ jobs=$(nproc)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export LIBGL_ALWAYS_SOFTWARE=1
 export GTEST_COLOR=no
+# A fatal error prints its text instead of waiting for someone to close a box.
+export TOV_NO_DIALOGS=1
 
 run_display() {
   if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ -z "${TOV_FORCE_XVFB:-}" ]; then
