@@ -171,6 +171,12 @@ BassMixer::Voice* BassMixer::voiceFor(DWORD handle) {
     return nullptr;
 }
 
+void BassMixer::renew(Voice& v) {
+    std::uint16_t g = nextGen(v.gen);
+    v = Voice{};
+    v.gen = g;
+}
+
 void BassMixer::stopVoice(Voice& v) {
     v.playing = false;
     v.paused = false;
@@ -290,9 +296,7 @@ HCHANNEL BassMixer::sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error) {
         }
     }
     Voice& v = voices[static_cast<size_t>(chosen)];
-    std::uint16_t g = nextGen(v.gen);
-    v = Voice{};
-    v.gen = g;
+    renew(v);
     v.inUse = true;
     v.sample = static_cast<int>(slot);
     v.freq = static_cast<float>(s.rate);
@@ -309,9 +313,7 @@ bool BassMixer::sampleFree(HSAMPLE handle) {
         return false;
     for (int v : samples[slot].voices) {
         Voice& voice = voices[static_cast<size_t>(v)];
-        std::uint16_t g = nextGen(voice.gen);
-        voice = Voice{};
-        voice.gen = g;
+        renew(voice);
     }
     std::uint16_t keep = samples[slot].gen;
     samples[slot] = Sample{};
@@ -353,9 +355,7 @@ HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD st
             return 0;
         }
         Voice& voice = voices[static_cast<size_t>(v)];
-        std::uint16_t g = nextGen(voice.gen);
-        voice = Voice{};
-        voice.gen = g;
+        renew(voice);
         voice.inUse = true;
         voice.stream = s;
         voice.freq = static_cast<float>(s->rate);
@@ -381,9 +381,7 @@ bool BassMixer::streamFree(HSTREAM handle) {
             return false;
         s = streams[slot].stream;
         Voice& voice = voices[static_cast<size_t>(streams[slot].voice)];
-        std::uint16_t g = nextGen(voice.gen);
-        voice = Voice{};
-        voice.gen = g;
+        renew(voice);
         streams[slot].stream.reset();
         streams[slot].voice = -1;
     }

@@ -119,6 +119,8 @@ private:
     Voice* voiceFor(DWORD handle); // under the mixer mutex
     int allocVoice();
     void stopVoice(Voice& v);
+    // Frees the voice for a new owner: every handle to it goes stale.
+    void renew(Voice& v);
 
     int device;
     DWORD freq;
