@@ -6,8 +6,8 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/MemoryIniFile.h"
 
+#include "platform/bass/OggDecoder.h"
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -328,39 +328,20 @@ struct Decoded {
     float peak = 0;
 };
 
-struct Memory {
-    const std::vector<uint8_t>* bytes;
-    size_t at = 0;
-};
-
+// Decoded with the program's own decoder, the one the mixer plays through.
 Decoded decode(const std::vector<uint8_t>& bytes) {
-    Memory m{&bytes};
-    ov_callbacks cb{};
-    cb.read_func = [](void* p, size_t size, size_t n, void* src) -> size_t {
-        Memory* mem = static_cast<Memory*>(src);
-        size_t want = size * n, left = mem->bytes->size() - mem->at, got = std::min(want, left);
-        std::memcpy(p, mem->bytes->data() + mem->at, got);
-        mem->at += got;
-        return size ? got / size : 0;
-    };
-    OggVorbis_File vf;
     Decoded d;
-    if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return d;
-    vorbis_info* vi = ov_info(&vf, -1);
-    d.channels = vi->channels;
-    d.rate = vi->rate;
-    long frames = 0;
-    for (;;) {
-        float** pcm;
-        int section;
-        long n = ov_read_float(&vf, &pcm, 4096, &section);
-        if (n <= 0) break;
-        frames += n;
-        for (int c = 0; c < d.channels; ++c)
-            for (long i = 0; i < n; ++i) d.peak = std::max(d.peak, std::fabs(pcm[c][i]));
-    }
-    d.seconds = double(frames) / double(d.rate);
-    ov_clear(&vf);
+    OggDecoder decoder;
+    if (!decoder.open(bytes.data(), bytes.size()))
+        return d;
+    d.channels = decoder.channels();
+    d.rate = decoder.rate();
+    std::vector<float> pcm;
+    if (!decoder.decodeAll(pcm))
+        return Decoded{};
+    for (float v : pcm)
+        d.peak = std::max(d.peak, std::fabs(v));
+    d.seconds = double(pcm.size() / size_t(d.channels)) / double(d.rate);
     return d;
 }
 
