@@ -1,0 +1,905 @@
+#include "platform/d3d8/GLDevice.h"
+
+#include "platform/d3d8/GLSurface.h"
+#include "platform/d3d8/GLTexture.h"
+#include "platform/d3d8/GLVertexBuffer.h"
+
+#include <SDL2/SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t MAX_BATCH_VERTICES = 65536;
+
+const char* const vertexShaderSource = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTexCoord;
+uniform mat4 uViewProj;
+uniform vec2 uPixel;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main() {
+    vec4 p = uViewProj * vec4(aPosition, 1.0);
+    // Depth runs from 0 to w after projection; GL clips from -w to w.
+    p.z = 2.0 * p.z - p.w;
+    // Pixel centres lie on whole coordinates: shift by half a pixel. The back
+    // buffer is stored top row first, so y is mirrored.
+    p.x = p.x + p.w * uPixel.x;
+    p.y = -p.y + p.w * uPixel.y;
+    gl_Position = p;
+    vColor = aColor;
+    vTexCoord = aTexCoord;
+}
+)";
+
+const char* const fragmentShaderSource = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTexCoord;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform ivec3 uColorOps;   // operation, argument 1, argument 2
+uniform ivec3 uAlphaOps;
+uniform vec4 uTFactor;
+uniform ivec3 uAlphaTest;  // enabled, comparison, reference (0..255)
+
+vec4 argument(int a, vec4 texel) {
+    int source = a & 15;
+    vec4 v = vColor;               // diffuse, and current at stage 0
+    if (source == 2) v = texel;
+    else if (source == 3) v = uTFactor;
+    else if (source == 4) v = vec4(0.0);
+    if ((a & 16) != 0) v = vec4(1.0) - v;
+    if ((a & 32) != 0) v = vec4(v.a);
+    return v;
+}
+
+vec4 operation(int op, vec4 a1, vec4 a2) {
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 5) return min(a1 * a2 * 2.0, vec4(1.0));
+    if (op == 6) return min(a1 * a2 * 4.0, vec4(1.0));
+    if (op == 7) return min(a1 + a2, vec4(1.0));
+    if (op == 8) return clamp(a1 + a2 - 0.5, 0.0, 1.0);
+    if (op == 9) return clamp((a1 + a2 - 0.5) * 2.0, 0.0, 1.0);
+    if (op == 10) return clamp(a1 - a2, 0.0, 1.0);
+    return a1 * a2;
+}
+
+bool compare(int func, int value, int reference) {
+    if (func == 1) return false;
+    if (func == 2) return value < reference;
+    if (func == 3) return value == reference;
+    if (func == 4) return value <= reference;
+    if (func == 5) return value > reference;
+    if (func == 6) return value != reference;
+    if (func == 7) return value >= reference;
+    return true;
+}
+
+void main() {
+    vec4 texel = uHasTex != 0 ? texture(uTex, vTexCoord) : vec4(1.0);
+    vec3 color;
+    float alpha;
+    if (uColorOps.x == 1) color = vColor.rgb;
+    else if (uHasTex == 0) color = argument(uColorOps.z, texel).rgb;
+    else color = operation(uColorOps.x, argument(uColorOps.y, texel), argument(uColorOps.z, texel)).rgb;
+    if (uAlphaOps.x == 1) alpha = vColor.a;
+    else if (uHasTex == 0) alpha = argument(uAlphaOps.z, texel).a;
+    else alpha = operation(uAlphaOps.x, argument(uAlphaOps.y, texel), argument(uAlphaOps.z, texel)).a;
+    if (uAlphaTest.x != 0) {
+        int a8 = int(floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
+        if (!compare(uAlphaTest.y, a8, uAlphaTest.z)) discard;
+    }
+    fragColor = vec4(color, alpha);
+}
+)";
+
+GLuint compileShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "shader: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+D3DMATRIX identityMatrix() {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+bool isIdentity(const D3DMATRIX& m) {
+    D3DMATRIX i = identityMatrix();
+    return std::memcmp(&m, &i, sizeof m) == 0;
+}
+
+void multiply(float* out, const D3DMATRIX& a, const D3DMATRIX& b) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[i * 4 + j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+}
+
+GLenum blendFactor(DWORD blend, bool bSource) {
+    switch (blend) {
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    case 12: // both source alpha
+        return bSource ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case 13: // both inverse source alpha
+        return bSource ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    default:
+        return bSource ? GL_ONE : GL_ZERO;
+    }
+}
+
+GLint addressMode(DWORD address) {
+    switch (address) {
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+    case D3DTADDRESS_MIRRORONCE:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+GLint filterMode(DWORD filter) { return (filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST; }
+
+// Byte offsets of the parts of a vertex of the given format; -1 when absent.
+struct VertexLayout {
+    int position = -1, color = -1, texCoord = -1;
+    bool bValid = false;
+};
+
+VertexLayout layoutOf(DWORD fvf) {
+    VertexLayout l;
+    constexpr DWORD positionMask = 0x00E;
+    if ((fvf & positionMask) != D3DFVF_XYZ)
+        return l;
+    int offset = 12;
+    l.position = 0;
+    if (fvf & 0x010) // normal
+        offset += 12;
+    if (fvf & 0x020) // point size
+        offset += 4;
+    if (fvf & D3DFVF_DIFFUSE) {
+        l.color = offset;
+        offset += 4;
+    }
+    if (fvf & 0x080) // specular
+        offset += 4;
+    if (((fvf >> 8) & 0xF) > 0)
+        l.texCoord = offset;
+    l.bValid = true;
+    return l;
+}
+
+} // namespace
+
+GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, const D3DCAPS8& deviceCaps)
+    : pWindow(hWindow), params(presentation), caps(deviceCaps) {
+    SDL_Window* window = static_cast<SDL_Window*>(pWindow);
+    if (!window)
+        return;
+    glContext = SDL_GL_CreateContext(window);
+    if (!glContext)
+        return;
+    makeCurrent();
+
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
+    if (!vs || !fs)
+        return;
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked)
+        return;
+    glUseProgram(program);
+    uViewProj = glGetUniformLocation(program, "uViewProj");
+    uPixel = glGetUniformLocation(program, "uPixel");
+    uHasTex = glGetUniformLocation(program, "uHasTex");
+    uColorOps = glGetUniformLocation(program, "uColorOps");
+    uAlphaOps = glGetUniformLocation(program, "uAlphaOps");
+    uTFactor = glGetUniformLocation(program, "uTFactor");
+    uAlphaTest = glGetUniformLocation(program, "uAlphaTest");
+    uTex = glGetUniformLocation(program, "uTex");
+    glUniform1i(uTex, 0);
+
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                          reinterpret_cast<void*>(offsetof(StreamVertex, x)));
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex),
+                          reinterpret_cast<void*>(offsetof(StreamVertex, color)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                          reinterpret_cast<void*>(offsetof(StreamVertex, u)));
+    glGenSamplers(1, &sampler);
+    glBindSampler(0, sampler);
+    glDisable(GL_DITHER);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    if (!createTarget())
+        return;
+    setDefaultStates();
+    presentationChanged();
+    batch.reserve(4096);
+    bReady = true;
+}
+
+GLDevice::~GLDevice() {
+    if (!glContext)
+        return;
+    makeCurrent();
+    if (pStageTexture)
+        pStageTexture->Release();
+    if (pStream)
+        pStream->Release();
+    for (GLTexture* t : std::vector<GLTexture*>(textures.begin(), textures.end()))
+        t->detach();
+    textures.clear();
+    glDeleteSamplers(1, &sampler);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &target);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(pWindow), nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
+}
+
+ULONG GLDevice::AddRef() { return ++refs; }
+
+ULONG GLDevice::Release() {
+    ULONG left = --refs;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void GLDevice::makeCurrent() {
+    if (glContext && SDL_GL_GetCurrentContext() != glContext)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(pWindow), static_cast<SDL_GLContext>(glContext));
+}
+
+void GLDevice::removeTexture(GLTexture* pTexture) {
+    textures.erase(pTexture);
+    if (pStageTexture == pTexture)
+        pStageTexture = nullptr;
+}
+
+bool GLDevice::createTarget() {
+    if (!fbo)
+        glGenFramebuffers(1, &fbo);
+    if (!target)
+        glGenTextures(1, &target);
+    UINT w = std::max<UINT>(params.BackBufferWidth, 1);
+    UINT h = std::max<UINT>(params.BackBufferHeight, 1);
+    params.BackBufferWidth = w;
+    params.BackBufferHeight = h;
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    bStateDirty = true;
+    return true;
+}
+
+void GLDevice::setDefaultStates() {
+    std::fill(std::begin(renderStates), std::end(renderStates), 0u);
+    renderStates[D3DRS_FILLMODE] = 3;
+    renderStates[D3DRS_SHADEMODE] = 2;
+    renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
+    renderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    renderStates[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    renderStates[D3DRS_LIGHTING] = TRUE;
+    renderStates[D3DRS_COLORVERTEX] = TRUE;
+    renderStates[D3DRS_COLORWRITEENABLE] = 0xF;
+    renderStates[D3DRS_BLENDOP] = 1;
+    for (int s = 0; s < D3D_MAX_STAGES; ++s) {
+        DWORD* t = stageStates[s];
+        std::fill(t, t + D3DTSS_COUNT, 0u);
+        t[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        t[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        t[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        t[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(s);
+        t[D3DTSS_ADDRESSU] = t[D3DTSS_ADDRESSV] = t[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+        t[D3DTSS_MAGFILTER] = t[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        t[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+        t[D3DTSS_MAXANISOTROPY] = 1;
+        t[D3DTSS_COLORARG0] = t[D3DTSS_ALPHAARG0] = t[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+    }
+    world = view = projection = texture0 = identityMatrix();
+    bWorldIdentity = true;
+    multiply(viewProjection, view, projection);
+    if (pStageTexture)
+        pStageTexture->Release();
+    pStageTexture = nullptr;
+    if (pStream)
+        pStream->Release();
+    pStream = nullptr;
+    streamStride = 0;
+    fvf = 0;
+    bStateDirty = true;
+}
+
+void GLDevice::presentationChanged() {
+    SDL_Window* window = static_cast<SDL_Window*>(pWindow);
+    if (params.Windowed) {
+        SDL_SetWindowFullscreen(window, 0);
+    } else {
+        SDL_DisplayMode mode;
+        SDL_DisplayMode want{};
+        want.w = static_cast<int>(params.BackBufferWidth);
+        want.h = static_cast<int>(params.BackBufferHeight);
+        int display = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode))
+            SDL_SetWindowDisplayMode(window, &mode);
+        // A display that refuses the change keeps the window as it is; the
+        // back buffer is scaled to it on Present.
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    }
+    UINT interval = params.Windowed ? D3DPRESENT_INTERVAL_IMMEDIATE : params.FullScreen_PresentationInterval;
+    SDL_GL_SetSwapInterval(interval == D3DPRESENT_INTERVAL_IMMEDIATE || interval == D3DPRESENT_INTERVAL_DEFAULT ? 0 : 1);
+}
+
+void GLDevice::simulateLoss(int polls) {
+    loss = Loss::Lost;
+    lostPolls = std::max(polls, 0);
+}
+
+HRESULT GLDevice::TestCooperativeLevel() {
+    if (loss == Loss::Lost) {
+        if (lostPolls > 0) {
+            --lostPolls;
+            return D3DERR_DEVICELOST;
+        }
+        loss = Loss::NotReset;
+    }
+    return loss == Loss::NotReset ? D3DERR_DEVICENOTRESET : D3D_OK;
+}
+
+UINT GLDevice::GetAvailableTextureMem() { return 256u * 1024u * 1024u; }
+
+HRESULT GLDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
+    if (!pCaps)
+        return D3DERR_INVALIDCALL;
+    *pCaps = caps;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* pParams) {
+    if (!pParams)
+        return D3DERR_INVALIDCALL;
+    if (loss == Loss::Lost && lostPolls > 0)
+        return D3DERR_DEVICELOST;
+    makeCurrent();
+    batch.clear();
+    batchKind = Batch::None;
+    params = *pParams;
+    if (!createTarget())
+        return D3DERR_NOTAVAILABLE;
+    *pParams = params;
+    setDefaultStates();
+    presentationChanged();
+    loss = Loss::None;
+    lostPolls = 0;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
+    makeCurrent();
+    flush();
+    SDL_Window* window = static_cast<SDL_Window*>(pWindow);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    GLint bw = static_cast<GLint>(params.BackBufferWidth), bh = static_cast<GLint>(params.BackBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT, (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    bStateDirty = true;
+    return loss == Loss::None ? D3D_OK : D3DERR_DEVICELOST;
+}
+
+HRESULT GLDevice::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE, IDirect3DSurface8** ppBackBuffer) {
+    if (backBuffer != 0 || !ppBackBuffer)
+        return D3DERR_INVALIDCALL;
+    *ppBackBuffer = GLSurface::makeBackBuffer(this);
+    return D3D_OK;
+}
+
+void GLDevice::SetGammaRamp(DWORD, const D3DGAMMARAMP*) {}
+
+HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                IDirect3DTexture8** ppTexture) {
+    if (!ppTexture || width == 0 || height == 0 || levels > 1 || !isLayerFormat(format) ||
+        width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = new GLTexture(this, width, height, format, usage, pool);
+    return D3D_OK;
+}
+
+HRESULT GLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexFormat, D3DPOOL pool,
+                                     IDirect3DVertexBuffer8** ppVertexBuffer) {
+    if (!ppVertexBuffer || length == 0)
+        return D3DERR_INVALIDCALL;
+    *ppVertexBuffer = new GLVertexBuffer(length, usage, vertexFormat, pool);
+    return D3D_OK;
+}
+
+HRESULT GLDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** ppSurface) {
+    if (!ppSurface || width == 0 || height == 0 || !isLayerFormat(format))
+        return D3DERR_INVALIDCALL;
+    *ppSurface = GLSurface::makeImage(width, height, format);
+    return D3D_OK;
+}
+
+HRESULT GLDevice::CopyRects(IDirect3DSurface8* pSource, const RECT* pSourceRects, UINT cRects,
+                            IDirect3DSurface8* pDestination, const POINT* pDestPoints) {
+    if (!pSource || !pDestination || pSource == pDestination)
+        return D3DERR_INVALIDCALL;
+    D3DSURFACE_DESC sd, dd;
+    pSource->GetDesc(&sd);
+    pDestination->GetDesc(&dd);
+    if (sd.Format != dd.Format)
+        return D3DERR_INVALIDCALL;
+    RECT whole{0, 0, static_cast<LONG>(sd.Width), static_cast<LONG>(sd.Height)};
+    UINT count = pSourceRects ? cRects : 1;
+    // Check every rectangle before anything is copied.
+    for (UINT i = 0; i < count; ++i) {
+        RECT r = pSourceRects ? pSourceRects[i] : whole;
+        POINT p = pDestPoints ? pDestPoints[i] : POINT{r.left, r.top};
+        if (r.left < 0 || r.top < 0 || r.right > whole.right || r.bottom > whole.bottom || r.left > r.right ||
+            r.top > r.bottom || p.x < 0 || p.y < 0 || p.x + (r.right - r.left) > static_cast<LONG>(dd.Width) ||
+            p.y + (r.bottom - r.top) > static_cast<LONG>(dd.Height))
+            return D3DERR_INVALIDCALL;
+    }
+    D3DLOCKED_RECT src, dst;
+    if (FAILED(pSource->LockRect(&src, nullptr, D3DLOCK_READONLY)))
+        return D3DERR_INVALIDCALL;
+    if (FAILED(pDestination->LockRect(&dst, nullptr, 0))) {
+        pSource->UnlockRect();
+        return D3DERR_INVALIDCALL;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        RECT r = pSourceRects ? pSourceRects[i] : whole;
+        POINT p = pDestPoints ? pDestPoints[i] : POINT{r.left, r.top};
+        std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * 4;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::memcpy(static_cast<BYTE*>(dst.pBits) + static_cast<std::size_t>(p.y + y - r.top) * dst.Pitch +
+                            static_cast<std::size_t>(p.x) * 4,
+                        static_cast<const BYTE*>(src.pBits) + static_cast<std::size_t>(y) * src.Pitch +
+                            static_cast<std::size_t>(r.left) * 4,
+                        rowBytes);
+    }
+    pDestination->UnlockRect();
+    pSource->UnlockRect();
+    return D3D_OK;
+}
+
+HRESULT GLDevice::BeginScene() { return D3D_OK; }
+
+HRESULT GLDevice::EndScene() { return D3D_OK; }
+
+HRESULT GLDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLOR color, float, DWORD) {
+    if (!(flags & D3DCLEAR_TARGET))
+        return D3D_OK;
+    makeCurrent();
+    flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+    if (!pRects || count == 0) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return D3D_OK;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < count; ++i) {
+        LONG x1 = std::max<LONG>(pRects[i].x1, 0), y1 = std::max<LONG>(pRects[i].y1, 0);
+        LONG x2 = std::min<LONG>(pRects[i].x2, static_cast<LONG>(params.BackBufferWidth));
+        LONG y2 = std::min<LONG>(pRects[i].y2, static_cast<LONG>(params.BackBufferHeight));
+        if (x1 >= x2 || y1 >= y2)
+            continue;
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMatrix) {
+    if (!pMatrix)
+        return D3DERR_INVALIDCALL;
+    switch (state) {
+    case D3DTS_WORLD:
+        world = *pMatrix;
+        bWorldIdentity = isIdentity(world);
+        return D3D_OK;
+    case D3DTS_VIEW:
+    case D3DTS_PROJECTION: {
+        D3DMATRIX& m = state == D3DTS_VIEW ? view : projection;
+        if (std::memcmp(&m, pMatrix, sizeof m) == 0)
+            return D3D_OK;
+        stateChanging();
+        m = *pMatrix;
+        multiply(viewProjection, view, projection);
+        return D3D_OK;
+    }
+    case D3DTS_TEXTURE0:
+        texture0 = *pMatrix;
+        return D3D_OK;
+    default:
+        return D3DERR_INVALIDCALL;
+    }
+}
+
+HRESULT GLDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* pMatrix) {
+    if (!pMatrix)
+        return D3DERR_INVALIDCALL;
+    switch (state) {
+    case D3DTS_WORLD:
+        *pMatrix = world;
+        return D3D_OK;
+    case D3DTS_VIEW:
+        *pMatrix = view;
+        return D3D_OK;
+    case D3DTS_PROJECTION:
+        *pMatrix = projection;
+        return D3D_OK;
+    case D3DTS_TEXTURE0:
+        *pMatrix = texture0;
+        return D3D_OK;
+    default:
+        return D3DERR_INVALIDCALL;
+    }
+}
+
+HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    if (state >= static_cast<DWORD>(D3DRS_COUNT))
+        return D3DERR_INVALIDCALL;
+    if (renderStates[state] == value)
+        return D3D_OK;
+    stateChanging();
+    renderStates[state] = value;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* pValue) {
+    if (state >= static_cast<DWORD>(D3DRS_COUNT) || !pValue)
+        return D3DERR_INVALIDCALL;
+    *pValue = renderStates[state];
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* pTexture) {
+    if (stage >= static_cast<DWORD>(D3D_MAX_STAGES))
+        return D3DERR_INVALIDCALL;
+    if (stage != 0)
+        return D3D_OK; // one stage is drawn
+    GLTexture* t = static_cast<GLTexture*>(static_cast<IDirect3DTexture8*>(pTexture));
+    if (t == pStageTexture)
+        return D3D_OK;
+    stateChanging();
+    if (t)
+        t->AddRef();
+    if (pStageTexture)
+        pStageTexture->Release();
+    pStageTexture = t;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    if (stage >= static_cast<DWORD>(D3D_MAX_STAGES) || type >= static_cast<DWORD>(D3DTSS_COUNT))
+        return D3DERR_INVALIDCALL;
+    if (stageStates[stage][type] == value)
+        return D3D_OK;
+    if (stage == 0)
+        stateChanging();
+    stageStates[stage][type] = value;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* pValue) {
+    if (stage >= static_cast<DWORD>(D3D_MAX_STAGES) || type >= static_cast<DWORD>(D3DTSS_COUNT) || !pValue)
+        return D3DERR_INVALIDCALL;
+    *pValue = stageStates[stage][type];
+    return D3D_OK;
+}
+
+HRESULT GLDevice::ValidateDevice(DWORD* pNumPasses) {
+    if (pNumPasses)
+        *pNumPasses = 1;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetVertexShader(DWORD handle) {
+    fvf = handle;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* pStreamData, UINT stride) {
+    if (streamNumber != 0)
+        return D3DERR_INVALIDCALL;
+    if (pStreamData)
+        pStreamData->AddRef();
+    if (pStream)
+        pStream->Release();
+    pStream = pStreamData;
+    streamStride = stride;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    if (!pStream || streamStride == 0)
+        return D3DERR_INVALIDCALL;
+    GLVertexBuffer* vb = static_cast<GLVertexBuffer*>(pStream);
+    std::size_t start = static_cast<std::size_t>(startVertex) * streamStride;
+    if (start > vb->bytes.size())
+        return D3DERR_INVALIDCALL;
+    UINT available = static_cast<UINT>((vb->bytes.size() - start) / streamStride);
+    return draw(type, primitiveCount, vb->bytes.data() + start, available, streamStride, fvf);
+}
+
+HRESULT GLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* pData, UINT stride) {
+    if (!pData || stride == 0)
+        return D3DERR_INVALIDCALL;
+    // The caller's array is as long as the primitives need.
+    UINT needed = 0;
+    switch (type) {
+    case D3DPT_POINTLIST: needed = primitiveCount; break;
+    case D3DPT_LINELIST: needed = primitiveCount * 2; break;
+    case D3DPT_LINESTRIP: needed = primitiveCount + 1; break;
+    case D3DPT_TRIANGLELIST: needed = primitiveCount * 3; break;
+    default: needed = primitiveCount + 2; break;
+    }
+    // Drawing from user memory unbinds the stream, as the interface defines.
+    SetStreamSource(0, nullptr, 0);
+    return draw(type, primitiveCount, static_cast<const BYTE*>(pData), needed, stride, fvf);
+}
+
+HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available, UINT stride,
+                       DWORD vertexFormat) {
+    if (primitiveCount == 0)
+        return D3D_OK;
+    VertexLayout layout = layoutOf(vertexFormat);
+    if (!layout.bValid)
+        return D3DERR_INVALIDCALL;
+    Batch kind;
+    UINT needed;
+    switch (type) {
+    case D3DPT_POINTLIST: kind = Batch::Points; needed = primitiveCount; break;
+    case D3DPT_LINELIST: kind = Batch::Lines; needed = primitiveCount * 2; break;
+    case D3DPT_LINESTRIP: kind = Batch::Lines; needed = primitiveCount + 1; break;
+    case D3DPT_TRIANGLELIST: kind = Batch::Triangles; needed = primitiveCount * 3; break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: kind = Batch::Triangles; needed = primitiveCount + 2; break;
+    default: return D3DERR_INVALIDCALL;
+    }
+    if (needed > available)
+        return D3DERR_INVALIDCALL;
+    makeCurrent();
+    if (kind != batchKind || batch.size() + static_cast<std::size_t>(primitiveCount) * 3 > MAX_BATCH_VERTICES)
+        flush();
+    batchKind = kind;
+
+    auto fetch = [&](UINT i) {
+        const BYTE* v = pData + static_cast<std::size_t>(i) * stride;
+        StreamVertex out;
+        float p[3];
+        std::memcpy(p, v + layout.position, sizeof p);
+        if (bWorldIdentity) {
+            out.x = p[0], out.y = p[1], out.z = p[2];
+        } else {
+            const D3DMATRIX& m = world;
+            float x = p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + m._41;
+            float y = p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + m._42;
+            float z = p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + m._43;
+            float w = p[0] * m._14 + p[1] * m._24 + p[2] * m._34 + m._44;
+            if (w != 1.0f && w != 0.0f)
+                x /= w, y /= w, z /= w;
+            out.x = x, out.y = y, out.z = z;
+        }
+        out.color = 0xFFFFFFFFu;
+        if (layout.color >= 0)
+            std::memcpy(&out.color, v + layout.color, 4);
+        out.u = out.v = 0.0f;
+        if (layout.texCoord >= 0) {
+            std::memcpy(&out.u, v + layout.texCoord, 4);
+            std::memcpy(&out.v, v + layout.texCoord + 4, 4);
+        }
+        batch.push_back(out);
+    };
+
+    switch (type) {
+    case D3DPT_LINESTRIP:
+        for (UINT i = 0; i < primitiveCount; ++i) {
+            fetch(i);
+            fetch(i + 1);
+        }
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        for (UINT i = 0; i < primitiveCount; ++i) {
+            fetch(i);
+            fetch(i + 1);
+            fetch(i + 2);
+        }
+        break;
+    case D3DPT_TRIANGLEFAN:
+        for (UINT i = 0; i < primitiveCount; ++i) {
+            fetch(0);
+            fetch(i + 1);
+            fetch(i + 2);
+        }
+        break;
+    default:
+        for (UINT i = 0; i < needed; ++i)
+            fetch(i);
+        break;
+    }
+    return D3D_OK;
+}
+
+void GLDevice::stateChanging() {
+    if (!batch.empty())
+        flush();
+    bStateDirty = true;
+}
+
+void GLDevice::applyState() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    const DWORD* rs = renderStates;
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        glEnable(GL_BLEND);
+        glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND], true), blendFactor(rs[D3DRS_DESTBLEND], false));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0, (mask & 8) != 0);
+    glUniformMatrix4fv(uViewProj, 1, GL_FALSE, viewProjection);
+    glUniform2f(uPixel, 1.0f / static_cast<float>(params.BackBufferWidth),
+                1.0f / static_cast<float>(params.BackBufferHeight));
+    const DWORD* ts = stageStates[0];
+    glUniform3i(uColorOps, static_cast<GLint>(ts[D3DTSS_COLOROP]), static_cast<GLint>(ts[D3DTSS_COLORARG1]),
+                static_cast<GLint>(ts[D3DTSS_COLORARG2]));
+    glUniform3i(uAlphaOps, static_cast<GLint>(ts[D3DTSS_ALPHAOP]), static_cast<GLint>(ts[D3DTSS_ALPHAARG1]),
+                static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
+    DWORD f = rs[D3DRS_TEXTUREFACTOR];
+    glUniform4f(uTFactor, static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f);
+    glUniform3i(uAlphaTest, rs[D3DRS_ALPHATESTENABLE] ? 1 : 0, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]),
+                static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filterMode(ts[D3DTSS_MAGFILTER]));
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filterMode(ts[D3DTSS_MINFILTER]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV]));
+    DWORD b = ts[D3DTSS_BORDERCOLOR];
+    float border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f, static_cast<float>((b >> 8) & 0xFF) / 255.0f,
+                       static_cast<float>(b & 0xFF) / 255.0f, static_cast<float>(b >> 24) / 255.0f};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    glUniform1i(uHasTex, pStageTexture ? 1 : 0);
+    bStateDirty = false;
+}
+
+void GLDevice::flush() {
+    if (batch.empty())
+        return;
+    makeCurrent();
+    if (bStateDirty)
+        applyState();
+    if (pStageTexture) {
+        glActiveTexture(GL_TEXTURE0);
+        unsigned name = pStageTexture->glTexture();
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    std::size_t bytes = batch.size() * sizeof(StreamVertex);
+    if (bytes > vboCapacity) {
+        vboCapacity = std::max<std::size_t>(bytes, 256 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the store so the driver never waits for the previous draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch.data());
+    GLenum mode = batchKind == Batch::Points ? GL_POINTS : batchKind == Batch::Lines ? GL_LINES : GL_TRIANGLES;
+    glDrawArrays(mode, 0, static_cast<GLsizei>(batch.size()));
+    batch.clear();
+}
+
+void GLDevice::readBackBuffer(std::vector<std::uint32_t>& out) {
+    makeCurrent();
+    flush();
+    out.resize(static_cast<std::size_t>(params.BackBufferWidth) * params.BackBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, static_cast<GLsizei>(params.BackBufferWidth), static_cast<GLsizei>(params.BackBufferHeight),
+                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+}
+
+void GLDevice::writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UINT pitchPixels) {
+    makeCurrent();
+    flush();
+    glBindTexture(GL_TEXTURE_2D, target);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitchPixels));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    bStateDirty = true;
+}

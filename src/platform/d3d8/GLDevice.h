@@ -1,0 +1,125 @@
+#pragma once
+// The drawing layer's device on one OpenGL 3.3 core context of the main
+// window. It renders into an off-screen back buffer of the presentation size
+// (rows stored top first, as the layer's surfaces are), emulates the fixed
+// texture stage 0 with one shader program whose uniforms encode the stage
+// states, and copies the back buffer to the window on Present.
+//
+// Draws are transformed by the world matrix on the CPU and gathered into one
+// batch until any state that affects them changes, so consecutive draws that
+// share texture, render and stage states go to GL as one call through one
+// persistent stream buffer.
+#include "platform/d3d8/D3D8.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class GLTexture;
+
+class GLDevice final : public IDirect3DDevice8 {
+public:
+    // Creates the GL context on the window; check bReady afterwards.
+    GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& params, const D3DCAPS8& caps);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+    HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                    const void* pDirtyRegion) override;
+    HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** ppBackBuffer) override;
+    void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* pRamp) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** ppTexture) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** ppVertexBuffer) override;
+    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** ppSurface) override;
+    HRESULT CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects,
+                      IDirect3DSurface8* pDestinationSurface, const POINT* pDestPointsArray) override;
+
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMatrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* pMatrix) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* pValue) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* pTexture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* pValue) override;
+    HRESULT ValidateDevice(DWORD* pNumPasses) override;
+
+    HRESULT SetVertexShader(DWORD handle) override;
+    HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* pStreamData, UINT stride) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const void* pVertexStreamZeroData,
+                            UINT vertexStreamZeroStride) override;
+
+    // Layer internals.
+    bool bReady = false;
+    void simulateLoss(int lostPolls);
+    // Sends the gathered draws to GL.
+    void flush();
+    UINT backBufferWidth() const { return params.BackBufferWidth; }
+    UINT backBufferHeight() const { return params.BackBufferHeight; }
+    D3DFORMAT backBufferFormat() const { return params.BackBufferFormat; }
+    // The whole back buffer, rows from the top, A8R8G8B8 layout.
+    void readBackBuffer(std::vector<std::uint32_t>& out);
+    // Writes a rectangle of pixels (row pitch in pixels) into the back buffer.
+    void writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UINT pitchPixels);
+    void addTexture(GLTexture* pTexture) { textures.insert(pTexture); }
+    void removeTexture(GLTexture* pTexture);
+    void makeCurrent();
+
+private:
+    ~GLDevice() override;
+
+    struct StreamVertex {
+        float x, y, z;
+        std::uint32_t color;
+        float u, v;
+    };
+    enum class Batch { None, Points, Lines, Triangles };
+
+    bool createTarget();
+    void setDefaultStates();
+    void presentationChanged();
+    HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available, UINT stride,
+                 DWORD fvf);
+    void stateChanging();
+    void applyState();
+
+    ULONG refs = 1;
+    void* pWindow;
+    void* glContext = nullptr;
+    D3DPRESENT_PARAMETERS params;
+    D3DCAPS8 caps;
+    int lostPolls = 0;
+    enum class Loss { None, Lost, NotReset } loss = Loss::None;
+
+    unsigned program = 0, vao = 0, vbo = 0, fbo = 0, target = 0, sampler = 0;
+    std::size_t vboCapacity = 0;
+    int uViewProj = -1, uPixel = -1, uHasTex = -1, uColorOps = -1, uAlphaOps = -1, uTFactor = -1,
+        uAlphaTest = -1, uTex = -1;
+
+    DWORD renderStates[D3DRS_COUNT] = {};
+    DWORD stageStates[D3D_MAX_STAGES][D3DTSS_COUNT] = {};
+    D3DMATRIX world{}, view{}, projection{}, texture0{};
+    float viewProjection[16] = {};
+    bool bWorldIdentity = true;
+    GLTexture* pStageTexture = nullptr; // one reference held
+    IDirect3DVertexBuffer8* pStream = nullptr; // one reference held
+    UINT streamStride = 0;
+    DWORD fvf = 0;
+    bool bStateDirty = true;
+
+    std::vector<StreamVertex> batch;
+    Batch batchKind = Batch::None;
+    std::set<GLTexture*> textures;
+};

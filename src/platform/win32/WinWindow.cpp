@@ -1,0 +1,327 @@
+#include "platform/win32/WinWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+namespace {
+
+struct MainWindow {
+    SDL_Window* pWindow = nullptr;
+    LONG style = 0;
+    bool bShown = false;
+    bool bActive = false;
+    bool bQuit = false;
+    WinWindowCallbacks callbacks;
+    std::string error;
+};
+
+MainWindow g;
+
+SDL_Window* windowOf(HWND hWnd) {
+    return (hWnd != nullptr && hWnd == g.pWindow) ? g.pWindow : nullptr;
+}
+
+void setActive(bool bActive) {
+    if (g.bActive == bActive)
+        return;
+    g.bActive = bActive;
+    if (bActive && g.callbacks.onFocusGained)
+        g.callbacks.onFocusGained();
+    if (!bActive && g.callbacks.onFocusLost)
+        g.callbacks.onFocusLost();
+}
+
+// Decodes one UTF-8 sequence; returns the code point or -1.
+int decodeUtf8(const unsigned char*& p) {
+    int c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
+    if (extra < 0)
+        return -1;
+    int cp = c & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if ((*p & 0xC0) != 0x80)
+            return -1;
+        cp = (cp << 6) | (*p++ & 0x3F);
+    }
+    return cp;
+}
+
+// Code page 1252 for the code points it holds above 0x7F.
+int toCodePage1252(int cp) {
+    struct Pair {
+        int cp;
+        int byte;
+    };
+    static constexpr Pair upper[] = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+    };
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return cp;
+    for (const Pair& pair : upper)
+        if (pair.cp == cp)
+            return pair.byte;
+    return -1;
+}
+
+// DirectInput scan codes of the keys readable before the input service exists.
+struct KeyRow {
+    int dik;
+    SDL_Scancode scancode;
+};
+constexpr KeyRow keyRows[] = {
+    {0x01, SDL_SCANCODE_ESCAPE}, {0x2A, SDL_SCANCODE_LSHIFT}, {0x36, SDL_SCANCODE_RSHIFT},
+    {0x43, SDL_SCANCODE_F9},     {0x44, SDL_SCANCODE_F10},    {0x57, SDL_SCANCODE_F11},
+};
+
+} // namespace
+
+HWND createMainWindow(const char* caption, int clientWidth, int clientHeight) {
+    if (g.pWindow)
+        return g.pWindow;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g.error = SDL_GetError();
+        return nullptr;
+    }
+    // The drawing layer renders into an off-screen back buffer of its own and
+    // copies it to the window, so the window needs neither depth nor stencil.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_Window* pWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                           clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!pWindow) {
+        g.error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    g.pWindow = pWindow;
+    g.style = static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    g.bShown = false;
+    g.bActive = false;
+    g.bQuit = false;
+    return pWindow;
+}
+
+void destroyMainWindow(HWND hWnd) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow)
+        return;
+    SDL_DestroyWindow(pWindow);
+    g.pWindow = nullptr;
+    g.bShown = false;
+    g.bActive = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+const char* getWindowError() { return g.error.c_str(); }
+
+void setWindowCallbacks(const WinWindowCallbacks& callbacks) { g.callbacks = callbacks; }
+
+bool pumpWindowEvents() {
+    if (!g.pWindow)
+        return !g.bQuit;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            if (!g.bQuit) {
+                g.bQuit = true;
+                if (g.callbacks.onQuit)
+                    g.callbacks.onQuit();
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                setActive(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                setActive(false);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                if (!g.bQuit) {
+                    g.bQuit = true;
+                    if (g.callbacks.onQuit)
+                        g.callbacks.onQuit();
+                }
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_TEXTINPUT: {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(event.text.text);
+            while (*p) {
+                int c = toCodePage1252(decodeUtf8(p));
+                if (c > 0 && g.callbacks.onChar)
+                    g.callbacks.onChar(c);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            // Keys that produce control characters reach the character
+            // callback too, as they do from a text-entry window.
+            if (g.callbacks.onChar) {
+                SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+                    g.callbacks.onChar('\r');
+                else if (key == SDLK_BACKSPACE)
+                    g.callbacks.onChar('\b');
+                else if (key == SDLK_ESCAPE)
+                    g.callbacks.onChar(27);
+                else if (key == SDLK_TAB)
+                    g.callbacks.onChar('\t');
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && g.callbacks.onMouseDown)
+                g.callbacks.onMouseDown(event.button.x, event.button.y);
+            break;
+        default:
+            break;
+        }
+    }
+    return !g.bQuit;
+}
+
+bool isWindowKeyDown(int dikCode) {
+    if (!g.pWindow)
+        return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (const KeyRow& row : keyRows)
+        if (row.dik == dikCode)
+            return row.scancode < count && state[row.scancode] != 0;
+    return false;
+}
+
+LONG GetWindowLongA(HWND hWnd, int index) {
+    if (!windowOf(hWnd) || index != GWL_STYLE)
+        return 0;
+    return g.style;
+}
+
+LONG SetWindowLongA(HWND hWnd, int index, LONG value) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow || index != GWL_STYLE)
+        return 0;
+    LONG old = g.style;
+    g.style = value;
+    DWORD style = static_cast<DWORD>(value);
+    bool bBordered = (style & WS_CAPTION) != 0 && (style & WS_POPUP) == 0;
+    SDL_SetWindowBordered(pWindow, bBordered ? SDL_TRUE : SDL_FALSE);
+    return old;
+}
+
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* placement) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow || !placement)
+        return FALSE;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(pWindow, &x, &y);
+    SDL_GetWindowSize(pWindow, &w, &h);
+    Uint32 flags = SDL_GetWindowFlags(pWindow);
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->flags = 0;
+    placement->showCmd = !g.bShown ? SW_HIDE : (flags & SDL_WINDOW_MINIMIZED) ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    placement->ptMinPosition = {-1, -1};
+    placement->ptMaxPosition = {-1, -1};
+    placement->rcNormalPosition = {x, y, x + w, y + h};
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow || !placement)
+        return FALSE;
+    const RECT& r = placement->rcNormalPosition;
+    int w = r.right - r.left;
+    int h = r.bottom - r.top;
+    if (w > 0 && h > 0 && !(SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowSize(pWindow, w, h);
+    if (!(SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN))
+        SDL_SetWindowPosition(pWindow, r.left, r.top);
+    ShowWindow(hWnd, static_cast<int>(placement->showCmd));
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) { return rect ? TRUE : FALSE; }
+
+BOOL SetWindowPos(HWND hWnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow)
+        return FALSE;
+    if (!(flags & SWP_NOSIZE) && cx > 0 && cy > 0)
+        SDL_SetWindowSize(pWindow, cx, cy);
+    if (!(flags & SWP_NOMOVE))
+        SDL_SetWindowPosition(pWindow, x, y);
+    // Stacking order: the window is never kept above others, so "not
+    // top-most" needs nothing further.
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND hWnd, int showCmd) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow)
+        return FALSE;
+    BOOL bWasShown = g.bShown ? TRUE : FALSE;
+    switch (showCmd) {
+    case SW_HIDE:
+        SDL_HideWindow(pWindow);
+        g.bShown = false;
+        setActive(false);
+        break;
+    case SW_SHOWMINIMIZED:
+        SDL_ShowWindow(pWindow);
+        SDL_MinimizeWindow(pWindow);
+        // A program's first window is activated when it is shown, even
+        // minimised, so it counts as the foreground window.
+        if (!g.bShown)
+            g.bActive = true;
+        g.bShown = true;
+        break;
+    default:
+        SDL_ShowWindow(pWindow);
+        if (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_MINIMIZED)
+            SDL_RestoreWindow(pWindow);
+        if (!g.bShown)
+            g.bActive = true;
+        g.bShown = true;
+        break;
+    }
+    return bWasShown;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* rect) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow || !rect)
+        return FALSE;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(pWindow, &w, &h);
+    *rect = {0, 0, w, h};
+    return TRUE;
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT, void* pvParam, UINT) {
+    if (action != SPI_GETWORKAREA || !pvParam || !SDL_WasInit(SDL_INIT_VIDEO))
+        return FALSE;
+    int display = g.pWindow ? SDL_GetWindowDisplayIndex(g.pWindow) : 0;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0)
+        return FALSE;
+    *static_cast<RECT*>(pvParam) = {r.x, r.y, r.x + r.w, r.y + r.h};
+    return TRUE;
+}
+
+HWND GetForegroundWindow() { return (g.pWindow && g.bShown && g.bActive) ? g.pWindow : nullptr; }

@@ -1,0 +1,106 @@
+// The capability report: which flag names land on a field's line and which
+// on its "(unsupported)" line, read back from the log.
+#include "engine/core/Logger.h"
+#include "engine/core/Qel.h"
+#include "engine/media/QelGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An adapter with one mode and no identifier.
+class ReportAdapter : public IDirect3D8 {
+public:
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    UINT GetAdapterCount() override { return 1; }
+    HRESULT GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER8*) override { return D3DERR_NOTAVAILABLE; }
+    UINT GetAdapterModeCount(UINT) override { return 1; }
+    HRESULT EnumAdapterModes(UINT, UINT mode, D3DDISPLAYMODE* pMode) override {
+        if (mode != 0)
+            return D3DERR_INVALIDCALL;
+        *pMode = D3DDISPLAYMODE{800, 600, 75, D3DFMT_R5G6B5};
+        return D3D_OK;
+    }
+    HRESULT GetAdapterDisplayMode(UINT, D3DDISPLAYMODE*) override { return D3DERR_NOTAVAILABLE; }
+    HRESULT GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS8*) override { return D3DERR_NOTAVAILABLE; }
+    HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice8**) override {
+        return D3DERR_NOTAVAILABLE;
+    }
+};
+
+class Reporter : public QelGraphics {
+public:
+    explicit Reporter(IDirect3D8* adapter) : QelGraphics(NoDevice{}) { dxD3D = adapter; }
+    ~Reporter() override { dxD3D = nullptr; }
+};
+
+TEST(CapabilityReport, ListsSetFlagsAndThenTheUnsupportedOnes) {
+    // The log goes to the current folder while the data folder is overridden.
+    fs::path dir = fs::path(TOV_TEST_DATA) / ("report-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
+    {
+        Qel engine{QelWithoutServices{}};
+        engine.pLogger = new Logger();
+        ReportAdapter adapter;
+        Reporter g(&adapter);
+        g.caps.DeviceType = D3DDEVTYPE_REF;
+        g.caps.DevCaps = D3DDEVCAPS_HWRASTERIZATION;
+        g.caps.Caps2 = D3DCAPS2_CANCALIBRATEGAMMA | D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_FULLSCREENGAMMA |
+                       D3DCAPS2_NO2DDURING3DSCENE;
+        g.caps.FVFCaps = D3DFVFCAPS_PSIZE | 2;
+        g.caps.MaxPointSize = 1.5f;
+        g.caps.PixelShaderVersion = 0x101;
+        g.dumpAdapterInfo();
+        g.dumpCaps();
+        delete engine.pLogger;
+        engine.pLogger = nullptr;
+    }
+    qel = nullptr;
+    unsetenv("U3_APP_DATA_PATH");
+    fs::current_path(previous);
+
+    std::ifstream in(dir / "Tovmira.log");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto has = [&](const std::string& s) { return text.find(s) != std::string::npos; };
+    EXPECT_TRUE(has("QelGraphics::dumpAdapterInfo(): Adapter information:"));
+    EXPECT_TRUE(has("QelGraphics::dumpAdapterInfo(): DriverVersion (hex): Product(0x0000), Version(0x0000), "
+                    "SubVersion(0x0000), Build(0x0000)"));
+    EXPECT_TRUE(has("QelGraphics::dumpAdapterInfo(): DeviceIdentifier: 00000000-0000-0000-0000000000000000"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): Supported adapter modes:"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps():  800x600 D3DFMT_R5G6B5 @ 75 Hz."));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \tDeviceType: D3DDEVTYPE_REF\r\n"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \tDevCaps: D3DDEVCAPS_HWRASTERIZATION\r\n"));
+    EXPECT_TRUE(has("D3DDEVCAPS_DRAWPRIMTLVERTEX D3DDEVCAPS_EXECUTESYSTEMMEMORY D3DDEVCAPS_EXECUTEVIDEOMEMORY "
+                    "D3DDEVCAPS_HWTRANSFORMANDLIGHT D3DDEVCAPS_NPATCHES"))
+        << "the clear flags follow in table order, without the set one";
+    std::size_t caps2 = text.find("\tCaps2: D3DCAPS2_CANCALIBRATEGAMMA D3DCAPS2_CANRENDERWINDOWED "
+                                  "D3DCAPS2_FULLSCREENGAMMA D3DCAPS2_NO2DDURING3DSCENE\r\n");
+    ASSERT_NE(caps2, std::string::npos);
+    std::size_t next = text.find("\r\n", caps2) + 2;
+    EXPECT_NE(text.substr(next, text.find("\r\n", next) - next).find("PresentationIntervals:"), std::string::npos)
+        << "every flag set: no unsupported line";
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \tCaps:\r\n"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \t(unsupported)  D3DCAPS_READ_SCANLINE\r\n"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \tFVFCaps: D3DFVFCAPS_PSIZE\r\n"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \tFVFCaps&D3DFVFCAPS_TEXCOORDCOUNTMASK: 2\r\n"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \tMaxPointSize: 1.500000\r\n"));
+    EXPECT_TRUE(has("QelGraphics::dumpCaps(): \tPixelShaderVersion: 0x101\r\n"));
+    EXPECT_FALSE(has("Caps3"));
+}
+
+} // namespace

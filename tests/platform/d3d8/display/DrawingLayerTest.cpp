@@ -1,0 +1,426 @@
+// The drawing layer on the test display: what a frame draws must read back
+// pixel for pixel, textures and vertex buffers must outlive a reset, and the
+// simulated device loss must walk the states the frame loop recovers from.
+#include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/D3DX8.h"
+#include "platform/win32/WinWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Vertex {
+    float x, y, z;
+    DWORD color;
+    float u, v;
+};
+constexpr DWORD FVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+class DrawingLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = createMainWindow("layer test", 640, 480);
+        ASSERT_NE(window, nullptr) << getWindowError();
+        ShowWindow(window, SW_SHOWNORMAL);
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS pp = parameters(640, 480);
+        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                    &pp, &device),
+                  D3D_OK);
+        applyEngineState();
+    }
+    void TearDown() override {
+        if (device)
+            device->Release();
+        if (d3d)
+            d3d->Release();
+        destroyMainWindow(window);
+    }
+
+    static D3DPRESENT_PARAMETERS parameters(UINT w, UINT h) {
+        D3DPRESENT_PARAMETERS pp;
+        std::memset(&pp, 0, sizeof pp);
+        pp.BackBufferWidth = w;
+        pp.BackBufferHeight = h;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        return pp;
+    }
+
+    // The engine's projection and default camera: one unit at z = 0 is one
+    // logical pixel, the eye offset by the default texel alignment.
+    void applyEngineState(float alignX = 0.5f, float alignY = -0.5f) {
+        D3DXMATRIX projection, view, world;
+        D3DXMatrixPerspectiveLH(&projection, 2.0f, 1.5f, 1.0f, 1048576.0f);
+        D3DXVECTOR3 eye{alignX, alignY, -320.0f}, at{alignX, alignY, 0.0f}, up{0.0f, 1.0f, 0.0f};
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixIdentity(&world);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        device->SetRenderState(D3DRS_ALPHAREF, 0);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        device->SetVertexShader(FVF);
+    }
+
+    void setFilter(DWORD filter) {
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+    }
+
+    IDirect3DTexture8* makeTexture(UINT w, UINT h, const std::vector<std::uint32_t>& texels) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(D3DXCreateTexture(device, w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < h; ++y)
+            std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, &texels[y * w], w * 4);
+        t->UnlockRect(0);
+        return t;
+    }
+
+    // A w x h quad whose top-left corner lands on pixel (px, py) of a 640 x
+    // 480 target, as a four-vertex strip in a managed vertex buffer.
+    IDirect3DVertexBuffer8* makeQuad(int px, int py, float w, float h, DWORD color) {
+        float left = static_cast<float>(px - 320), top = static_cast<float>(240 - py);
+        Vertex v[4] = {{left, top, 0, color, 0, 0},
+                       {left + w, top, 0, color, 1, 0},
+                       {left, top - h, 0, color, 0, 1},
+                       {left + w, top - h, 0, color, 1, 1}};
+        IDirect3DVertexBuffer8* vb = nullptr;
+        EXPECT_EQ(device->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, FVF, D3DPOOL_MANAGED, &vb), D3D_OK);
+        BYTE* p = nullptr;
+        EXPECT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
+        std::memcpy(p, v, sizeof v);
+        vb->Unlock();
+        return vb;
+    }
+
+    void drawQuad(IDirect3DVertexBuffer8* vb, IDirect3DTexture8* texture) {
+        device->SetTexture(0, texture);
+        device->SetStreamSource(0, vb, sizeof(Vertex));
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    }
+
+    // The back buffer as the engine copies it: through an A8R8G8B8 image surface.
+    std::vector<std::uint32_t> grab(UINT w = 640, UINT h = 480) {
+        IDirect3DSurface8* back = nullptr;
+        IDirect3DSurface8* image = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        EXPECT_EQ(device->CreateImageSurface(w, h, D3DFMT_A8R8G8B8, &image), D3D_OK);
+        EXPECT_EQ(D3DXLoadSurfaceFromSurface(image, nullptr, nullptr, back, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+                  D3D_OK);
+        back->Release();
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(image->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        std::vector<std::uint32_t> pixels(w * h);
+        for (UINT y = 0; y < h; ++y)
+            std::memcpy(&pixels[y * w], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, w * 4);
+        image->UnlockRect();
+        image->Release();
+        return pixels;
+    }
+
+    static std::vector<std::uint32_t> pattern(UINT w, UINT h) {
+        std::vector<std::uint32_t> t(w * h);
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x)
+                t[y * w + x] = 0xFF000000u | ((x * 16 + 7) << 16) | ((y * 16 + 3) << 8) | ((x * 7 + y * 11) & 0xFF);
+        return t;
+    }
+
+    HWND window = nullptr;
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+};
+
+int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+
+TEST_F(DrawingLayer, ClearedColourReadsBackOpaque) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+    std::vector<std::uint32_t> p = grab();
+    EXPECT_EQ(p[0], 0xFF204060u);
+    EXPECT_EQ(p[639 + 479 * 640], 0xFF204060u);
+    // A rectangle clear touches only its rectangle, in top-down rows.
+    D3DRECT r{10, 20, 30, 40};
+    device->Clear(1, &r, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+    p = grab();
+    EXPECT_EQ(p[10 + 20 * 640], 0xFFFF0000u);
+    EXPECT_EQ(p[29 + 39 * 640], 0xFFFF0000u);
+    EXPECT_EQ(p[30 + 39 * 640], 0xFF204060u);
+    EXPECT_EQ(p[10 + 40 * 640], 0xFF204060u);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(DrawingLayer, TexturedQuadAtDefaultAlignmentReproducesItsTexels) {
+    const UINT size = 16;
+    std::vector<std::uint32_t> texels = pattern(size, size);
+    IDirect3DTexture8* texture = makeTexture(size, size, texels);
+    IDirect3DVertexBuffer8* vb = makeQuad(100, 50, size, size, 0xFFFFFFFFu);
+    for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+        SCOPED_TRACE(filter == D3DTEXF_POINT ? "point filter" : "linear filter");
+        setFilter(filter);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(vb, texture);
+        std::vector<std::uint32_t> p = grab();
+        int wrong = 0;
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x)
+                if (p[(50 + y) * 640 + 100 + x] != texels[y * size + x])
+                    ++wrong;
+        EXPECT_EQ(wrong, 0);
+        // Nothing spills outside the quad.
+        EXPECT_EQ(p[49 * 640 + 100], 0xFF000000u);
+        EXPECT_EQ(p[50 * 640 + 99], 0xFF000000u);
+        EXPECT_EQ(p[(50 + size) * 640 + 100], 0xFF000000u);
+        EXPECT_EQ(p[50 * 640 + 100 + size], 0xFF000000u);
+    }
+    vb->Release();
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, BlendsOverTheTargetAndRejectsFullyTransparentTexels) {
+    // Left half of the texture half transparent white, right half alpha 0.
+    std::vector<std::uint32_t> texels(8 * 8);
+    for (int i = 0; i < 64; ++i)
+        texels[i] = (i % 8) < 4 ? 0x80FFFFFFu : 0x00FFFFFFu;
+    IDirect3DTexture8* texture = makeTexture(8, 8, texels);
+    IDirect3DVertexBuffer8* vb = makeQuad(200, 200, 8, 8, 0xFFFFFFFFu);
+    setFilter(D3DTEXF_POINT);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    // Even with blending off, the alpha test keeps alpha 0 out.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    drawQuad(vb, texture);
+    std::vector<std::uint32_t> p = grab();
+    EXPECT_EQ(p[200 * 640 + 206] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(p[200 * 640 + 201] & 0xFFFFFFu, 0xFFFFFFu);
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    drawQuad(vb, texture);
+    p = grab();
+    std::uint32_t mixed = p[203 * 640 + 202];
+    EXPECT_NEAR(channel(mixed, 16), 128, 1);
+    EXPECT_NEAR(channel(mixed, 8), 128, 1);
+    EXPECT_NEAR(channel(mixed, 0), 255, 1);
+    EXPECT_EQ(p[203 * 640 + 206] & 0xFFFFFFu, 0x0000FFu);
+    vb->Release();
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, StageZeroFollowsItsOperationsAndOutputsTheSecondArgumentWithoutTexture) {
+    std::vector<std::uint32_t> texels(4 * 4, 0xFF808080u);
+    IDirect3DTexture8* texture = makeTexture(4, 4, texels);
+    IDirect3DVertexBuffer8* vb = makeQuad(300, 300, 4, 4, 0xFF00FF00u);
+    setFilter(D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000u);
+    struct Case {
+        const char* name;
+        bool bTexture;
+        DWORD colorOp, colorArg2;
+        std::uint32_t expected;
+    } cases[] = {
+        {"modulate texture by diffuse", true, D3DTOP_MODULATE, D3DTA_DIFFUSE, 0x008000u},
+        {"modulate texture by factor", true, D3DTOP_MODULATE, D3DTA_TFACTOR, 0x800000u},
+        {"texture alone", true, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0x808080u},
+        {"second argument", true, D3DTOP_SELECTARG2, D3DTA_TFACTOR, 0xFF0000u},
+        {"no texture gives diffuse", false, D3DTOP_MODULATE, D3DTA_DIFFUSE, 0x00FF00u},
+        {"no texture gives factor", false, D3DTOP_MODULATE, D3DTA_TFACTOR, 0xFF0000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.colorArg2);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(vb, c.bTexture ? texture : nullptr);
+        std::vector<std::uint32_t> p = grab();
+        std::uint32_t got = p[301 * 640 + 301] & 0xFFFFFFu;
+        EXPECT_NEAR(channel(got, 16), channel(c.expected, 16), 1);
+        EXPECT_NEAR(channel(got, 8), channel(c.expected, 8), 1);
+        EXPECT_NEAR(channel(got, 0), channel(c.expected, 0), 1);
+    }
+    vb->Release();
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, LocksKeepUntouchedTexelsAndSurfacesCopyRectangles) {
+    std::vector<std::uint32_t> texels = pattern(8, 8);
+    IDirect3DTexture8* texture = makeTexture(8, 8, texels);
+    RECT r{2, 2, 4, 4};
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(texture->LockRect(0, &lr, &r, D3DLOCK_DISCARD), D3D_OK);
+    static_cast<std::uint32_t*>(lr.pBits)[0] = 0xFF123456u;
+    texture->UnlockRect(0);
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* all = static_cast<const std::uint32_t*>(lr.pBits);
+    EXPECT_EQ(all[2 * 8 + 2], 0xFF123456u);
+    EXPECT_EQ(all[2 * 8 + 3], texels[2 * 8 + 3]);
+    EXPECT_EQ(all[0], texels[0]);
+    texture->UnlockRect(0);
+
+    IDirect3DTexture8* other = makeTexture(8, 8, std::vector<std::uint32_t>(64, 0));
+    IDirect3DSurface8* src = nullptr;
+    IDirect3DSurface8* dst = nullptr;
+    texture->GetSurfaceLevel(0, &src);
+    other->GetSurfaceLevel(0, &dst);
+    RECT from{1, 1, 3, 2};
+    POINT to{5, 6};
+    EXPECT_EQ(device->CopyRects(src, &from, 1, dst, &to), D3D_OK);
+    RECT outside{0, 0, 9, 1};
+    EXPECT_EQ(device->CopyRects(src, &outside, 1, dst, &to), D3DERR_INVALIDCALL);
+    ASSERT_EQ(other->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    all = static_cast<const std::uint32_t*>(lr.pBits);
+    EXPECT_EQ(all[6 * 8 + 5], texels[1 * 8 + 1]);
+    EXPECT_EQ(all[6 * 8 + 6], texels[1 * 8 + 2]);
+    EXPECT_EQ(all[6 * 8 + 7], 0u);
+    EXPECT_EQ(all[7 * 8 + 5], 0u);
+    other->UnlockRect(0);
+    src->Release();
+    dst->Release();
+    other->Release();
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, TexturesAndVertexBuffersSurviveReset) {
+    std::vector<std::uint32_t> texels = pattern(8, 8);
+    IDirect3DTexture8* texture = makeTexture(8, 8, texels);
+    IDirect3DVertexBuffer8* vb = makeQuad(10, 10, 8, 8, 0xFFFFFFFFu);
+    setFilter(D3DTEXF_POINT);
+    drawQuad(vb, texture); // the texture now lives in GL as well
+    D3DPRESENT_PARAMETERS pp = parameters(320, 240);
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    // Reset returns the device to its default states; the engine sets its own again.
+    applyEngineState();
+    setFilter(D3DTEXF_POINT);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    drawQuad(vb, texture);
+    std::vector<std::uint32_t> p = grab(320, 240);
+    // The 640 x 480 logical screen on a 320 x 240 buffer: every other texel.
+    EXPECT_EQ(p[5 * 320 + 5], texels[0]);
+    EXPECT_EQ(p[6 * 320 + 7], texels[2 * 8 + 4]);
+    vb->Release();
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, SimulatedLossIsLostThenNotResetUntilReset) {
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    d3d8SimulateDeviceLoss(device, 2);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS pp = parameters(640, 480);
+    EXPECT_EQ(device->Reset(&pp), D3DERR_DEVICELOST) << "a lost device cannot be reset yet";
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(DrawingLayer, RejectsDrawsOutsideTheBuffer) {
+    IDirect3DVertexBuffer8* vb = makeQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    device->SetStreamSource(0, vb, sizeof(Vertex));
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 3), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 3, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, 2, 1), D3D_OK);
+    BYTE* p = nullptr;
+    EXPECT_EQ(vb->Lock(64, 64, &p, 0), D3DERR_INVALIDCALL);
+    vb->Release();
+}
+
+TEST_F(DrawingLayer, GatheredDrawsKeepWhatEachDrawSaw) {
+    // Draws that share every state are gathered; each must still use its own
+    // world transform, the vertices as they were when it was issued, and the
+    // texels as they were before a later lock changed them.
+    setFilter(D3DTEXF_POINT);
+    IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xFFFF0000u));
+    IDirect3DVertexBuffer8* vb = makeQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    D3DXMATRIX move;
+    D3DXMatrixTranslation(&move, 10, -20, 0);
+    drawQuad(vb, texture); // at (0, 0)
+    device->SetTransform(D3DTS_WORLD, &move);
+    drawQuad(vb, texture); // at (10, 20)
+    // Rewrite the buffer: a draw already issued keeps its vertices.
+    Vertex* v = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<BYTE**>(&v), 0), D3D_OK);
+    for (int i = 0; i < 4; ++i)
+        v[i].x += 40;
+    vb->Unlock();
+    drawQuad(vb, texture); // at (50, 20)
+    // Change the texels: what was drawn before stays red.
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 16; ++i)
+        static_cast<std::uint32_t*>(lr.pBits)[i] = 0xFF00FF00u;
+    texture->UnlockRect(0);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    drawQuad(vb, texture); // at (40, 0), green
+    std::vector<std::uint32_t> p = grab();
+    EXPECT_EQ(p[1 * 640 + 1], 0xFFFF0000u);
+    EXPECT_EQ(p[21 * 640 + 11], 0xFFFF0000u);
+    EXPECT_EQ(p[21 * 640 + 51], 0xFFFF0000u);
+    EXPECT_EQ(p[1 * 640 + 41], 0xFF00FF00u);
+    EXPECT_EQ(p[21 * 640 + 31], 0xFF000000u);
+    vb->Release();
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, FontDrawsTextInPixelsAndLeavesTheStatesAsFound) {
+    LOGFONT lf;
+    std::memset(&lf, 0, sizeof lf);
+    lf.lfHeight = 12;
+    lf.lfWeight = 400;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    ID3DXFont* font = nullptr;
+    ASSERT_EQ(D3DXCreateFontIndirect(device, &lf, &font), D3D_OK);
+    D3DMATRIX before;
+    device->GetTransform(D3DTS_PROJECTION, &before);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    RECT r{20, 30, 0, 0};
+    int height = font->DrawTextA("W&W", -1, &r, DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE, 0xFFFFFFFFu);
+    EXPECT_GE(height, 10);
+    EXPECT_LE(height, 16);
+    std::vector<std::uint32_t> p = grab();
+    int lit = 0, outside = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (p[y * 640 + x] & 0xFFFFFF) {
+                bool bInBox = x >= 20 && x < 70 && y >= 30 && y < 30 + height;
+                (bInBox ? lit : outside)++;
+            }
+    EXPECT_GT(lit, 20) << "three glyphs drawn, the ampersand as itself";
+    EXPECT_EQ(outside, 0);
+    D3DMATRIX after;
+    device->GetTransform(D3DTS_PROJECTION, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    DWORD blend = TRUE;
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(blend, static_cast<DWORD>(FALSE));
+    font->Release();
+}
+
+} // namespace
