@@ -271,7 +271,7 @@ void QelGraphics::dumpAdapterInfo() {
     reportLine(fn, format("%s: 0x%lx", "DeviceId", static_cast<unsigned long>(id.DeviceId)));
     reportLine(fn, format("%s: 0x%lx", "SubSysId", static_cast<unsigned long>(id.SubSysId)));
     reportLine(fn, format("%s: 0x%lx", "Revision", static_cast<unsigned long>(id.Revision)));
-    const D3DADAPTER_GUID& g = id.DeviceIdentifier;
+    const GUID& g = id.DeviceIdentifier;
     reportLine(fn, format("%s: %08lx-%04x-%04x-%02x%02x%02x%02x%02x%02x%02x%02x", "DeviceIdentifier",
                           static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
                           g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]));

@@ -336,13 +336,6 @@ struct D3DGAMMARAMP {
 
 // The adapter's identifier: a GUID in its usual four parts. (Kept apart from
 // the input layer's GUID so that both headers can be included together.)
-struct D3DADAPTER_GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-
 constexpr int MAX_DEVICE_IDENTIFIER_STRING = 512;
 
 struct D3DADAPTER_IDENTIFIER8 {
@@ -353,7 +346,7 @@ struct D3DADAPTER_IDENTIFIER8 {
     DWORD DeviceId;
     DWORD SubSysId;
     DWORD Revision;
-    D3DADAPTER_GUID DeviceIdentifier;
+    GUID DeviceIdentifier;
     DWORD WHQLLevel;
 };
 

@@ -13,8 +13,6 @@
 #include <cstring>
 #include <vector>
 
-bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
 const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const GUID GUID_SysMouse = {0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const GUID IID_IDirectInput8 = {0xBF798031, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
@@ -354,7 +352,7 @@ private:
 // A controller's instance GUID carries its SDL instance id.
 GUID joystickGuid(SDL_JoystickID id) {
     GUID g{0x4A4F5900u, 0, 0, {}};
-    std::memcpy(g.data4, &id, sizeof id);
+    std::memcpy(g.Data4, &id, sizeof id);
     return g;
 }
 
@@ -387,9 +385,9 @@ public:
             *device = new Device(Kind::Mouse, 0);
             return DI_OK;
         }
-        if (guid.data1 == 0x4A4F5900u) {
+        if (guid.Data1 == 0x4A4F5900u) {
             SDL_JoystickID id;
-            std::memcpy(&id, guid.data4, sizeof id);
+            std::memcpy(&id, guid.Data4, sizeof id);
             if (!SDL_JoystickFromInstanceID(id))
                 for (int i = 0; i < SDL_NumJoysticks(); ++i)
                     if (SDL_JoystickGetDeviceInstanceID(i) == id)

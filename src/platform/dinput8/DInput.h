@@ -12,14 +12,6 @@
 
 #include <cstddef>
 
-struct GUID {
-    DWORD data1;
-    WORD data2;
-    WORD data3;
-    BYTE data4[8];
-};
-bool operator==(const GUID& a, const GUID& b);
-
 extern const GUID GUID_SysKeyboard;
 extern const GUID GUID_SysMouse;
 extern const GUID IID_IDirectInput8;

@@ -1,5 +1,6 @@
 #include "platform/win32/WinTime.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -27,3 +28,5 @@ BOOL QueryPerformanceFrequency(std::int64_t* pFrequency) {
 }
 
 std::int64_t currentUnixTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }

@@ -15,6 +15,15 @@ using HWND = void*;
 using HINSTANCE = void*;
 using LPVOID = void*;
 
+// A 128-bit identifier (device and interface ids).
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+bool operator==(const GUID& a, const GUID& b);
+
 #ifndef TRUE
 #define TRUE 1
 #endif
