@@ -1,0 +1,87 @@
+#pragma once
+// A scratch folder as the current folder, data folder and home, the static
+// configuration copied into it, and the main window shown; each test starts
+// and stops the engine itself.
+#include "engine/core/Context.h"
+#include "engine/core/Qel.h"
+#include "platform/win32/WinWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// The log's messages without their time prefixes.
+inline std::vector<std::string> readLog(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || (line[0] != '+' && line[0] != '\t'))
+            continue;
+        lines.push_back(line.substr(tab + 1));
+    }
+    return lines;
+}
+
+
+class EngineWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '-';
+        scratch = fs::path(TOV_TEST_DATA) / ("engine-" + name + "-" + std::to_string(getpid()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch / "data");
+        fs::create_directories(scratch / "home");
+        fs::copy_file(fs::path(TOV_BIN_DIR) / "Tovmira.cfg.static", scratch / "Tovmira.cfg.static");
+        setenv("U3_APP_DATA_PATH", (scratch / "data").string().c_str(), 1);
+        setenv("HOME", (scratch / "home").string().c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        fs::current_path(scratch);
+
+        hWnd = createMainWindow("Tovmira", 640, 480);
+        ASSERT_NE(hWnd, nullptr) << getWindowError();
+        ShowWindow(hWnd, SW_SHOWMINIMIZED);
+    }
+    void TearDown() override {
+        if (hWnd)
+            destroyMainWindow(hWnd);
+    }
+
+    static void writeFile(const fs::path& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    // Replaces the static configuration beside the program.
+    void writeStaticConfig(const std::string& text) { writeFile(scratch / "Tovmira.cfg.static", text); }
+    // The user's configuration, as the engine will find it.
+    void writeUserConfig(const std::string& text) {
+        fs::create_directories(scratch / "data" / "2.90");
+        writeFile(scratch / "data" / "2.90" / "Tovmira.cfg", text);
+    }
+
+    void frames(Context* root, int n) {
+        for (int i = 0; i < n; ++i) {
+            pumpWindowEvents();
+            qel->frame(root);
+        }
+    }
+
+    fs::path scratch;
+    HWND hWnd = nullptr;
+};
+
