@@ -10,8 +10,10 @@ constexpr DWORD CURRENT_DIRECTORY_SIZE = 1024;
 } // namespace
 
 std::string getUserDataPath(bool create) {
+    // An empty variable counts as unset (Windows cannot hold an empty one);
+    // taken as a folder it would put the data folder at the file-system root.
     const char* u3 = std::getenv("U3_APP_DATA_PATH");
-    if (u3) {
+    if (u3 && *u3) {
         if (!create)
             return "./";
         std::string p = std::string(u3) + "/2.90";
@@ -55,6 +57,13 @@ std::string getCurrentDirectory() {
     return buffer;
 }
 
-bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool fileExists(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
+}
 
 void copyFile(const std::string& from, const std::string& to) { CopyFileA(from.c_str(), to.c_str(), FALSE); }

@@ -23,7 +23,8 @@ std::string getProgramDirectory();
 void changeDirectory(const std::string& path);
 // The current folder, or "Unknown" when it cannot be read; never empty.
 std::string getCurrentDirectory();
-// True when a file or folder is at path.
+// True when a file or folder is at path, or, when the last part of path holds
+// the wildcards '*' or '?', when anything in its folder matches.
 bool fileExists(const std::string& path);
 // Copies a file over the target; a failure is ignored.
 void copyFile(const std::string& from, const std::string& to);

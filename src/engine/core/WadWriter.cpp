@@ -1,6 +1,7 @@
 #include "engine/core/WadWriter.h"
 
 #include "engine/core/DiskFile.h"
+#include "engine/core/ErrorManager.h"
 #include "engine/core/QelRandom.h"
 #include "engine/core/Utilities.h"
 #include "engine/core/WadEntry.h"
@@ -31,11 +32,16 @@ void prepare(const std::string& name, std::vector<std::uint8_t>&& data, bool bCo
              const WadWriter::LogLine& logLine, Prepared& out) {
     out.uncompressedSize = static_cast<std::int32_t>(data.size());
     if (bCompress) {
-        // compressBound is the size that compress() is guaranteed to fit in.
+        // compressBound is the size that compress() is guaranteed to fit in,
+        // so a failure here means zlib itself broke down.
         uLongf compressedSize = compressBound(static_cast<uLong>(data.size()));
         std::vector<std::uint8_t> compressed(compressedSize);
-        if (compress(compressed.data(), &compressedSize, data.data(), static_cast<uLong>(data.size())) == Z_OK &&
-            WadWriter::worthCompressing(compressedSize, data.size())) {
+        Bytef* pCompressed = compressed.data();
+        const Bytef* uncompressedData = data.data();
+        const uLong uncompressedSize = static_cast<uLong>(data.size());
+        QEL_ASSERT(compress(pCompressed, &compressedSize, uncompressedData, uncompressedSize) == Z_OK,
+                   "FileManager::saveSubWad");
+        if (WadWriter::worthCompressing(compressedSize, data.size())) {
             compressed.resize(compressedSize);
             out.stored = std::move(compressed);
             return;
@@ -109,13 +115,12 @@ bool WadWriter::write(const std::string& wadName, const std::vector<Source>& sou
     }
 
     std::string tempName = wadName + ".tmp";
-    bool ok = true;
+    bool ok = true, bCreated = false;
     {
+        // An archive that cannot be created gets no bytes, but its progress
+        // lines are still logged: every write below fails on a closed file.
         DiskFile out(tempName, DiskFile::WRITE);
-        if (!out.bOk) {
-            error = format("Cannot create '%s'.", tempName.c_str());
-            return false;
-        }
+        bCreated = out.bOk;
         std::uint8_t header[WAD_HEADER_SIZE];
         putInt(header, WAD_VERSION);
         putInt(header + 4, count);
@@ -145,6 +150,10 @@ bool WadWriter::write(const std::string& wadName, const std::vector<Source>& sou
             ok = ok && out.write(prepared[i].stored.data(), prepared[i].stored.size());
         }
         ok = ok && std::fflush(out.stream) == 0 && !std::ferror(out.stream);
+    }
+    if (!bCreated) {
+        error = format("Cannot create '%s'.", tempName.c_str());
+        return false;
     }
     if (!ok || std::rename(tempName.c_str(), wadName.c_str()) != 0) {
         std::remove(tempName.c_str());

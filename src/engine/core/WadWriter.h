@@ -35,8 +35,8 @@ public:
 
     // Writes the archive wadName from sources in the given order. Returns
     // false with error set when a name cannot be stored, is repeated, a source
-    // cannot be read, or the archive cannot be written. Compression failure
-    // keeps the entry plain.
+    // cannot be read, or the archive cannot be written. A failure of zlib
+    // itself while compressing is fatal.
     static bool write(const std::string& wadName, const std::vector<Source>& sources, bool bCompress,
                       const ReadSource& readSource, const LogLine& logLine, std::string& error);
 };

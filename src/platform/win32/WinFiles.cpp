@@ -1,8 +1,12 @@
 #include "platform/win32/WinFiles.h"
 
+#include "platform/win32/WinHandle.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +31,56 @@ bool makeAllLevels(const std::string& path) {
     }
     return isDirectory(path);
 }
+
+// Windows wildcards: '*' matches any run of characters, '?' any one.
+bool matchesWildcards(const char* pattern, const char* name) {
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+void fillFindData(WIN32_FIND_DATAA* findData, const std::string& path, const std::string& name) {
+    if (!findData)
+        return;
+    struct stat info;
+    bool bFolder = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    findData->dwFileAttributes = bFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    std::size_t n = std::min<std::size_t>(name.size(), sizeof findData->cFileName - 1);
+    std::memcpy(findData->cFileName, name.data(), n);
+    findData->cFileName[n] = '\0';
+}
+
+// The search handle holds nothing beyond the first match, which the caller
+// already has.
+struct FindHandle : WinHandle {};
+
+class DirectoryStream {
+public:
+    explicit DirectoryStream(const std::string& path) : dir(::opendir(path.c_str())) {}
+    DirectoryStream(const DirectoryStream&) = delete;
+    DirectoryStream& operator=(const DirectoryStream&) = delete;
+    ~DirectoryStream() {
+        if (dir)
+            ::closedir(dir);
+    }
+    DIR* dir;
+};
 
 class FileDescriptor {
 public:
@@ -80,6 +134,39 @@ DWORD GetFileAttributesA(const char* path) {
     if (!path || ::stat(path, &info) != 0)
         return INVALID_FILE_ATTRIBUTES;
     return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* findData) {
+    if (!fileName || !*fileName)
+        return INVALID_HANDLE_VALUE;
+    const std::string path = fileName;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (pattern.find_first_of("*?") == std::string::npos) {
+        struct stat info;
+        if (::stat(fileName, &info) != 0)
+            return INVALID_HANDLE_VALUE;
+        fillFindData(findData, path, pattern);
+        return new FindHandle;
+    }
+    DirectoryStream entries(folder);
+    if (!entries.dir)
+        return INVALID_HANDLE_VALUE;
+    while (const dirent* entry = ::readdir(entries.dir)) {
+        if (matchesWildcards(pattern.c_str(), entry->d_name)) {
+            fillFindData(findData, folder + "/" + entry->d_name, entry->d_name);
+            return new FindHandle;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL FindClose(HANDLE findFile) {
+    if (!findFile || findFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    delete static_cast<WinHandle*>(findFile);
+    return TRUE;
 }
 
 BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists) {

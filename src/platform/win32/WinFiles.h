@@ -3,6 +3,7 @@
 // the Windows calls they stand for. Paths are byte strings; '/' separates.
 // Folders are created private to the user (mode 0700): the data folder holds
 // records, logs and crash files, and other accounts have no business there.
+#include "platform/win32/WinSync.h"
 #include "platform/win32/WinTypes.h"
 
 #include <string>
@@ -25,6 +26,19 @@ BOOL CreateDirectoryA(const char* path, void* securityAttributes);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
 // else that exists, INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD GetFileAttributesA(const char* path);
+// What a directory search reports of the first match.
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes = 0;
+    char cFileName[260] = {}; // the name, cut to fit with its NUL
+};
+
+// A directory search: the first file or folder that fileName names. Its last
+// part may hold the wildcards '*' (any run of characters) and '?' (any one
+// character), matched case-sensitively against the names in its folder;
+// the folder part is taken as it stands. INVALID_HANDLE_VALUE when nothing
+// matches; otherwise a handle to close with FindClose.
+HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* findData);
+BOOL FindClose(HANDLE findFile);
 // Copies the bytes of a regular file, replacing the target's content unless
 // failIfExists; a new target is created with mode 0600. FALSE on any failure.
 BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists);

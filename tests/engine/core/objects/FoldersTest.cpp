@@ -130,6 +130,15 @@ TEST_F(Folders, PortableDriveVariableMovesTheDataFolder) {
     EXPECT_EQ(getCrashScreenshotPath(), (drive / "2.90/crash.Tovmira.jpg").string());
 }
 
+TEST_F(Folders, EmptyPortableDriveVariableCountsAsUnset) {
+    setenv("U3_APP_DATA_PATH", "", 1);
+    setenv("XDG_DATA_HOME", (scratch / "xdg").c_str(), 1);
+    const std::string chain = (scratch / "xdg/Drovane/Tovmira/2.90").string() + "/";
+    EXPECT_EQ(getUserDataPath(false), chain);
+    EXPECT_EQ(getUserDataPath(true), chain);
+    EXPECT_TRUE(fs::is_directory(chain));
+}
+
 TEST_F(Folders, ProgramDirectoryIsTheExecutablesFolder) {
     std::string dir = getProgramDirectory();
     ASSERT_FALSE(dir.empty());
@@ -156,6 +165,22 @@ TEST_F(Folders, FileQueriesAndCopies) {
     EXPECT_TRUE(fileExists((scratch / "log.txt").string()));
     EXPECT_TRUE(fileExists(scratch.string()));
     EXPECT_FALSE(fileExists((scratch / "nothing").string()));
+
+    // A directory search: a wildcard pattern counts when anything matches it.
+    fs::create_directories(scratch / "gfx" / "font");
+    writeAll(scratch / "gfx" / "font" / "font-tiny.tga", "t");
+    const struct {
+        const char* pattern;
+        bool bFound;
+    } searches[] = {
+        {"gfx/font/*.tga", true},  {"gfx/font/font-????.tga", true}, {"gfx/fo*", true},
+        {"gfx/font/*.bmp", false}, {"gfx/font/font-???.tga", false}, {"gfx/font/FONT-*", false},
+        {"gfx/nowhere/*", false},
+    };
+    for (const auto& s : searches)
+        EXPECT_EQ(fileExists((scratch / s.pattern).string()), s.bFound) << s.pattern;
+    fs::current_path(scratch);
+    EXPECT_TRUE(fileExists("gf?"));
 
     // The copy replaces an older, longer target whole.
     writeAll(scratch / "crash.log", "an older and much longer crash log\n");

@@ -172,6 +172,27 @@ TEST(ArchiveWriter, FivePercentRuleAndStorableNames) {
         EXPECT_EQ(WadWriter::checkName(n.name) == nullptr, n.bOk) << n.name;
 }
 
+// An archive that cannot be created gets no file, but every progress line is
+// still logged.
+TEST(ArchiveWriter, UncreatableArchiveStillLogsEveryLine) {
+    fs::path dir = scratchDir();
+    std::string wad = (dir / "missing" / "made.dat").string();
+    std::vector<WadWriter::Source> sources = {{"a.txt", "a"}, {"b.bin", "b"}};
+    auto readSource = [](const WadWriter::Source& s, std::vector<std::uint8_t>& out) {
+        out = s.name == "a.txt" ? prose(3000) : noise(100, 4);
+        return true;
+    };
+    std::vector<std::string> lines;
+    std::string error;
+    EXPECT_FALSE(WadWriter::write(wad, sources, true, readSource,
+                                  [&lines](const std::string& line) { lines.push_back(line); }, error));
+    EXPECT_NE(error.find("Cannot create"), std::string::npos) << error;
+    EXPECT_EQ(lines, (std::vector<std::string>{"Writing: WAD " + wad + " (2 entries).",
+                                               "Compression NOT worth it for file b.bin", "Writing: a.txt (3000 bytes).",
+                                               "Writing: b.bin (100 bytes)."}));
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 // Creation mode records what a run opens and writes the archive when the
 // file manager goes away; the result mounts like a packed one.
 TEST(ArchiveCreation, RecordsOpenedFilesAndWritesThemAtTheEnd) {
