@@ -33,6 +33,19 @@ double threadCpuSeconds() {
 }
 } // namespace
 
+// The first unused entry of a handle table, growing it when all are used;
+// -1 when the table is as large as a handle's slot field allows.
+template <class T, class Used>
+static int freeSlot(std::vector<T>& table, Used used) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!used(table[i]))
+            return static_cast<int>(i);
+    if (table.size() >= 0xffff)
+        return -1;
+    table.emplace_back();
+    return static_cast<int>(table.size() - 1);
+}
+
 DWORD BassMixer::makeHandle(DWORD type, std::uint16_t gen, int slot) {
     return (type << 28) | ((static_cast<DWORD>(gen) & 0xfffu) << 16) | (static_cast<DWORD>(slot) & 0xffffu);
 }
@@ -145,16 +158,10 @@ bool BassMixer::start() {
 // ---------------------------------------------------------------- voices
 
 int BassMixer::allocVoice() {
-    for (size_t i = 0; i < voices.size(); ++i)
-        if (!voices[i].inUse) {
-            voices[i].inUse = true;
-            return static_cast<int>(i);
-        }
-    if (voices.size() >= 0xffff)
-        return -1;
-    voices.emplace_back();
-    voices.back().inUse = true;
-    return static_cast<int>(voices.size() - 1);
+    int v = freeSlot(voices, [](const Voice& x) { return x.inUse; });
+    if (v >= 0)
+        voices[static_cast<size_t>(v)].inUse = true;
+    return v;
 }
 
 BassMixer::Voice* BassMixer::voiceFor(DWORD handle) {
@@ -209,16 +216,12 @@ HSAMPLE BassMixer::sampleLoad(const void* data, DWORD length, DWORD max, DWORD s
     decoded.max = max;
     decoded.inUse = true;
     std::lock_guard<std::mutex> lock(mutex);
-    size_t slot = 0;
-    while (slot < samples.size() && samples[slot].inUse)
-        ++slot;
-    if (slot == samples.size()) {
-        if (samples.size() >= 0xffff) {
-            error = BASS_ERROR_MEM;
-            return 0;
-        }
-        samples.emplace_back();
+    int found = freeSlot(samples, [](const Sample& x) { return x.inUse; });
+    if (found < 0) {
+        error = BASS_ERROR_MEM;
+        return 0;
     }
+    size_t slot = static_cast<size_t>(found);
     decoded.gen = nextGen(samples[slot].gen);
     samples[slot] = std::move(decoded);
     error = BASS_OK;
@@ -339,16 +342,12 @@ HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD st
     int slotIndex;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        size_t slot = 0;
-        while (slot < streams.size() && streams[slot].stream)
-            ++slot;
-        if (slot == streams.size()) {
-            if (streams.size() >= 0xffff) {
-                error = BASS_ERROR_MEM;
-                return 0;
-            }
-            streams.emplace_back();
+        int found = freeSlot(streams, [](const StreamSlot& x) { return x.stream != nullptr; });
+        if (found < 0) {
+            error = BASS_ERROR_MEM;
+            return 0;
         }
+        size_t slot = static_cast<size_t>(found);
         int v = allocVoice();
         if (v < 0) {
             error = BASS_ERROR_MEM;
