@@ -15,6 +15,8 @@
 #include "platform/d3d8/D3D8.h"
 #include "platform/win32/WinWindow.h"
 
+#include <SDL2/SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -294,6 +296,41 @@ TEST_F(EngineRun, StartsRecoversFromDeviceLossAppliesSettingsAndShutsDownCleanly
         {"bTickWhilePaused", "Yes"}};
     EXPECT_EQ(cfg, expected);
     EXPECT_EQ(readSection(getUserDataPath(true) + "Tovmira.cfg", "QelGraphics")["screenWidth"], "800");
+}
+
+// The screenshot key pressed for real: key events reach the input service as
+// the window delivers them; F9 writes a BMP, with right Shift held a TGA.
+TEST_F(EngineRun, F9WritesABitmapAndWithRightShiftATarga) {
+    qel = new Qel(nullptr, hWnd);
+    auto* screen = new TestScreen();
+    frames(screen, 2); // the keyboard is acquired after its first read
+    auto press = [](SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    };
+    auto shots = [](const char* extension) {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(getUserDataPath(true)))
+            n += entry.path().extension() == extension;
+        return n;
+    };
+    press(SDL_SCANCODE_F9, true);
+    frames(screen, 1);
+    frames(screen, 1); // held: no second shot
+    press(SDL_SCANCODE_F9, false);
+    frames(screen, 1);
+    EXPECT_EQ(shots(".bmp"), 1);
+    EXPECT_EQ(shots(".tga"), 0);
+    press(SDL_SCANCODE_RSHIFT, true);
+    press(SDL_SCANCODE_F9, true);
+    frames(screen, 1);
+    EXPECT_EQ(shots(".tga"), 1);
+    EXPECT_EQ(shots(".bmp"), 1);
+    delete screen;
+    delete qel;
+    qel = nullptr;
 }
 
 } // namespace
