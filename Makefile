@@ -22,10 +22,11 @@ run: build
 test: build
 	@scripts/run-tests.sh $(BUILD)
 
+# Benchmarks are measured on an optimised build of their own.
 bench: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	@scripts/run-benchmarks.sh $(BUILD)
+	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/release -j $(JOBS)
+	@scripts/run-benchmarks.sh $(BUILD)/release
 
 clean:
 	rm -rf $(BUILD)
