@@ -117,10 +117,10 @@ struct Metrics {
 
 class GlyphRenderer {
 public:
-    GlyphRenderer(const FontLayout& spec) : spec(spec) {
+    GlyphRenderer(const FontLayout& layout) : layout(layout) {
         if (FT_Init_FreeType(&library)) throw std::runtime_error("FreeType did not start");
         if (FT_New_Face(library, fontFile().c_str(), 0, &face)) throw std::runtime_error("cannot open " + fontFile());
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(spec.pixelSize));
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(layout.pixelSize));
         int capTop = inkTop('H');
         int accentTop = std::max(inkTop(0xC5), inkTop(0xC9));  // ring and acute over capitals
         int descent = 0;
@@ -128,7 +128,7 @@ public:
         // Without composites the precomposed accented capitals must fit;
         // with them the cell starts near the capitals' top so that the
         // engine's accent drops land the accents just above the letters.
-        metrics.top = spec.composites ? std::min(spec.upperDrop, 3) : std::max(0, accentTop - capTop);
+        metrics.top = layout.composites ? std::min(layout.upperDrop, 3) : std::max(0, accentTop - capTop);
         metrics.baseline = metrics.top + capTop;
         metrics.height = metrics.baseline + descent;
         capHeight = capTop;
@@ -143,7 +143,7 @@ public:
     Frame glyph(int symbol) {
         if (symbol < 32) return controlCode(symbol);
         uint32_t cp = symbol == 127 ? 0x0131 : cp1252ToUnicode(uint8_t(symbol));  // 127: the dotless i
-        if (symbol == 32 || cp == 0) return blank(std::max(2, spec.pixelSize / 4));
+        if (symbol == 32 || cp == 0) return blank(std::max(2, layout.pixelSize / 4));
         if (!FT_Get_Char_Index(face, cp)) throw std::runtime_error("the font lacks U+" + std::to_string(cp));
         load(cp);
         FT_GlyphSlot g = face->glyph;
@@ -152,16 +152,16 @@ public:
         int advance = int(std::lround(g->advance.x / 64.0));
         std::vector<uint8_t> alpha(g->bitmap.buffer, g->bitmap.buffer + size_t(std::abs(g->bitmap.pitch)) * bh);
         int pitch = std::abs(g->bitmap.pitch);
-        if (isAccent(symbol) && spec.composites) {
+        if (isAccent(symbol) && layout.composites) {
             // Tight accent: its ink plus the padding that puts its foot one
             // pixel above a capital once the engine applies the drop.
-            int pad = std::max(0, spec.upperDrop - metrics.top);
+            int pad = std::max(0, layout.upperDrop - metrics.top);
             int w = std::max(1, bw);
             int h = bh + pad;
             return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, bh, 0, 0); }};
         }
         int x = std::max(0, left);
-        int w = std::max({1, x + bw, advance - spec.spacing});
+        int w = std::max({1, x + bw, advance - layout.spacing});
         // Cells share the line's top; they end at the baseline unless the
         // glyph descends, so the height of 'A' is the capitals' height.
         int y = metrics.baseline - g->bitmap_top;
@@ -286,7 +286,7 @@ private:
                 }};
     }
 
-    const FontLayout& spec;
+    const FontLayout& layout;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     Metrics metrics{};
@@ -295,18 +295,18 @@ private:
 
 // Splits the glyphs over the font's textures in order, each texture taking
 // as many as fit in 256 x 256 with shelf packing.
-void makeFont(Output& out, const FontLayout& spec, const std::set<int>& needed) {
-    GlyphRenderer renderer(spec);
+void makeFont(Output& out, const FontLayout& layout, const std::set<int>& needed) {
+    GlyphRenderer renderer(layout);
     std::vector<Frame> glyphs;
-    for (int s = spec.firstSymbol; s < 256; ++s) glyphs.push_back(renderer.glyph(s));
+    for (int s = layout.firstSymbol; s < 256; ++s) glyphs.push_back(renderer.glyph(s));
     // Every needed character must be one the font draws: the code page
     // check happened when the texts were read, the glyph check here.
     for (int s : needed)
-        if (s >= spec.firstSymbol && s != 32 && s != 30 && glyphs[size_t(s - spec.firstSymbol)].paint == nullptr)
-            throw std::runtime_error(std::string("font ") + spec.name + " has no glyph for symbol " + std::to_string(s));
+        if (s >= layout.firstSymbol && s != 32 && s != 30 && glyphs[size_t(s - layout.firstSymbol)].paint == nullptr)
+            throw std::runtime_error(std::string("font ") + layout.name + " has no glyph for symbol " + std::to_string(s));
 
     size_t at = 0;
-    for (size_t t = 0; t < spec.files.size(); ++t) {
+    for (size_t t = 0; t < layout.files.size(); ++t) {
         std::vector<Frame> page;
         int x = 0, y = 0, shelf = 0;
         while (at < glyphs.size()) {
@@ -324,19 +324,19 @@ void makeFont(Output& out, const FontLayout& spec, const std::set<int>& needed) 
             shelf = std::max(nshelf, g.h);
             ++at;
         }
-        if (page.empty()) throw std::runtime_error(std::string("font ") + spec.name + ": glyph too big");
+        if (page.empty()) throw std::runtime_error(std::string("font ") + layout.name + ": glyph too big");
         // Shelf packing at width 256, exactly as measured above.
-        out.texture(spec.files[t], page, -256);
+        out.texture(layout.files[t], page, -256);
     }
     if (at < glyphs.size())
-        throw std::runtime_error(std::string("font ") + spec.name + " does not fit its textures");
+        throw std::runtime_error(std::string("font ") + layout.name + " does not fit its textures");
 }
 
 }  // namespace
 
 void addFontJobs(std::vector<Job>& jobs) {
-    for (const FontLayout& spec : FONTS)
-        jobs.push_back({std::string("font ") + spec.name, [&spec](Output& out) { makeFont(out, spec, neededSymbols(out)); }});
+    for (const FontLayout& layout : FONTS)
+        jobs.push_back({std::string("font ") + layout.name, [&layout](Output& out) { makeFont(out, layout, neededSymbols(out)); }});
 }
 
 }  // namespace assetgen
