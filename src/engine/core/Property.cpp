@@ -1,0 +1,37 @@
+#include "engine/core/Property.h"
+
+#include "engine/core/ChildIterator.h"
+#include "engine/core/Packet.h"
+
+QEL_REGISTER_CLASS(Property, QelBase, nullptr)
+
+Property::Property(const std::string& propertyName, std::int32_t propertyFlags)
+    : flags(propertyFlags), name(propertyName) {}
+
+Property::~Property() = default;
+
+void Property::netSerialize(Packet& packet) {
+    if ((flags & PROPERTY_NOT_NETWORK) && (packet.flags & PACKET_REGISTERED_ONLY))
+        return;
+    if ((flags & PROPERTY_NOT_LOCAL) && (packet.flags & PACKET_LOCAL))
+        return;
+    for (BasicLink* l = first; l != nullptr; l = l->next)
+        static_cast<QelBase*>(l)->netSerialize(packet);
+}
+
+void Property::serialize(Packet& /*packet*/) {}
+
+std::string Property::toString() { return ""; }
+
+void Property::fromString(const std::string& /*text*/) {}
+
+std::string Property::describe() { return name + ":" + toString(); }
+
+void Property::doRaw32(Packet& packet, std::uint32_t& value) {
+    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    packet.doBytes(bytes, 4);
+    if (!packet.bWriting)
+        value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}

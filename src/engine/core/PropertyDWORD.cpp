@@ -1,0 +1,20 @@
+#include "engine/core/PropertyDWORD.h"
+
+#include "engine/core/Packet.h"
+#include "engine/core/PropertyUColor.h"
+#include "engine/core/Utilities.h"
+
+QEL_REGISTER_CLASS(PropertyDWORD, Property, nullptr)
+
+PropertyDWORD::PropertyDWORD(const std::string& propertyName, std::int32_t propertyFlags, std::uint32_t* field)
+    : Property(propertyName, propertyFlags), value(field) {}
+
+void PropertyDWORD::serialize(Packet& packet) { doRaw32(packet, *value); }
+
+std::string PropertyDWORD::toString() { return format("%08x", static_cast<unsigned>(*value)); }
+
+void PropertyDWORD::fromString(const std::string& text) {
+    std::uint32_t number = 0;
+    if (PropertyUColor::scanHex(text, number))
+        *value = number;
+}
