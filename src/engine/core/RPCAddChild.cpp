@@ -1,6 +1,8 @@
 #include "engine/core/RPCAddChild.h"
 
 #include "engine/core/Packet.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyPointer.h"
 #include "engine/core/QelBase.h"
 
 QEL_REGISTER_CLASS_NAMED(RPCAddChild, "_02468b57", RPC, classFactory<RPCAddChild>)
@@ -13,6 +15,10 @@ RPCAddChild::RPCAddChild() {
 void RPCAddChild::serialize(Packet& packet) {
     packet.doPointer2(target);
     packet.doPointer2(child);
+}
+
+void RPCAddChild::registerProperties(PropertyContainer* container) {
+    container->append(new PropertyPointer("", 0, &child, &QEL_CLASS_INFO(QelBase)));
 }
 
 void RPCAddChild::execute() {

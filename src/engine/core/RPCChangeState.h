@@ -11,6 +11,8 @@ public:
     const ClassInfo* getClassInfo() const override;
     // The target's network id, then the payload.
     void serialize(Packet& packet) override;
+    // The payload as unnamed properties.
+    void registerProperties(PropertyContainer* container) override;
     void execute() override;
 
     int state = 0;

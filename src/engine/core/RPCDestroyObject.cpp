@@ -3,6 +3,8 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/NetRole.h"
 #include "engine/core/Packet.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyPointer.h"
 #include "engine/core/QelBase.h"
 
 QEL_REGISTER_CLASS_NAMED(RPCDestroyObject, "_4472ef3a", RPC, classFactory<RPCDestroyObject>)
@@ -25,6 +27,10 @@ RPCDestroyObject::RPCDestroyObject() {
 void RPCDestroyObject::serialize(Packet& packet) {
     packet.doPointer2(target);
     packet.doPointer2(object);
+}
+
+void RPCDestroyObject::registerProperties(PropertyContainer* container) {
+    container->append(new PropertyPointer("", 0, &object, &QEL_CLASS_INFO(QelBase)));
 }
 
 void RPCDestroyObject::execute() {

@@ -10,6 +10,8 @@ public:
     const ClassInfo* getClassInfo() const override;
     // The target's network id, then the payload.
     void serialize(Packet& packet) override;
+    // The payload as unnamed properties.
+    void registerProperties(PropertyContainer* container) override;
     void execute() override;
 
     QelBase* object = nullptr;

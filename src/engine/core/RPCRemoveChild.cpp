@@ -1,6 +1,8 @@
 #include "engine/core/RPCRemoveChild.h"
 
 #include "engine/core/Packet.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyPointer.h"
 #include "engine/core/QelBase.h"
 
 QEL_REGISTER_CLASS_NAMED(RPCRemoveChild, "_98af025c", RPC, classFactory<RPCRemoveChild>)
@@ -13,6 +15,10 @@ RPCRemoveChild::RPCRemoveChild() {
 void RPCRemoveChild::serialize(Packet& packet) {
     packet.doPointer2(target);
     packet.doPointer2(child);
+}
+
+void RPCRemoveChild::registerProperties(PropertyContainer* container) {
+    container->append(new PropertyPointer("", 0, &child, &QEL_CLASS_INFO(QelBase)));
 }
 
 void RPCRemoveChild::execute() {

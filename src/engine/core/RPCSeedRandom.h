@@ -13,6 +13,8 @@ public:
     const ClassInfo* getClassInfo() const override;
     // The target's network id, then the payload.
     void serialize(Packet& packet) override;
+    // The payload as unnamed properties.
+    void registerProperties(PropertyContainer* container) override;
     void execute() override;
 
     std::uint32_t seed = 0;

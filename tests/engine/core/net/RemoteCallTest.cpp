@@ -2,6 +2,11 @@
 #include "engine/core/NetConnection.h"
 #include "engine/core/NetRole.h"
 #include "engine/core/Packet.h"
+#include "engine/core/Property.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDWORD.h"
+#include "engine/core/PropertyDouble.h"
+#include "engine/core/PropertyPointer.h"
 #include "engine/core/Qel.h"
 #include "engine/core/QelNetwork.h"
 #include "engine/core/RPC.h"
@@ -134,6 +139,66 @@ TEST(RemoteCallRecords, BuiltInCallsAreHashNamedRecordsWithBothSidesSet) {
     EXPECT_EQ(sync.getClassInfo()->name, "_04790976");
     EXPECT_EQ(sync.getClassInfo()->hash, 0x04790976u);
     EXPECT_EQ(sync.getClassInfo()->parent->name, "QelBase");
+}
+
+namespace {
+
+// The class names and texts of a container's properties, first to last.
+std::vector<std::string> describeProperties(PropertyContainer& container) {
+    std::vector<std::string> out;
+    for (BasicLink* l = container.first; l != nullptr; l = l->next) {
+        auto* p = static_cast<Property*>(l);
+        out.push_back(p->getClassInfo()->getName() + " '" + p->name + "' " + p->toString());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RemoteCallRecords, BuiltInCallsDescribeTheirPayloadAsUnnamedProperties) {
+    QelBase child;
+    RPCAddChild add;
+    add.child = &child;
+    RPCRemoveChild remove;
+    RPCDestroyObject destroy;
+    RPCSetState set;
+    set.state = 4;
+    RPCChangeState change;
+    change.state = 7;
+    change.duration = 0.5;
+    RPCSeedRandom seed;
+    seed.seed = 99;
+    RPCDeleteChildren none;
+    struct Case {
+        RPC* call;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {&add, {"PropertyPointer '' " + PropertyPointer("", 0, &add.child, nullptr).toString()}},
+        {&remove, {"PropertyPointer '' NULL"}},
+        {&destroy, {"PropertyPointer '' NULL"}},
+        {&set, {"PropertyInt '' 4"}},
+        {&change, {"PropertyInt '' 7", "PropertyDouble '' " + PropertyDouble("", 0, &change.duration).toString()}},
+        {&seed, {"PropertyDWORD '' " + PropertyDWORD("", 0, &seed.seed).toString()}},
+        {&none, {}},
+    };
+    for (const Case& c : cases) {
+        PropertyContainer container("", 0);
+        c.call->registerProperties(&container);
+        EXPECT_EQ(describeProperties(container), c.expected) << c.call->getClassInfo()->getName();
+    }
+}
+
+TEST_F(RoleFixture, SyncObjectCarriesTheRoleIdCounter) {
+    role->nextObjectUID = 300;
+    UIDCounterSync sync;
+    std::unique_ptr<PropertyContainer> container(QelBase::createPropertyContainer(&sync));
+    auto* counter = static_cast<Property*>(container->last);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->getClassInfo()->getName(), "PropertyInt");
+    EXPECT_EQ(counter->name, "THEROLE->nextObjectUID");
+    EXPECT_EQ(counter->toString(), "300");
+    role->nextObjectUID = 301;
+    EXPECT_EQ(counter->toString(), "301");
 }
 
 TEST_F(RoleFixture, ChangeStateMessageInACheckedPacket) {
