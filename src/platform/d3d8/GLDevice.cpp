@@ -9,7 +9,9 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,33 +22,35 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTexCoord;
 uniform mat4 uViewProj;
-uniform vec2 uPixel;
+uniform vec3 uPixel;  // one pixel in x and y; z -1 stores rows top first, 1 bottom first
 out vec4 vColor;
 out vec2 vTexCoord;
 void main() {
     vec4 p = uViewProj * vec4(aPosition, 1.0);
     // Depth runs from 0 to w after projection; GL clips from -w to w.
     p.z = 2.0 * p.z - p.w;
-    // Pixel centres lie on whole coordinates: shift by half a pixel. The back
-    // buffer is stored top row first, so y is mirrored.
+    // Pixel centres lie on whole coordinates: shift by half a pixel. An
+    // off-screen back buffer is stored top row first, so y is mirrored there.
     p.x = p.x + p.w * uPixel.x;
-    p.y = -p.y + p.w * uPixel.y;
+    p.y = uPixel.z * (p.y - p.w * uPixel.y);
     gl_Position = p;
     vColor = aColor;
     vTexCoord = aTexCoord;
 }
 )";
 
-const char* const fragmentShaderSource = R"(#version 330 core
+// The body of the stage-0 fragment program. Each combination of stage
+// operations, texture presence and alpha-test mode gets its own program with
+// these as constants (see fragmentPreamble), so the compiler folds every
+// branch away: a software rasteriser would otherwise run all of them for
+// every fragment.
+const char* const fragmentShaderBody = R"(
 in vec4 vColor;
 in vec2 vTexCoord;
 out vec4 fragColor;
 uniform sampler2D uTex;
-uniform int uHasTex;
-uniform ivec3 uColorOps;   // operation, argument 1, argument 2
-uniform ivec3 uAlphaOps;
 uniform vec4 uTFactor;
-uniform ivec3 uAlphaTest;  // enabled, comparison, reference (0..255)
+uniform int uAlphaRef;     // 0..255
 
 vec4 argument(int a, vec4 texel) {
     int source = a & 15;
@@ -94,7 +98,7 @@ void main() {
     else alpha = operation(uAlphaOps.x, argument(uAlphaOps.y, texel), argument(uAlphaOps.z, texel)).a;
     if (uAlphaTest.x != 0) {
         int a8 = int(floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
-        if (!compare(uAlphaTest.y, a8, uAlphaTest.z)) discard;
+        if (!compare(uAlphaTest.y, a8, uAlphaRef)) discard;
     }
     fragColor = vec4(color, alpha);
 }
@@ -114,6 +118,22 @@ GLuint compileShader(GLenum type, const char* source) {
         return 0;
     }
     return shader;
+}
+
+// The constants one fragment program is built for: texture present, colour
+// and alpha operation with their arguments, alpha test enabled and its
+// comparison.
+std::string fragmentPreamble(const GLDevice::ProgramKey& k) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "#version 330 core\n"
+                  "const int uHasTex = %d;\n"
+                  "const ivec3 uColorOps = ivec3(%d, %d, %d);\n"
+                  "const ivec3 uAlphaOps = ivec3(%d, %d, %d);\n"
+                  "const ivec2 uAlphaTest = ivec2(%d, %d);\n",
+                  k.hasTex, k.colorOp, k.colorArg1, k.colorArg2, k.alphaOp, k.alphaArg1, k.alphaArg2,
+                  k.alphaTest, k.alphaFunc);
+    return text;
 }
 
 D3DMATRIX identityMatrix() {
@@ -224,30 +244,17 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
         return;
     makeCurrent();
 
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
-    if (!vs || !fs)
+    vertexShader = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
+    if (!vertexShader)
         return;
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked)
+    // The engine's usual stage: a texture modulated by the diffuse colour.
+    ProgramKey usual;
+    usual.hasTex = 1;
+    usual.colorOp = usual.alphaOp = D3DTOP_MODULATE;
+    usual.colorArg1 = usual.alphaArg1 = D3DTA_TEXTURE;
+    usual.colorArg2 = usual.alphaArg2 = D3DTA_DIFFUSE;
+    if (!programFor(usual))
         return;
-    glUseProgram(program);
-    uViewProj = glGetUniformLocation(program, "uViewProj");
-    uPixel = glGetUniformLocation(program, "uPixel");
-    uHasTex = glGetUniformLocation(program, "uHasTex");
-    uColorOps = glGetUniformLocation(program, "uColorOps");
-    uAlphaOps = glGetUniformLocation(program, "uAlphaOps");
-    uTFactor = glGetUniformLocation(program, "uTFactor");
-    uAlphaTest = glGetUniformLocation(program, "uAlphaTest");
-    uTex = glGetUniformLocation(program, "uTex");
-    glUniform1i(uTex, 0);
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -272,6 +279,7 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
         return;
     setDefaultStates();
     presentationChanged();
+    chooseFramebuffer();
     batch.reserve(4096);
     bReady = true;
 }
@@ -292,7 +300,9 @@ GLDevice::~GLDevice() {
     glDeleteTextures(1, &target);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
+    for (auto& entry : programs)
+        glDeleteProgram(entry.second.name);
+    glDeleteShader(vertexShader);
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(pWindow), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
 }
@@ -389,6 +399,20 @@ void GLDevice::setDefaultStates() {
     bStateDirty = true;
 }
 
+void GLDevice::chooseFramebuffer() {
+    // Drawing straight into the window spares a copy of the whole picture
+    // per frame; it needs the window's size and no alpha kept in the back
+    // buffer. Anything else draws off screen and is scaled on Present.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(pWindow), &w, &h);
+    bool bWant = params.BackBufferFormat != D3DFMT_A8R8G8B8 && w == static_cast<int>(params.BackBufferWidth) &&
+                 h == static_cast<int>(params.BackBufferHeight);
+    if (bWant != bDirect) {
+        bDirect = bWant;
+        bStateDirty = true;
+    }
+}
+
 void GLDevice::presentationChanged() {
     SDL_Window* window = static_cast<SDL_Window*>(pWindow);
     if (params.Windowed) {
@@ -448,6 +472,7 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* pParams) {
     *pParams = params;
     setDefaultStates();
     presentationChanged();
+    chooseFramebuffer();
     loss = Loss::None;
     lostPolls = 0;
     return D3D_OK;
@@ -460,13 +485,19 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     GLint bw = static_cast<GLint>(params.BackBufferWidth), bh = static_cast<GLint>(params.BackBufferHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT, (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+    if (!bDirect) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                          (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(window);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    // The presented picture is gone from the back buffer either way, so the
+    // next frame may draw where the window's size now allows.
+    chooseFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
     bStateDirty = true;
     return loss == Loss::None ? D3D_OK : D3DERR_DEVICELOST;
 }
@@ -556,7 +587,7 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLO
         return D3D_OK;
     makeCurrent();
     flush();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
@@ -572,7 +603,8 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLO
         LONG y2 = std::min<LONG>(pRects[i].y2, static_cast<LONG>(params.BackBufferHeight));
         if (x1 >= x2 || y1 >= y2)
             continue;
-        glScissor(x1, y1, x2 - x1, y2 - y1);
+        LONG rowFromBottom = bDirect ? static_cast<LONG>(params.BackBufferHeight) - y2 : y1;
+        glScissor(x1, rowFromBottom, x2 - x1, y2 - y1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -817,11 +849,62 @@ void GLDevice::stateChanging() {
     bStateDirty = true;
 }
 
+const GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
+    auto found = programs.find(key);
+    if (found != programs.end())
+        return &found->second;
+    std::string source = fragmentPreamble(key) + fragmentShaderBody;
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, source.c_str());
+    if (!fs)
+        return nullptr;
+    Program p;
+    p.name = glCreateProgram();
+    glAttachShader(p.name, vertexShader);
+    glAttachShader(p.name, fs);
+    glLinkProgram(p.name);
+    glDetachShader(p.name, vertexShader);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(p.name, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(p.name);
+        return nullptr;
+    }
+    glUseProgram(p.name);
+    p.uViewProj = glGetUniformLocation(p.name, "uViewProj");
+    p.uPixel = glGetUniformLocation(p.name, "uPixel");
+    p.uTFactor = glGetUniformLocation(p.name, "uTFactor");
+    p.uAlphaRef = glGetUniformLocation(p.name, "uAlphaRef");
+    glUniform1i(glGetUniformLocation(p.name, "uTex"), 0);
+    return &programs.emplace(key, p).first->second;
+}
+
 void GLDevice::applyState() {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glUseProgram(program);
-    glBindVertexArray(vao);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
     const DWORD* rs = renderStates;
+    const DWORD* ts = stageStates[0];
+    ProgramKey key;
+    key.hasTex = pStageTexture ? 1 : 0;
+    key.colorOp = static_cast<int>(ts[D3DTSS_COLOROP]);
+    key.colorArg1 = static_cast<int>(ts[D3DTSS_COLORARG1]);
+    key.colorArg2 = static_cast<int>(ts[D3DTSS_COLORARG2]);
+    key.alphaOp = static_cast<int>(ts[D3DTSS_ALPHAOP]);
+    key.alphaArg1 = static_cast<int>(ts[D3DTSS_ALPHAARG1]);
+    key.alphaArg2 = static_cast<int>(ts[D3DTSS_ALPHAARG2]);
+    key.alphaTest = rs[D3DRS_ALPHATESTENABLE] ? 1 : 0;
+    key.alphaFunc = static_cast<int>(rs[D3DRS_ALPHAFUNC]);
+    // Passing only alpha above 0 changes nothing under source-alpha blending:
+    // a fragment of alpha 0 would write the target's own values back. Left
+    // out, the program has no discard and the rasteriser's fast paths apply.
+    if (key.alphaTest && key.alphaFunc == D3DCMP_GREATER && (rs[D3DRS_ALPHAREF] & 0xFF) == 0 &&
+        rs[D3DRS_ALPHABLENDENABLE] && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+        rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA)
+        key.alphaTest = key.alphaFunc = 0;
+    // A program that does not build (it never should) leaves the last one.
+    if (const Program* p = programFor(key))
+        current = *p;
+    glUseProgram(current.name);
+    glBindVertexArray(vao);
     if (rs[D3DRS_ALPHABLENDENABLE]) {
         glEnable(GL_BLEND);
         glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND], true), blendFactor(rs[D3DRS_DESTBLEND], false));
@@ -830,19 +913,13 @@ void GLDevice::applyState() {
     }
     DWORD mask = rs[D3DRS_COLORWRITEENABLE];
     glColorMask((mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0, (mask & 8) != 0);
-    glUniformMatrix4fv(uViewProj, 1, GL_FALSE, viewProjection);
-    glUniform2f(uPixel, 1.0f / static_cast<float>(params.BackBufferWidth),
-                1.0f / static_cast<float>(params.BackBufferHeight));
-    const DWORD* ts = stageStates[0];
-    glUniform3i(uColorOps, static_cast<GLint>(ts[D3DTSS_COLOROP]), static_cast<GLint>(ts[D3DTSS_COLORARG1]),
-                static_cast<GLint>(ts[D3DTSS_COLORARG2]));
-    glUniform3i(uAlphaOps, static_cast<GLint>(ts[D3DTSS_ALPHAOP]), static_cast<GLint>(ts[D3DTSS_ALPHAARG1]),
-                static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
+    glUniformMatrix4fv(current.uViewProj, 1, GL_FALSE, viewProjection);
+    glUniform3f(current.uPixel, 1.0f / static_cast<float>(params.BackBufferWidth),
+                1.0f / static_cast<float>(params.BackBufferHeight), bDirect ? 1.0f : -1.0f);
     DWORD f = rs[D3DRS_TEXTUREFACTOR];
-    glUniform4f(uTFactor, static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
+    glUniform4f(current.uTFactor, static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f);
-    glUniform3i(uAlphaTest, rs[D3DRS_ALPHATESTENABLE] ? 1 : 0, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]),
-                static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
+    glUniform1i(current.uAlphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filterMode(ts[D3DTSS_MAGFILTER]));
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filterMode(ts[D3DTSS_MINFILTER]));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
@@ -851,7 +928,6 @@ void GLDevice::applyState() {
     float border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f, static_cast<float>((b >> 8) & 0xFF) / 255.0f,
                        static_cast<float>(b & 0xFF) / 255.0f, static_cast<float>(b >> 24) / 255.0f};
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    glUniform1i(uHasTex, pStageTexture ? 1 : 0);
     bStateDirty = false;
 }
 
@@ -885,11 +961,24 @@ void GLDevice::readBackBuffer(std::vector<std::uint32_t>& out) {
     makeCurrent();
     flush();
     out.resize(static_cast<std::size_t>(params.BackBufferWidth) * params.BackBufferHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer());
+    if (bDirect)
+        glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, static_cast<GLsizei>(params.BackBufferWidth), static_cast<GLsizei>(params.BackBufferHeight),
                  GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+    if (bDirect) {
+        // The window's rows run bottom first: turn them top first.
+        std::size_t w = params.BackBufferWidth;
+        for (std::size_t top = 0, bottom = params.BackBufferHeight - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(out.begin() + static_cast<std::ptrdiff_t>(top * w),
+                             out.begin() + static_cast<std::ptrdiff_t>((top + 1) * w),
+                             out.begin() + static_cast<std::ptrdiff_t>(bottom * w));
+        // Without an alpha channel of its own the window reads as opaque.
+        for (std::uint32_t& pixel : out)
+            pixel |= 0xFF000000u;
+    }
 }
 
 void GLDevice::writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UINT pitchPixels) {
@@ -901,5 +990,16 @@ void GLDevice::writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UI
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA,
                     GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (bDirect) {
+        // The off-screen target stages the pixels; the window takes them
+        // with its rows turned bottom first.
+        GLint h = static_cast<GLint>(params.BackBufferHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(rect.left, rect.top, rect.right, rect.bottom, rect.left, h - rect.top, rect.right,
+                          h - rect.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     bStateDirty = true;
 }

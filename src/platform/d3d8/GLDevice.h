@@ -1,9 +1,11 @@
 #pragma once
 // The drawing layer's device on one OpenGL 3.3 core context of the main
-// window. It renders into an off-screen back buffer of the presentation size
-// (rows stored top first, as the layer's surfaces are), emulates the fixed
-// texture stage 0 with one shader program whose uniforms encode the stage
-// states, and copies the back buffer to the window on Present.
+// window. It renders into the window's own back buffer when that has the
+// presentation size and the format keeps no alpha, else into an off-screen
+// back buffer of the presentation size (rows stored top first, as the layer's
+// surfaces are) that Present scales to the window. It emulates the fixed
+// texture stage 0 with fragment programs built for each combination of stage
+// operations in use.
 //
 // Draws are transformed by the world matrix on the CPU and gathered into one
 // batch until any state that affects them changes, so consecutive draws that
@@ -11,7 +13,9 @@
 // persistent stream buffer.
 #include "platform/d3d8/D3D8.h"
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -77,8 +81,26 @@ public:
     void removeTexture(GLTexture* pTexture);
     void makeCurrent();
 
+    // What a fragment program is specialised for: the stage-0 states that
+    // choose its arithmetic (the texture factor and alpha reference stay
+    // uniforms).
+    struct ProgramKey {
+        int hasTex = 0;
+        int colorOp = 0, colorArg1 = 0, colorArg2 = 0;
+        int alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+        int alphaTest = 0, alphaFunc = 0;
+        auto operator<=>(const ProgramKey&) const = default;
+    };
+
 private:
     ~GLDevice() override;
+
+    struct Program {
+        unsigned name = 0;
+        int uViewProj = -1, uPixel = -1, uTFactor = -1, uAlphaRef = -1;
+    };
+    // The program for key, built on first use; null when it does not build.
+    const Program* programFor(const ProgramKey& key);
 
     struct StreamVertex {
         float x, y, z;
@@ -90,6 +112,10 @@ private:
     bool createTarget();
     void setDefaultStates();
     void presentationChanged();
+    // Draws into the window itself when it matches the back buffer, else
+    // into the off-screen target.
+    void chooseFramebuffer();
+    unsigned drawFramebuffer() const { return bDirect ? 0u : fbo; }
     HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available, UINT stride,
                  DWORD fvf);
     void stateChanging();
@@ -103,10 +129,10 @@ private:
     int lostPolls = 0;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;
 
-    unsigned program = 0, vao = 0, vbo = 0, fbo = 0, target = 0, sampler = 0;
+    unsigned vertexShader = 0, vao = 0, vbo = 0, fbo = 0, target = 0, sampler = 0;
     std::size_t vboCapacity = 0;
-    int uViewProj = -1, uPixel = -1, uHasTex = -1, uColorOps = -1, uAlphaOps = -1, uTFactor = -1,
-        uAlphaTest = -1, uTex = -1;
+    std::map<ProgramKey, Program> programs;
+    Program current;
 
     DWORD renderStates[D3DRS_COUNT] = {};
     DWORD stageStates[D3D_MAX_STAGES][D3DTSS_COUNT] = {};
@@ -118,6 +144,7 @@ private:
     UINT streamStride = 0;
     DWORD fvf = 0;
     bool bStateDirty = true;
+    bool bDirect = false;
 
     std::vector<StreamVertex> batch;
     Batch batchKind = Batch::None;
