@@ -34,7 +34,7 @@ LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$asan" -j "$jobs" -L unit --output-on-failure --timeout 600
 
-if grep -rqs . "$root/tests" --include='*.cpp' -l 2>/dev/null && ls "$root"/tests/*/tsan "$root"/tests/*/*/tsan >/dev/null 2>&1; then
+if find "$root/tests" -type d -name tsan | grep -q .; then
   echo "== threaded tests under ThreadSanitizer"
   tsan="$build/tsan"
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_TSAN=ON \
