@@ -17,6 +17,8 @@
 #include "platform/d3d8/D3D8.h"
 #include "platform/win32/WinWindow.h"
 
+#include "support/TestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,21 +48,13 @@ std::uint32_t patternTexel(int x, int y) {
 class DrawingDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TOV_TEST_DATA) / ("drawing-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
-        window = createMainWindow("drawing test", 640, 480);
+        dir = testsupport::makeScratchDataFolder("drawing");
+        window = testsupport::openTestWindow("drawing test");
         ASSERT_NE(window, nullptr) << getWindowError();
-        ShowWindow(window, SW_SHOWMINIMIZED);
         engine = std::make_unique<Qel>(QelWithoutServices{});
         engine->hWindowHandle = window;
         engine->pConfig = new MemoryIniFile("");
-        engine->pConfig->setBool("QelGraphics", "bFullScreen", false);
-        engine->pConfig->setInt("QelGraphics", "screenWidth", 640);
-        engine->pConfig->setInt("QelGraphics", "screenHeight", 480);
-        engine->pConfig->setBool("QelGraphics", "bBilinearFilter", false);
+        testsupport::configureWindowed640(*engine->pConfig);
         engine->pFileManager = new FileManager(false, false);
         graphics = new QelGraphics();
         engine->pQelGraphics = graphics;

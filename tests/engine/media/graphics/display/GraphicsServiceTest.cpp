@@ -11,6 +11,8 @@
 #include "platform/d3d8/D3D8.h"
 #include "platform/win32/WinWindow.h"
 
+#include "support/TestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,14 +68,9 @@ std::vector<unsigned char> readFile(const fs::path& p) {
 class GraphicsService : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TOV_TEST_DATA) / ("graphics-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
-        window = createMainWindow("graphics test", 640, 480);
+        dir = testsupport::makeScratchDataFolder("graphics");
+        window = testsupport::openTestWindow("graphics test");
         ASSERT_NE(window, nullptr) << getWindowError();
-        ShowWindow(window, SW_SHOWMINIMIZED);
         engine = std::make_unique<Qel>(QelWithoutServices{});
         engine->hWindowHandle = window;
         engine->pConfig = new MemoryIniFile("");

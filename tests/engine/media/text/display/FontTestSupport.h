@@ -15,6 +15,8 @@
 #include "platform/d3d8/D3DXMath.h"
 #include "platform/win32/WinWindow.h"
 
+#include "support/TestWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -131,25 +133,17 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Nobody is there to close the fatal path's message box.
         setenv("TOV_NO_DIALOGS", "1", 1);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TOV_TEST_DATA) / ("text-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testsupport::makeScratchDataFolder("text");
         previous = fs::current_path();
         fs::current_path(dir);
-        setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
-        window = createMainWindow("text test", 640, 480);
+        window = testsupport::openTestWindow("text test");
         ASSERT_NE(window, nullptr) << getWindowError();
-        ShowWindow(window, SW_SHOWMINIMIZED);
         engine = std::make_unique<Qel>(QelWithoutServices{});
         engine->hWindowHandle = window;
         engine->pLogger = new Logger();
         engine->pConfig = new MemoryIniFile("");
         engine->pResourceManager = new ResourceManager();
-        engine->pConfig->setBool("QelGraphics", "bFullScreen", false);
-        engine->pConfig->setInt("QelGraphics", "screenWidth", 640);
-        engine->pConfig->setInt("QelGraphics", "screenHeight", 480);
-        engine->pConfig->setBool("QelGraphics", "bBilinearFilter", false);
+        testsupport::configureWindowed640(*engine->pConfig);
         graphics = new QelGraphics();
         engine->pQelGraphics = graphics;
         graphics->bEnableFontCache = true;
