@@ -525,48 +525,58 @@ DWORD BassMixer::channelIsActive(DWORD handle) {
     return BASS_ACTIVE_PLAYING;
 }
 
-bool BassMixer::setAttribute(DWORD handle, DWORD attrib, float value, int& error) {
-    std::lock_guard<std::mutex> lock(mutex);
+float& BassMixer::attributeOf(Voice& v, int index) {
+    return index == SLIDE_FREQ ? v.freq : index == SLIDE_VOL ? v.vol : v.pan;
+}
+
+// Frequency up to 100 MHz, volume 0..1, pan -1..1.
+static float clampAttribute(int index, float value) {
+    return index == SLIDE_FREQ  ? std::clamp(value, 0.0f, 100000000.0f)
+           : index == SLIDE_VOL ? std::clamp(value, 0.0f, 1.0f)
+                                : std::clamp(value, -1.0f, 1.0f);
+}
+
+BassMixer::Voice* BassMixer::attributeTarget(DWORD handle, DWORD attrib, int& index, int& error) {
     Voice* v = voiceFor(handle);
     if (!v) {
         error = BASS_ERROR_HANDLE;
-        return false;
+        return nullptr;
     }
-    int index = slideIndex(attrib);
-    if (index < 0 || !std::isfinite(value)) {
+    index = slideIndex(attrib);
+    if (index < 0) {
         error = BASS_ERROR_ILLTYPE;
+        return nullptr;
+    }
+    error = BASS_OK;
+    return v;
+}
+
+bool BassMixer::setAttribute(DWORD handle, DWORD attrib, float value, int& error) {
+    std::lock_guard<std::mutex> lock(mutex);
+    int index;
+    Voice* v = attributeTarget(handle, attrib, index, error);
+    if (!v)
+        return false;
+    if (!std::isfinite(value)) {
+        error = BASS_ERROR_ILLPARAM;
         return false;
     }
     v->slides[index].active = false;
-    switch (index) {
-    case SLIDE_FREQ:
-        v->freq = std::clamp(value, 0.0f, 100000000.0f);
-        break;
-    case SLIDE_VOL:
-        v->vol = std::clamp(value, 0.0f, 1.0f);
-        break;
-    default:
-        v->pan = std::clamp(value, -1.0f, 1.0f);
-        break;
-    }
-    error = BASS_OK;
+    attributeOf(*v, index) = clampAttribute(index, value);
     return true;
 }
 
 bool BassMixer::getAttribute(DWORD handle, DWORD attrib, float* value, int& error) {
     std::lock_guard<std::mutex> lock(mutex);
-    Voice* v = voiceFor(handle);
-    if (!v || !value) {
-        error = BASS_ERROR_HANDLE;
+    int index;
+    Voice* v = attributeTarget(handle, attrib, index, error);
+    if (!v)
+        return false;
+    if (!value) {
+        error = BASS_ERROR_ILLPARAM;
         return false;
     }
-    int index = slideIndex(attrib);
-    if (index < 0) {
-        error = BASS_ERROR_ILLTYPE;
-        return false;
-    }
-    *value = index == SLIDE_FREQ ? v->freq : index == SLIDE_VOL ? v->vol : v->pan;
-    error = BASS_OK;
+    *value = attributeOf(*v, index);
     return true;
 }
 
@@ -581,22 +591,18 @@ bool BassMixer::slideAttribute(DWORD handle, DWORD attrib, float value, DWORD mi
         return setAttribute(handle, attrib, value, error);
     }
     std::lock_guard<std::mutex> lock(mutex);
-    Voice* v = voiceFor(handle);
-    if (!v) {
-        error = BASS_ERROR_HANDLE;
+    int index;
+    Voice* v = attributeTarget(handle, attrib, index, error);
+    if (!v)
         return false;
-    }
-    int index = slideIndex(attrib);
-    if (index < 0 || !std::isfinite(value)) {
-        error = BASS_ERROR_ILLTYPE;
+    if (!std::isfinite(value)) {
+        error = BASS_ERROR_ILLPARAM;
         return false;
     }
     Slide& s = v->slides[index];
-    float current = index == SLIDE_FREQ ? v->freq : index == SLIDE_VOL ? v->vol : v->pan;
+    float current = attributeOf(*v, index);
     s.stopAtEnd = index == SLIDE_VOL && value < 0;
-    s.target = index == SLIDE_FREQ  ? std::clamp(value, 0.0f, 100000000.0f)
-               : index == SLIDE_VOL ? std::clamp(value, 0.0f, 1.0f)
-                                    : std::clamp(value, -1.0f, 1.0f);
+    s.target = clampAttribute(index, value);
     double frames = static_cast<double>(milliseconds) * freq / 1000.0;
     s.step = static_cast<float>((s.target - current) / std::max(1.0, frames));
     s.active = true;
@@ -675,7 +681,7 @@ void BassMixer::mixVoice(Voice& v, float* out, int frames) {
                 Slide& sl = v.slides[k];
                 if (!sl.active)
                     continue;
-                float& value = k == SLIDE_FREQ ? v.freq : k == SLIDE_VOL ? v.vol : v.pan;
+                float& value = attributeOf(v, k);
                 value += sl.step;
                 if ((sl.step >= 0 && value >= sl.target) || (sl.step < 0 && value <= sl.target)) {
                     value = sl.target;

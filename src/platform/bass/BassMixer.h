@@ -119,6 +119,10 @@ private:
     Voice* voiceFor(DWORD handle); // under the mixer mutex
     int allocVoice();
     void stopVoice(Voice& v);
+    // The voice and slide index an attribute call addresses (under the mixer
+    // mutex); null with the error code when the handle or attribute is unknown.
+    Voice* attributeTarget(DWORD handle, DWORD attrib, int& index, int& error);
+    static float& attributeOf(Voice& v, int index);
     // Frees the voice for a new owner: every handle to it goes stale.
     void renew(Voice& v);
 
