@@ -9,6 +9,7 @@
 #include "engine/core/Folders.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
+#include "engine/media/QelInput.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinWindow.h"
 
@@ -31,6 +32,17 @@ void windowFocusGained() {
     qel->bWindowActive = true;
 }
 
+void charInput(int character) {
+    if (qel && qel->pQelInput)
+        qel->pQelInput->typedChar = character;
+}
+
+// A left click in the window captures the mouse again after it was released.
+void mouseDown(int x, int y) {
+    if (qel && qel->pQelInput)
+        qel->pQelInput->acquireMouse(true, D3DXVECTOR3{static_cast<float>(x), static_cast<float>(y), 0});
+}
+
 int run() {
     HWND hWnd = createMainWindow("Tovmira", 640, 480);
     if (!hWnd) {
@@ -40,6 +52,8 @@ int run() {
     WinWindowCallbacks callbacks;
     callbacks.onFocusLost = windowFocusLost;
     callbacks.onFocusGained = windowFocusGained;
+    callbacks.onChar = charInput;
+    callbacks.onMouseDown = mouseDown;
     setWindowCallbacks(callbacks);
     // Shown normally rather than minimised: the window layer counts a
     // minimised window as inactive, and the engine starts only once the
