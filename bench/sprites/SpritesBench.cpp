@@ -6,6 +6,9 @@
 //   BENCH sprites ours=<quads/s> peer=<quads/s> unit=quads/s speedup=<ours/peer>
 // Run with `make bench` (under Xvfb when there is no display), or directly:
 //   build/bench/bench_sprites [N (2000)] [seconds in all (6)]
+// With TOV_BENCH_SIDE=ours (or peer) in the environment only that side runs,
+// for profiling, and the line gives its rate and the processor time (all
+// threads, the driver's included) it took per frame.
 #include "engine/core/Context.h"
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
@@ -23,6 +26,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -65,7 +70,7 @@ std::vector<Spot> spots(int n) {
 
 // Frames per second of frame over about seconds, after a short warm-up.
 template <class Frame>
-double framesPerSecond(double seconds, Frame& frame) {
+double framesPerSecond(double seconds, Frame& frame, int* pFrames = nullptr) {
     for (int i = 0; i < 3; ++i)
         frame();
     int frames = 0;
@@ -76,6 +81,8 @@ double framesPerSecond(double seconds, Frame& frame) {
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     } while (elapsed < seconds);
+    if (pFrames)
+        *pFrames = frames + 3;
     return frames / elapsed;
 }
 
@@ -210,12 +217,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [sprites > 0] [seconds > 0]\n", argv[0]);
         return 2;
     }
+    const char* side = std::getenv("TOV_BENCH_SIDE");
+    if (side && (std::strcmp(side, "ours") == 0 || std::strcmp(side, "peer") == 0)) {
+        double fps = 0;
+        std::clock_t cpu0 = std::clock();
+        int frames = 0;
+        if (side[0] == 'o') {
+            Ours ours(n);
+            fps = framesPerSecond(seconds, ours, &frames);
+        } else {
+            Peer peer(n);
+            fps = framesPerSecond(seconds, peer, &frames);
+        }
+        double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        std::printf("BENCH sprites %s=%.0f unit=quads/s cpu_ms_per_frame=%.3f\n", side, fps * n,
+                    frames > 0 ? 1000.0 * cpu / frames : 0.0);
+        return 0;
+    }
     // Both sides stay set up and take turns in short rounds, so a load that
     // comes and goes on the machine touches both alike; each side's best
     // round counts.
     Ours ours(n);
     Peer peer(n);
-    constexpr int ROUNDS = 6;
+    constexpr int ROUNDS = 12;
     double bestOurs = 0, bestPeer = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         bestOurs = std::max(bestOurs, framesPerSecond(seconds / (2 * ROUNDS), ours));

@@ -9,6 +9,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -465,6 +466,7 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* pParams) {
         return D3DERR_DEVICELOST;
     makeCurrent();
     batch.clear();
+    bBatchTexelExact = true;
     batchKind = Batch::None;
     params = *pParams;
     if (!createTarget())
@@ -814,6 +816,7 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* p
         batch.push_back(out);
     };
 
+    std::size_t firstNew = batch.size();
     switch (type) {
     case D3DPT_LINESTRIP:
         for (UINT i = 0; i < primitiveCount; ++i) {
@@ -840,7 +843,82 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* p
             fetch(i);
         break;
     }
+    if (kind == Batch::Triangles && bBatchTexelExact && pStageTexture && filtersBlend())
+        for (std::size_t i = firstNew; i + 3 <= batch.size(); i += 3)
+            if (!texelExact(&batch[i])) {
+                bBatchTexelExact = false;
+                break;
+            }
     return D3D_OK;
+}
+
+namespace {
+
+// Whether t = sign * s + c with c - 1/2 a whole number, the same sign and c
+// for all three vertices, for one sign or the other: then t sits on a texel
+// centre wherever s sits on a pixel centre. The tolerance is far below the
+// 1/256 texel to which the rasteriser rounds its filter weights.
+bool centresMatch(const double* t, const double* s) {
+    constexpr double EPSILON = 1.0 / 4096;
+    for (double sign : {1.0, -1.0}) {
+        double k = std::floor(t[0] - sign * s[0]);
+        bool bMatch = true;
+        for (int i = 0; i < 3 && bMatch; ++i)
+            bMatch = std::fabs(t[i] - sign * s[i] - 0.5 - k) <= EPSILON;
+        if (bMatch)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool GLDevice::texelExact(const StreamVertex* v) const {
+    const float* m = viewProjection;
+    double x0 = v[0].x, y0 = v[0].y, z0 = v[0].z;
+    double w = x0 * m[3] + y0 * m[7] + z0 * m[11] + m[15];
+    // Behind the eye, or not finite: leave it to the filter.
+    if (!(w > 0) || !std::isfinite(w))
+        return false;
+    double halfWidth = params.BackBufferWidth / 2.0, halfHeight = params.BackBufferHeight / 2.0;
+    double toPixelX = halfWidth / w, toPixelY = halfHeight / w;
+    double texW = pStageTexture->width, texH = pStageTexture->height;
+    double sx[3], sy[3], tu[3], tv[3];
+    for (int i = 0; i < 3; ++i) {
+        double x = v[i].x, y = v[i].y, z = v[i].z;
+        // A depth that varies over the triangle bends the texture mapping.
+        if (i > 0 && x * m[3] + y * m[7] + z * m[11] + m[15] != w)
+            return false;
+        double cx = x * m[0] + y * m[4] + z * m[8] + m[12];
+        double cy = x * m[1] + y * m[5] + z * m[9] + m[13];
+        // Pixel centres lie on whole numbers here.
+        sx[i] = cx * toPixelX + halfWidth;
+        sy[i] = halfHeight - cy * toPixelY;
+        tu[i] = v[i].u * texW;
+        tv[i] = v[i].v * texH;
+    }
+    // (Not finite values fail the comparisons.)
+    return centresMatch(tu, sx) && centresMatch(tv, sy);
+}
+
+bool GLDevice::filtersBlend() const {
+    const DWORD* ts = stageStates[0];
+    return filterMode(ts[D3DTSS_MAGFILTER]) == GL_LINEAR || filterMode(ts[D3DTSS_MINFILTER]) == GL_LINEAR;
+}
+
+void GLDevice::applyFilters() {
+    const DWORD* ts = stageStates[0];
+    int mag = filterMode(ts[D3DTSS_MAGFILTER]), min = filterMode(ts[D3DTSS_MINFILTER]);
+    if (batchKind == Batch::Triangles && bBatchTexelExact)
+        mag = min = GL_NEAREST;
+    if (mag != samplerMag) {
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag);
+        samplerMag = mag;
+    }
+    if (min != samplerMin) {
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+        samplerMin = min;
+    }
 }
 
 void GLDevice::stateChanging() {
@@ -920,8 +998,6 @@ void GLDevice::applyState() {
     glUniform4f(current.uTFactor, static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f);
     glUniform1i(current.uAlphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filterMode(ts[D3DTSS_MAGFILTER]));
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filterMode(ts[D3DTSS_MINFILTER]));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV]));
     DWORD b = ts[D3DTSS_BORDERCOLOR];
@@ -938,6 +1014,7 @@ void GLDevice::flush() {
     if (bStateDirty)
         applyState();
     if (pStageTexture) {
+        applyFilters();
         glActiveTexture(GL_TEXTURE0);
         unsigned name = pStageTexture->glTexture();
         glBindTexture(GL_TEXTURE_2D, name);
@@ -955,6 +1032,7 @@ void GLDevice::flush() {
     GLenum mode = batchKind == Batch::Points ? GL_POINTS : batchKind == Batch::Lines ? GL_LINES : GL_TRIANGLES;
     glDrawArrays(mode, 0, static_cast<GLsizei>(batch.size()));
     batch.clear();
+    bBatchTexelExact = true;
 }
 
 void GLDevice::readBackBuffer(std::vector<std::uint32_t>& out) {

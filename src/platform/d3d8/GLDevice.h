@@ -10,7 +10,11 @@
 // Draws are transformed by the world matrix on the CPU and gathered into one
 // batch until any state that affects them changes, so consecutive draws that
 // share texture, render and stage states go to GL as one call through one
-// persistent stream buffer.
+// stream buffer, orphaned and refilled per batch.
+//
+// A batch of triangles whose texels land one to one on pixel centres samples
+// the same colours with either filter, so it is drawn with point sampling,
+// which a software rasteriser does at a fraction of the cost of bilinear.
 #include "platform/d3d8/D3D8.h"
 
 #include <compare>
@@ -120,6 +124,14 @@ private:
                  DWORD fvf);
     void stateChanging();
     void applyState();
+    // True when the triangle's texels fall one to one on pixel centres of
+    // the back buffer (after view and projection), so that bilinear and
+    // point sampling give it the same colours.
+    bool texelExact(const StreamVertex* triangle) const;
+    // Whether the stage's filters would blend texels at all.
+    bool filtersBlend() const;
+    // Sets the sampler's filters for the batch about to be drawn.
+    void applyFilters();
 
     ULONG refs = 1;
     void* pWindow;
@@ -148,5 +160,7 @@ private:
 
     std::vector<StreamVertex> batch;
     Batch batchKind = Batch::None;
+    bool bBatchTexelExact = true; // every triangle gathered maps texels one to one on pixels
+    int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     std::set<GLTexture*> textures;
 };
