@@ -5,7 +5,7 @@
 // frame cleared and presented, no vertical sync. Prints one line:
 //   BENCH sprites ours=<quads/s> peer=<quads/s> unit=quads/s speedup=<ours/peer>
 // Run with `make bench` (under Xvfb when there is no display), or directly:
-//   build/bench/bench_sprites [N (2000)] [seconds in all (6)]
+//   build/release/bench/bench_sprites (as `make bench` builds it) [N (2000)] [seconds in all (6)]
 // With TOV_BENCH_SIDE=ours (or peer) in the environment only that side runs,
 // for profiling, and the line gives its rate and the processor time (all
 // threads, the driver's included) it took per frame.

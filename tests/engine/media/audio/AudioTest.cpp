@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -95,9 +98,59 @@ TEST_F(AudioEngine, MutedRunLoadsNoSoundButReadsMusic) {
 
 TEST_F(AudioEngine, NoUsableDeviceRunsMutedWithoutChangingTheConfiguration) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    fs::path previous = fs::current_path();
+    fs::current_path(dir); // the log lies in the current folder under U3_APP_DATA_PATH
+    setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
+    engine->pLogger = new Logger();
     startAudio();
     EXPECT_TRUE(engine->pQelAudio->bMute);
     EXPECT_FALSE(engine->pConfig->getBool("QelAudio", "bMute"));
+    // The game goes on: sounds and music are made and played silently.
+    Sound sound((dir / "never-read.ogg").string(), false, 2);
+    sound.play();
+    SoundStream music(writeTone("music.ogg", 0.5, 300), true);
+    engine->pQelAudio->playMusic(&music);
+    delete engine->pLogger;
+    engine->pLogger = nullptr;
+    fs::current_path(previous);
+    // The log says why.
+    std::ifstream in(dir / "Tovmira.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("QelAudio::QelAudio(): ... failed with '"), std::string::npos) << log;
+    EXPECT_NE(log.find("QelAudio::QelAudio(): Attempting to initialize device 0 (mute)..."), std::string::npos);
+    unsetenv("U3_APP_DATA_PATH");
+}
+
+// What the engine plays lands in the disk driver's file: a sound played at
+// twice its rate sounds an octave up.
+TEST_F(AudioEngine, SoundAtRatioTwoPlaysTwiceTheFrequency) {
+    startAudio();
+    Sound sound(writeTone("tone.ogg", 2.0, 441), false, 2);
+    SoundChannel channel(&sound);
+    channel.setFrequency(2.0f, 0);
+    channel.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    delete engine->pQelAudio; // closes the device and its file
+    engine->pQelAudio = nullptr;
+    std::ifstream in(dir / "out.raw", std::ios::binary);
+    std::vector<float> left;
+    float pair[2];
+    while (in.read(reinterpret_cast<char*>(pair), sizeof pair))
+        left.push_back(pair[0]);
+    ASSERT_GT(left.size(), 2000u);
+    // Rising zero crossings over the loud part, at the 22050 Hz output rate.
+    size_t first = 0, last = 0;
+    int crossings = 0;
+    for (size_t i = 1; i < left.size(); ++i)
+        if (left[i - 1] < 0 && left[i] >= 0) {
+            if (crossings == 0)
+                first = i;
+            last = i;
+            ++crossings;
+        }
+    ASSERT_GT(crossings, 10);
+    double hz = (crossings - 1) * 22050.0 / static_cast<double>(last - first);
+    EXPECT_NEAR(hz, 882.0, 15.0);
 }
 
 TEST_F(AudioEngine, FrequencyValuesAreRatiosUpToOneHundred) {

@@ -227,10 +227,21 @@ TEST_F(Input, KeyToAsciiFollowsTheLayoutWithShiftOnly) {
                  {DIK_1, '1'},  {DIK_F1, 0},      {0, 0},        {DIK_JOYUP, 0},  {DIK_SPACE, ' '}};
     for (const auto& c : plain)
         EXPECT_EQ(in->keyToAscii(c.slot), c.character) << c.slot;
+    // Ctrl, Alt and Caps Lock play no part.
+    key(SDL_SCANCODE_LCTRL, true);
+    key(SDL_SCANCODE_RALT, true);
+    key(SDL_SCANCODE_CAPSLOCK, true);
+    frame();
+    EXPECT_EQ(in->keyToAscii(DIK_A), 'a');
+    EXPECT_EQ(in->keyToAscii(DIK_SLASH), '/');
     key(SDL_SCANCODE_LSHIFT, true);
     frame();
-    EXPECT_EQ(in->keyToAscii(DIK_A), 'A');
-    EXPECT_EQ(in->keyToAscii(DIK_1), '!');
+    const struct {
+        int slot;
+        int character;
+    } shifted[] = {{DIK_A, 'A'}, {DIK_1, '!'}, {DIK_SLASH, '?'}, {DIK_MINUS, '_'}, {DIK_SEMICOLON, ':'}};
+    for (const auto& c : shifted)
+        EXPECT_EQ(in->keyToAscii(c.slot), c.character) << c.slot;
 }
 
 TEST_F(Input, CapturingACapturedMouseChangesNothing) {
