@@ -67,13 +67,7 @@ protected:
     }
     void TearDown() override {
         delete root;
-        delete engine->pFocusRouter;
-        engine->pFocusRouter = nullptr;
-        delete engine->pQelInput;
-        engine->pQelInput = nullptr;
-        delete engine->pConfig;
-        engine->pConfig = nullptr;
-        delete engine;
+        delete engine; // its shutdown destroys the services the test made
         qel = nullptr;
         fs::remove_all(dir);
     }

@@ -40,15 +40,7 @@ protected:
         engine->pConfig = new MemoryIniFile((dir / "test.cfg").string());
     }
     void TearDown() override {
-        delete engine->pQelAudio;
-        engine->pQelAudio = nullptr;
-        delete engine->pConfig;
-        engine->pConfig = nullptr;
-        delete engine->pFileManager;
-        engine->pFileManager = nullptr;
-        delete engine->pTimeKeeper;
-        engine->pTimeKeeper = nullptr;
-        delete engine;
+        delete engine; // its shutdown destroys the services the test made
         qel = nullptr;
         fs::remove_all(dir);
     }

@@ -29,11 +29,7 @@ protected:
         engine->pConfig->setDouble("QelInput", "repeatRate", 0.125);
     }
     void TearDown() override {
-        delete engine->pQelInput;
-        engine->pQelInput = nullptr;
-        delete engine->pConfig;
-        engine->pConfig = nullptr;
-        delete engine;
+        delete engine; // its shutdown destroys the services the test made
         qel = nullptr;
         if (joystick >= 0)
             SDL_JoystickDetachVirtual(joystick);
