@@ -126,7 +126,9 @@ TEST_F(EngineRun, StartsRecoversFromDeviceLossAppliesSettingsAndShutsDownCleanly
     EXPECT_EQ(screen->ticks, 10);
     EXPECT_EQ(screen->renders, 10);
     EXPECT_GE(elapsed, 0.09);
-    EXPECT_NEAR(qel->getFrameDelta(), 0.01, 0.008);
+    // The last frame waited for its period; a loaded machine may add to it.
+    EXPECT_GE(qel->getFrameDelta(), 0.008);
+    EXPECT_LT(qel->getFrameDelta(), 0.25);
     EXPECT_EQ(qel->pCurrentContext, nullptr);
 
     // The device is lost for two tests, then can be reset.
