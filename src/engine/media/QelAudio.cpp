@@ -71,16 +71,14 @@ QEL_REGISTER_ROOT_CLASS(QelAudio, nullptr)
 
 namespace {
 void logLine(const std::string& message) { logEvent("QelAudio::QelAudio", message); }
+} // namespace
 
-// An unknown code on the fall-back path must not end the run that the
-// fall-back exists to save: it is named, not fatal.
-std::string errorText(int code) {
+std::string QelAudio::describeBASSError(int code) {
     for (const ErrorName& e : ERROR_NAMES)
         if (e.code == code)
             return e.name;
     return format("unknown error %d", code);
 }
-} // namespace
 
 QelAudio::QelAudio() {
     frequency = 0;
@@ -119,7 +117,7 @@ QelAudio::QelAudio() {
                 logLine("...success!");
                 opened = true;
             } else {
-                logLine(format("... failed with '%s'", errorText(BASS_ErrorGetCode()).c_str()));
+                logLine(format("... failed with '%s'", describeBASSError(BASS_ErrorGetCode()).c_str()));
             }
         }
         if (!opened)

@@ -27,6 +27,9 @@ public:
 
     // The name of an audio error code; an unknown code is fatal.
     static std::string getBASSErrorString(int code);
+    // The same name, but an unknown code is named rather than fatal: the
+    // device fall-back must not end the run it exists to save.
+    static std::string describeBASSError(int code);
     // The capability report of the open device.
     void dumpInfo();
 

@@ -237,6 +237,9 @@ TEST(AudioErrors, KnownCodesHaveNamesAndUnknownOnesAreFatal) {
     EXPECT_EQ(QelAudio::getBASSErrorString(45), "BASS_ERROR_ENDED");
     EXPECT_EQ(QelAudio::getBASSErrorString(-1), "BASS_ERROR_UNKNOWN");
     EXPECT_EXIT(QelAudio::getBASSErrorString(10), testing::ExitedWithCode(255), "Unknown BASS error: 0000000a");
+    // The device fall-back names every code and carries on.
+    EXPECT_EQ(QelAudio::describeBASSError(45), "BASS_ERROR_ENDED");
+    EXPECT_EQ(QelAudio::describeBASSError(10), "unknown error 10");
 }
 
 } // namespace

@@ -253,4 +253,20 @@ TEST_F(Input, CapturingACapturedMouseChangesNothing) {
     EXPECT_EQ(in->mousePos.y, 432); // y up from the bottom
 }
 
+TEST_F(Input, ReleasingTheMouseLeavesTheSystemCursorWhereThePointerWas) {
+    SDL_Window* window = SDL_CreateWindow("input", 0, 0, 640, 480, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    engine->hWindowHandle = window;
+    QelInput* in = start();
+    in->mousePos = D3DXVECTOR3{100, 80, 0}; // logical, y up from the bottom
+    in->acquireMouse(false, D3DXVECTOR3{0, 0, 0});
+    SDL_PumpEvents();
+    int x = -1, y = -1;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 400); // client pixels, y down from the top
+    engine->hWindowHandle = nullptr;
+    SDL_DestroyWindow(window);
+}
+
 } // namespace
