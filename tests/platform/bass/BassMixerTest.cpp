@@ -1,6 +1,7 @@
 // The mixer through SDL's disk audio driver: what the program would have
 // played lands in a raw file of float stereo frames that the tests read back.
 #include "platform/bass/Bass.h"
+#include "support/DiskAudioOutput.h"
 #include "support/OggTone.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ namespace {
 constexpr int RATE = 22050;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using testsupport::waitUntil;
 
 struct Frames {
     std::vector<float> left, right;
@@ -50,6 +53,8 @@ protected:
         }
         return f;
     }
+    // Lets the mixer play on for that long of output.
+    void playFor(double seconds) { ASSERT_TRUE(testsupport::playFor(file, RATE, seconds)); }
     std::filesystem::path dir;
     std::string file;
 };
@@ -98,7 +103,7 @@ Sample loadTone(double seconds, double hz, DWORD max = 2, DWORD flags = BASS_SAM
 }
 
 TEST_F(DiskAudio, SilenceWhenNothingPlays) {
-    sleepMs(300);
+    playFor(0.3);
     Frames f = finish();
     ASSERT_GT(f.left.size(), static_cast<size_t>(RATE / 10));
     EXPECT_EQ(peak(f.left), 0.0);
@@ -115,7 +120,7 @@ TEST_F(DiskAudio, FrequencyAttributeResamples) {
     HCHANNEL ch = BASS_SampleGetChannel(s.handle, FALSE);
     ASSERT_TRUE(BASS_ChannelSetAttribute(ch, BASS_ATTRIB_FREQ, 2.0f * RATE));
     ASSERT_TRUE(BASS_ChannelPlay(ch, FALSE));
-    sleepMs(400);
+    playFor(0.4);
     Frames f = finish();
     EXPECT_NEAR(frequency(f.left), 882.0, 15.0);
 }
@@ -125,7 +130,7 @@ TEST_F(DiskAudio, PanMovesEnergyBetweenSides) {
     HCHANNEL ch = BASS_SampleGetChannel(s.handle, FALSE);
     ASSERT_TRUE(BASS_ChannelSetAttribute(ch, BASS_ATTRIB_PAN, -1.0f));
     BASS_ChannelPlay(ch, FALSE);
-    sleepMs(300);
+    playFor(0.3);
     Frames f = finish();
     EXPECT_GT(peak(f.left), 0.3);
     EXPECT_EQ(peak(f.right), 0.0);
@@ -142,7 +147,7 @@ TEST_F(DiskAudio, SampleVolumeScalesSamplesButNotStreams) {
     BASS_ChannelSetAttribute(st, BASS_ATTRIB_PAN, 1.0f);
     BASS_ChannelPlay(ch, FALSE);
     BASS_ChannelPlay(st, TRUE);
-    sleepMs(400);
+    playFor(0.4);
     Frames f = finish();
     EXPECT_NEAR(peak(f.left), 0.125, 0.03);  // the sample at a quarter of its 0.5
     EXPECT_NEAR(peak(f.right), 0.5, 0.05);   // the stream untouched
@@ -153,12 +158,11 @@ TEST_F(DiskAudio, FadeToNothingEndsInSilenceAndStops) {
     std::vector<unsigned char> music = testsupport::oggTone(RATE, 1, 3.0, 300);
     HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), BASS_SAMPLE_LOOP);
     BASS_ChannelPlay(st, TRUE);
-    sleepMs(150);
+    playFor(0.15);
     ASSERT_TRUE(BASS_ChannelSlideAttribute(st, BASS_ATTRIB_VOL, -0.001f, 200));
     EXPECT_TRUE(BASS_ChannelIsSliding(st, BASS_ATTRIB_VOL));
-    sleepMs(500);
-    EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_STOPPED);
-    sleepMs(100);
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(st) == BASS_ACTIVE_STOPPED; }));
+    playFor(0.1);
     Frames f = finish();
     ASSERT_GT(f.left.size(), static_cast<size_t>(RATE / 2));
     EXPECT_GT(peak(f.left), 0.3);
@@ -172,7 +176,7 @@ TEST_F(DiskAudio, SettingAnAttributeCancelsItsSlide) {
     BASS_ChannelSlideAttribute(st, BASS_ATTRIB_VOL, -1.0f, 300);
     BASS_ChannelSetAttribute(st, BASS_ATTRIB_VOL, 1.0f);
     EXPECT_FALSE(BASS_ChannelIsSliding(st, BASS_ATTRIB_VOL));
-    sleepMs(500);
+    playFor(0.5);
     EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_PLAYING);
 }
 
@@ -181,13 +185,12 @@ TEST_F(DiskAudio, PauseHoldsTheStreamAndStartResumesIt) {
     std::vector<unsigned char> music = testsupport::oggTone(RATE, 1, 1.0, 300);
     HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
     BASS_ChannelPlay(st, TRUE);
-    sleepMs(400);
+    playFor(0.4);
     BASS_Pause();
     EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_PAUSED);
     sleepMs(500);
     BASS_Start();
-    sleepMs(1000);
-    EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_STOPPED);
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(st) == BASS_ACTIVE_STOPPED; }));
     Frames f = finish();
     double seconds = static_cast<double>(loudFrames(f.left, 0.02f)) / RATE;
     // A sine sits below the threshold for a small share of each period.
@@ -198,10 +201,10 @@ TEST_F(DiskAudio, ThirdPlaybackOfATwoVoiceSampleReplacesTheLongestPlaying) {
     Sample s = loadTone(3.0, 441, 2, BASS_SAMPLE_OVER_POS);
     HCHANNEL first = BASS_SampleGetChannel(s.handle, FALSE);
     BASS_ChannelPlay(first, FALSE);
-    sleepMs(100);
+    playFor(0.1);
     HCHANNEL second = BASS_SampleGetChannel(s.handle, FALSE);
     BASS_ChannelPlay(second, FALSE);
-    sleepMs(50);
+    playFor(0.05);
     HCHANNEL third = BASS_SampleGetChannel(s.handle, FALSE);
     ASSERT_NE(third, 0u);
     BASS_ChannelPlay(third, FALSE);

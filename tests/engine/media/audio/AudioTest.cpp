@@ -10,6 +10,7 @@
 #include "engine/media/Sound.h"
 #include "engine/media/SoundChannel.h"
 #include "engine/media/SoundStream.h"
+#include "support/DiskAudioOutput.h"
 #include "support/OggTone.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST_F(AudioEngine, SoundAtRatioTwoPlaysTwiceTheFrequency) {
     SoundChannel channel(&sound);
     channel.setFrequency(2.0f, 0);
     channel.play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(testsupport::playFor((dir / "out.raw").string(), 22050, 0.4));
     delete engine->pQelAudio; // closes the device and its file
     engine->pQelAudio = nullptr;
     std::ifstream in(dir / "out.raw", std::ios::binary);
