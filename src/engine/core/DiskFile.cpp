@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 DiskFile::DiskFile(const std::string& name, int mode) {
     if (mode & READ) {
@@ -71,4 +72,22 @@ void DiskFile::limitReads(std::int32_t count) { readsLeft = count < 0 ? 0 : coun
 void DiskFile::flush() {
     if (bOk)
         std::fflush(stream);
+}
+
+bool DiskFile::writeReplacing(const std::string& path, const void* data, std::size_t count) {
+    const std::string temporary = path + ".tmp";
+    bool ok = false, bCreated = false;
+    {
+        DiskFile file(temporary, WRITE);
+        bCreated = file.bOk;
+        if (file.bOk) {
+            ok = file.write(data, count);
+            ok = std::fflush(file.stream) == 0 && std::ferror(file.stream) == 0 && ok;
+        }
+    }
+    if (ok)
+        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok && bCreated)
+        std::remove(temporary.c_str());
+    return ok;
 }

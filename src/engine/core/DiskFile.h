@@ -35,6 +35,11 @@ public:
     void limitReads(std::int32_t count);
     void flush();
 
+    // Writes data as the whole of the file at path: into path + ".tmp", then
+    // renamed over path, so a failure leaves the old file as it was (and no
+    // temporary behind). False when any step fails.
+    static bool writeReplacing(const std::string& path, const void* data, std::size_t count);
+
     // Read mode: the file's length at open (-1 when the open failed). Write mode: 0.
     std::int32_t size = -1;
     bool bOk = false;

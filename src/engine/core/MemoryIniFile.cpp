@@ -9,9 +9,7 @@
 #include "engine/core/Utilities.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -81,23 +79,9 @@ bool MemoryIniFile::save() {
         text += "\r\n";
     }
 
-    const std::string temporary = fileName + ".tmp";
-    bool ok = false, bCreated = false;
-    if (!fileName.empty()) {
-        DiskFile file(temporary, DiskFile::WRITE);
-        bCreated = file.bOk;
-        if (file.bOk) {
-            ok = file.write(text.data(), text.size());
-            ok = std::fflush(file.stream) == 0 && std::ferror(file.stream) == 0 && ok;
-        }
-    }
-    if (ok)
-        ok = std::rename(temporary.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        if (bCreated)
-            std::remove(temporary.c_str());
+    const bool ok = !fileName.empty() && DiskFile::writeReplacing(fileName, text.data(), text.size());
+    if (!ok)
         logEvent("MemoryIniFile::save", format("Could not save '%s'.", fileName.c_str()));
-    }
     return ok;
 }
 
@@ -198,23 +182,7 @@ std::string MemoryIniFile::formatDouble(double value) {
 int MemoryIniFile::parseInt(const std::string& text) {
     // "%d": white space, an optional sign, decimal digits; 0 when there are
     // none. Values past the int range stop at its ends.
-    size_t i = 0;
-    while (i < text.size() && isScanSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<int>(value);
+    return toInt(text);
 }
 
 double MemoryIniFile::parseDouble(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/NetConnection.h"
+#include "engine/core/PropertyContainer.h"
 #include "engine/core/Qel.h"
 #include "engine/core/QelNetwork.h"
 #include "engine/core/RPC.h"
@@ -9,15 +10,6 @@
 #include "engine/core/Utilities.h"
 
 #include <cstdint>
-
-// The typed property classes join the build separately; until they do, the
-// object-state format has no properties part.
-#if __has_include("engine/core/Property.h") && __has_include("engine/core/PropertyContainer.h") &&               \
-    __has_include("engine/core/PropertyInt.h") && __has_include("engine/core/PropertyDouble.h") &&                \
-    __has_include("engine/core/PropertyPointer.h") && __has_include("engine/core/PropertyDWORD.h")
-#include "engine/core/PropertyContainer.h"
-#define NET_HAS_PROPERTIES 1
-#endif
 
 namespace {
 
@@ -152,20 +144,14 @@ void changeStateNet(int state, double duration, QelBase* target) {
 }
 
 void netSerializeObject(QelBase* object, Packet& packet) {
-#ifdef NET_HAS_PROPERTIES
     PropertyContainer* properties = QelBase::createPropertyContainer(object);
     properties->serialize(packet);
     delete properties;
-#endif
     if (packet.flags & PACKET_CHECKED) {
         std::uint32_t marker = STATE_MARKER;
-        std::uint8_t bytes[4] = {static_cast<std::uint8_t>(marker), static_cast<std::uint8_t>(marker >> 8),
-                                 static_cast<std::uint8_t>(marker >> 16), static_cast<std::uint8_t>(marker >> 24)};
-        packet.doBytes(bytes, 4);
-        if (!packet.bWriting) {
-            marker = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+        packet.doRaw32(marker);
+        if (!packet.bWriting)
             QEL_ASSERT(marker==0xfefdfcfb, "QelBase::netSerialize");
-        }
     }
     netSerializeObjectChildren(object, packet, (packet.flags & PACKET_REGISTERED_ONLY) != 0);
 }

@@ -15,10 +15,6 @@ namespace {
 constexpr int DEFAULT_CAPACITY = 0x40000;
 constexpr int MAX_VARINT_BYTES = 5;
 
-NetRole* currentRole() {
-    return qel != nullptr && qel->pQelNetwork != nullptr ? qel->pQelNetwork->THEROLE : nullptr;
-}
-
 }  // namespace
 
 Packet::Packet(int capacity_, int flags_) : flags(flags_) {
@@ -66,6 +62,15 @@ void Packet::doBytes(void* data, int n) {
     else
         std::memcpy(data, cursor, static_cast<std::size_t>(n));
     cursor += n;
+}
+
+void Packet::doRaw32(std::uint32_t& value) {
+    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    doBytes(bytes, 4);
+    if (!bWriting)
+        value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 void Packet::doUInt32(std::uint32_t& value, int maxBytes) {
@@ -262,7 +267,7 @@ bool Packet::doPointer2(QelBase*& object) {
         object = nullptr;
         return false;
     }
-    NetRole* THEROLE = currentRole();
+    NetRole* THEROLE = currentNetRole();
     QEL_ASSERT(THEROLE!=NULL, "Packet::doPointer2");
     object = THEROLE->findObject(id);
     return true;
@@ -292,12 +297,9 @@ void Packet::doClassID(const ClassInfo*& classInfo) {
     ClassRegistry* registry = ClassRegistry::instance();
     if (flags & PACKET_CHECKED) {
         std::uint32_t hash = bWriting && classInfo != nullptr ? classInfo->hash : 0;
-        std::uint8_t bytes[4] = {static_cast<std::uint8_t>(hash), static_cast<std::uint8_t>(hash >> 8),
-                                 static_cast<std::uint8_t>(hash >> 16), static_cast<std::uint8_t>(hash >> 24)};
-        doBytes(bytes, 4);
+        doRaw32(hash);
         if (bWriting)
             return;
-        hash = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
         const ClassInfo** _class = &classInfo;
         *_class = registry->findByHash(hash);
         QEL_ASSERT(*_class!=NULL, "Packet::doClassID");
@@ -313,8 +315,7 @@ void Packet::doClassID(const ClassInfo*& classInfo) {
     }
     doUInt(index);
     const ClassInfo** _class = &classInfo;
-    *_class = index >= 0 && static_cast<std::size_t>(index) < registry->records.size() ? registry->getByIndex(index)
-                                                                                      : nullptr;
+    *_class = registry->getByIndex(index);
     QEL_ASSERT(*_class!=NULL, "Packet::doClassID");
 }
 

@@ -16,6 +16,7 @@
 //   (every code normalised, no infinities or NaN; 0 is the only zero),
 //   10 fraction bits truncated. Values are clamped to 3.1e-5..130000 in
 //   magnitude first.
+// - doRaw32: the 4 bytes of a 32-bit value, little-endian.
 // - doBit: up to 8 bits share one byte, filled from bit 0 up; the byte stands
 //   where its first bit was needed. The bit state carries over between
 //   objects and messages of one packet.
@@ -60,6 +61,9 @@ public:
     int getLength() const { return static_cast<int>(cursor - buffer.get()); }
 
     void doBytes(void* data, int n);
+    // A 32-bit value as its four bytes, least significant first, through
+    // doBytes (0 after a failed read).
+    void doRaw32(std::uint32_t& value);
     // Values 0 to 2147483647 (any value is encoded through its unsigned
     // 32-bit form).
     void doUInt(int& value);

@@ -26,12 +26,3 @@ std::string Property::toString() { return ""; }
 void Property::fromString(const std::string& /*text*/) {}
 
 std::string Property::describe() { return name + ":" + toString(); }
-
-void Property::doRaw32(Packet& packet, std::uint32_t& value) {
-    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    packet.doBytes(bytes, 4);
-    if (!packet.bWriting)
-        value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}

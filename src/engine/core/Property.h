@@ -54,9 +54,4 @@ public:
 
     std::int32_t flags = 0;
     std::string name;
-
-protected:
-    // A 32-bit value as its four bytes, least significant first, written at
-    // or read from the packet's cursor.
-    static void doRaw32(Packet& packet, std::uint32_t& value);
 };

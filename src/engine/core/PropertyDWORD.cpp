@@ -9,7 +9,7 @@ QEL_REGISTER_CLASS(PropertyDWORD, Property, nullptr)
 PropertyDWORD::PropertyDWORD(const std::string& propertyName, std::int32_t propertyFlags, std::uint32_t* field)
     : Property(propertyName, propertyFlags), value(field) {}
 
-void PropertyDWORD::serialize(Packet& packet) { doRaw32(packet, *value); }
+void PropertyDWORD::serialize(Packet& packet) { packet.doRaw32(*value); }
 
 std::string PropertyDWORD::toString() { return format("%08x", static_cast<unsigned>(*value)); }
 

@@ -21,7 +21,7 @@ void PropertyDouble::serialize(Packet& packet) {
         std::uint32_t bits = 0;
         static_assert(sizeof(bits) == sizeof(narrowed));
         std::memcpy(&bits, &narrowed, sizeof(bits));
-        doRaw32(packet, bits);
+        packet.doRaw32(bits);
         std::memcpy(&narrowed, &bits, sizeof(bits));
     }
     if (!packet.bWriting)

@@ -18,7 +18,7 @@ void PropertyFloat::serialize(Packet& packet) {
     }
     std::uint32_t bits = 0;
     std::memcpy(&bits, value, sizeof(bits));
-    doRaw32(packet, bits);
+    packet.doRaw32(bits);
     if (!packet.bWriting)
         std::memcpy(value, &bits, sizeof(bits));
 }

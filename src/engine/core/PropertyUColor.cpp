@@ -10,7 +10,7 @@ QEL_REGISTER_CLASS(PropertyUColor, Property, nullptr)
 PropertyUColor::PropertyUColor(const std::string& propertyName, std::int32_t propertyFlags, UColor* field)
     : Property(propertyName, propertyFlags), value(field) {}
 
-void PropertyUColor::serialize(Packet& packet) { doRaw32(packet, value->argb); }
+void PropertyUColor::serialize(Packet& packet) { packet.doRaw32(value->argb); }
 
 std::string PropertyUColor::toString() { return format("%08x", static_cast<unsigned>(value->argb)); }
 

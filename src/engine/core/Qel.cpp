@@ -111,7 +111,6 @@ Qel::Qel(HINSTANCE hInstance, HWND hWnd) : hAppInstance(hInstance), hWindowHandl
 
     timer.lastTime = timer.previousTime = getGameTime();
     timer.period = 0.001;
-    std::fill(std::begin(fpsRing), std::end(fpsRing), 0);
 
     pFileManager->bForceDisk = true;
     std::string staticPath = getStaticConfigPath();

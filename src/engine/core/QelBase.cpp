@@ -3,21 +3,15 @@
 #include "engine/core/ChildIterator.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/NetRole.h"
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
-#include "engine/core/WeakLink.h"
-
-#if __has_include("engine/core/Property.h") && __has_include("engine/core/PropertyContainer.h") &&               \
-    __has_include("engine/core/PropertyInt.h") && __has_include("engine/core/PropertyDouble.h") &&                \
-    __has_include("engine/core/PropertyPointer.h") && __has_include("engine/core/PropertyDWORD.h")
 #include "engine/core/Property.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyDWORD.h"
 #include "engine/core/PropertyDouble.h"
 #include "engine/core/PropertyInt.h"
 #include "engine/core/PropertyPointer.h"
-#define QEL_HAS_PROPERTIES 1
-#endif
+#include "engine/core/Qel.h"
+#include "engine/core/Utilities.h"
+#include "engine/core/WeakLink.h"
 
 QEL_REGISTER_CLASS(QelBase, BasicLink, []() -> void* { return QelBase::create(); })
 
@@ -36,8 +30,7 @@ QelBase::~QelBase() {
     if (objectUID >= 1 && currentNetRole())
         QEL_ERROR(format("Deletion of registered object %d is not allowed (use NETDELETE instead).", objectUID),
                   "QelBase::~QelBase");
-    while (last)
-        last->destroy();
+    deleteChildren();
     if (allObjectsLink.owner)
         allObjectsLink.owner->remove(&allObjectsLink);
     // Clear the weak references now, while this object is still in its
@@ -131,7 +124,6 @@ void QelBase::deleteChildren() {
 void QelBase::addChild(QelBase* child) { append(child); }
 void QelBase::removeChild(QelBase* child) { remove(child); }
 
-#ifdef QEL_HAS_PROPERTIES
 void QelBase::registerProperties(PropertyContainer* container) {
     container->append(new PropertyInt("objectUID", PROPERTY_NOT_NETWORK | PROPERTY_NOT_LOCAL, &objectUID));
     container->append(StateBase::createPropertyContainer());
@@ -161,10 +153,6 @@ void QelBase::addPropertyPointer(QelBase** field, PropertyContainer* container, 
 void QelBase::addPropertyDWORD(std::uint32_t* field, PropertyContainer* container, const std::string& name) {
     container->append(new PropertyDWORD(name, 0, field));
 }
-#else
-// The typed property classes are not part of this build yet.
-void QelBase::registerProperties(PropertyContainer* /*container*/) {}
-#endif
 
 void QelBase::deliverEvent(QelBase* target, Event& e) {
     QelBase* parent = target->getParent();

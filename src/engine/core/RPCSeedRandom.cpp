@@ -26,10 +26,7 @@ RPCSeedRandom::RPCSeedRandom() {
 
 void RPCSeedRandom::serialize(Packet& packet) {
     packet.doPointer2(target);
-    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(seed), static_cast<std::uint8_t>(seed >> 8),
-                             static_cast<std::uint8_t>(seed >> 16), static_cast<std::uint8_t>(seed >> 24)};
-    packet.doBytes(bytes, 4);
-    seed = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    packet.doRaw32(seed);
 }
 
 void RPCSeedRandom::registerProperties(PropertyContainer* container) {

@@ -4,7 +4,6 @@
 #include "engine/core/DiskFile.h"
 #include "engine/core/MD5.h"
 
-#include <cstdio>
 #include <cstring>
 #include <zlib.h>
 
@@ -106,21 +105,7 @@ bool SecureBlob::unpack(const std::uint8_t* fileBytes, int fileSize, std::uint32
 bool SecureBlob::save(const std::string& path) const {
     if (data == nullptr || size <= 0)
         return false;
-    const std::string temporary = path + ".tmp";
-    bool ok = false, bCreated = false;
-    {
-        DiskFile file(temporary, DiskFile::WRITE);
-        bCreated = file.bOk;
-        if (file.bOk) {
-            ok = file.write(data, static_cast<std::size_t>(size));
-            ok = std::fflush(file.stream) == 0 && std::ferror(file.stream) == 0 && ok;
-        }
-    }
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok && bCreated)
-        std::remove(temporary.c_str());
-    return ok;
+    return DiskFile::writeReplacing(path, data, static_cast<std::size_t>(size));
 }
 
 bool SecureBlob::load(const std::string& path, std::uint32_t key, int expectedSize) {

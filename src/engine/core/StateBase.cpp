@@ -1,5 +1,10 @@
 #include "engine/core/StateBase.h"
 
+#include "engine/core/Property.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDouble.h"
+#include "engine/core/PropertyInt.h"
+
 StateBase::~StateBase() = default;
 
 void StateBase::tick(double /*time*/, double dt) {
@@ -28,13 +33,6 @@ void StateBase::changeState(int newState, double seconds, bool bForce) {
     }
 }
 
-#if __has_include("engine/core/PropertyContainer.h") && __has_include("engine/core/PropertyInt.h") && \
-    __has_include("engine/core/PropertyDouble.h")
-#include "engine/core/Property.h"
-#include "engine/core/PropertyContainer.h"
-#include "engine/core/PropertyDouble.h"
-#include "engine/core/PropertyInt.h"
-
 void StateBase::registerProperties(PropertyContainer* container) {
     container->append(new PropertyInt("state", 0, &state));
     container->append(new PropertyDouble("timeInState", PROPERTY_HALF_FLOAT, &timeInState));
@@ -47,7 +45,3 @@ PropertyContainer* StateBase::createPropertyContainer() {
     StateBase::registerProperties(container);
     return container;
 }
-#else
-// The property classes are not part of this build yet.
-void StateBase::registerProperties(PropertyContainer* /*container*/) {}
-#endif
