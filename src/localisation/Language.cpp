@@ -65,20 +65,15 @@ Language::Language(const char* const* sourceTexts) { build(sourceTexts); }
 Language::~Language() = default;
 
 void Language::build(const char* const* sourceTexts) {
-    currentLanguage = -1;
-    for (auto& row : texts)
-        for (auto& text : row)
-            text = nullptr;
     keyIds.reserve(STRING_MAX);
     for (int id = 0; id < STRING_MAX; ++id)
         keyIds.emplace(keyNameOfId[id], static_cast<StringId>(id));
     for (int language = 0; language < LANGUAGE_MAX; ++language)
-        for (int id = 0; id < STRING_MAX; ++id)
+        for (int id = 0; id < STRING_MAX; ++id) {
             texts[language][id] = sourceTexts[language * STRING_MAX + id];
-    for (int language = 0; language < LANGUAGE_MAX; ++language)
-        for (int id = 0; id < STRING_MAX; ++id)
             if (!texts[language][id])
                 QEL_ERROR(format("String %d is missing from language %d.", id, language), "Language::Language");
+        }
 }
 
 void Language::setCurrentLanguage(LanguageIndex language) {

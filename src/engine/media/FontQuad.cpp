@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 QEL_REGISTER_CLASS(FontQuad, QelBase, nullptr)
@@ -33,11 +34,6 @@ constexpr int CACHE_WIDTH = 256;
 // The largest font image the cache can copy from.
 constexpr int MAX_FONT_IMAGE = 256;
 
-void fontLog(const char* function, const std::string& message) {
-    if (qel && qel->pLogger)
-        qel->pLogger->log("%s(): %s", function, message.c_str());
-}
-
 bool cacheEnabled() { return qel && qel->pQelGraphics && qel->pQelGraphics->bEnableFontCache; }
 
 } // namespace
@@ -45,8 +41,6 @@ bool cacheEnabled() { return qel && qel->pQelGraphics && qel->pQelGraphics->bEna
 FontQuad::FontQuad() {
     if (qel && qel->pConfig)
         cacheTTLframes = qel->pConfig->getInt(SECTION, "cacheTTLframes", 2);
-    for (FontSymbol& s : symbolData)
-        s = FontSymbol{};
 }
 
 FontQuad::~FontQuad() {
@@ -55,11 +49,11 @@ FontQuad::~FontQuad() {
         ++textures;
     for (BasicLink* l = cacheEntries.first; l; l = l->next)
         ++entries;
-    fontLog("FontQuad::~FontQuad", format("Cache usage: %d textures (%d entries).", textures, entries));
+    logEvent("FontQuad::~FontQuad", format("Cache usage: %d textures (%d entries).", textures, entries));
     if (qel && !qel->bDebugLocked) {
         for (BasicLink* l = cacheEntries.first; l; l = l->next)
-            fontLog("FontQuad::~FontQuad",
-                    format("Contents: %s", static_cast<FontQuadCacheEntry*>(l)->text.c_str()));
+            logEvent("FontQuad::~FontQuad",
+                     format("Contents: %s", static_cast<FontQuadCacheEntry*>(l)->text.c_str()));
     }
     cacheEntries.deleteChildren();
     cacheTextures.deleteChildren();
@@ -135,13 +129,10 @@ void FontQuad::setupCharacterSet() {
             b1250 = codePage && std::strcmp(codePage, "1250") == 0;
         }
     }
-    if (b1250) {
-        for (const CompositeCharacter& k : compositeCharactersCp1250)
-            setCompositeChar(k.symbol, k.base, k.accent, k.offset);
-    } else {
-        for (const CompositeCharacter& k : compositeCharactersCp1252)
-            setCompositeChar(k.symbol, k.base, k.accent, k.offset);
-    }
+    const std::span<const CompositeCharacter> table =
+        b1250 ? std::span<const CompositeCharacter>(compositeCharactersCp1250) : compositeCharactersCp1252;
+    for (const CompositeCharacter& k : table)
+        setCompositeChar(k.symbol, k.base, k.accent, k.offset);
 }
 
 std::uint16_t FontQuad::getSymbol(const std::string& text, int& pos) const {
@@ -348,7 +339,7 @@ FontQuadCacheEntry* FontQuad::createCacheTexture() {
     cacheTextures.append(texture);
     int h = lineHeight + 1;
     int n = 256 / h;
-    fontLog("FontQuad::createCacheTexture", format("Creating new cache texture (%d cache entries).", n));
+    logEvent("FontQuad::createCacheTexture", format("Creating new cache texture (%d cache entries).", n));
     texture->clear(nullptr, bWhiteCacheBackground);
     FontQuadCacheEntry* firstEntry = nullptr;
     for (int e = 0; e < n; ++e) {

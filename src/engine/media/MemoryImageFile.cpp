@@ -39,9 +39,7 @@ void writeLE32(std::uint8_t* p, std::uint32_t v) {
 }
 
 std::string lowerCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+    toLower(s);
     return s;
 }
 
@@ -122,11 +120,8 @@ MemoryImageFile::MemoryImageFile(const std::string& fileName, bool headerOnly)
 MemoryImageFile::MemoryImageFile(const std::string& fileName, const std::uint8_t* bytes, std::int32_t count,
                                  bool headerOnly)
     : MemoryFile(std::string()), bHeaderOnly(headerOnly), name(lowerCase(fileName)) {
-    const Format kind = formatOf(name);
-    if (kind == FORMAT_NONE)
-        QEL_ERROR(format("Unknown image format (%s).", name.c_str()), "MemoryImageFile::MemoryImageFile");
     Failure failure;
-    if (!decode(kind, bytes, count, failure))
+    if (!decode(formatOf(name), bytes, count, failure))
         fail(failure);
 }
 
@@ -178,14 +173,7 @@ bool MemoryImageFile::check(const std::string& fileName, const std::uint8_t* byt
                             bool headerOnly, std::string* pError) {
     MemoryImageFile image(fileName, headerOnly, NoDecode{});
     Failure failure;
-    const Format kind = formatOf(image.name);
-    bool ok;
-    if (kind == FORMAT_NONE) {
-        failure.message = format("Unknown image format (%s).", image.name.c_str());
-        ok = false;
-    } else {
-        ok = image.decode(kind, bytes, count, failure);
-    }
+    const bool ok = image.decode(formatOf(image.name), bytes, count, failure);
     if (!ok && pError)
         *pError = failure.message;
     return ok;
@@ -202,6 +190,8 @@ bool MemoryImageFile::decode(Format format, const std::uint8_t* bytes, std::int3
     case FORMAT_NONE:
         break;
     }
+    failure.message = ::format("Unknown image format (%s).", name.c_str());
+    failure.function = "MemoryImageFile::MemoryImageFile";
     return false;
 }
 

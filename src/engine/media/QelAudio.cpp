@@ -71,19 +71,23 @@ QEL_REGISTER_ROOT_CLASS(QelAudio, nullptr)
 
 namespace {
 void logLine(const std::string& message) { logEvent("QelAudio::QelAudio", message); }
-} // namespace
 
-std::string QelAudio::describeBASSError(int code) {
+// The name of a known code, else null.
+const char* findErrorName(int code) {
     for (const ErrorName& e : ERROR_NAMES)
         if (e.code == code)
             return e.name;
+    return nullptr;
+}
+} // namespace
+
+std::string QelAudio::describeBASSError(int code) {
+    if (const char* name = findErrorName(code))
+        return name;
     return format("unknown error %d", code);
 }
 
 QelAudio::QelAudio() {
-    frequency = 0;
-    bMute = false;
-    pMusic = nullptr;
     logLine("Starting...");
 
     MemoryIniFile* config = qel->pConfig;
@@ -141,9 +145,8 @@ QelAudio::~QelAudio() {
 }
 
 std::string QelAudio::getBASSErrorString(int code) {
-    for (const ErrorName& e : ERROR_NAMES)
-        if (e.code == code)
-            return e.name;
+    if (const char* name = findErrorName(code))
+        return name;
     ErrorManager::error("Error: %s\n Function: %s()\n File: %s\n Line: %d",
                         format("Unknown BASS error: %08x", static_cast<unsigned>(code)).c_str(),
                         "QelAudio::getBASSErrorString", ErrorManager::location(__FILE__).c_str(), __LINE__);

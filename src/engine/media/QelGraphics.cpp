@@ -16,11 +16,6 @@ namespace {
 
 const char* const SECTION = "QelGraphics";
 
-void logLine(const char* function, const std::string& message) {
-    if (qel && qel->pLogger)
-        qel->pLogger->log("%s(): %s", function, message.c_str());
-}
-
 // The fatal form of a failed device call: the result's name and the call.
 [[noreturn]] void failedCall(HRESULT hr, const char* statement, const char* function, int line) {
     ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
@@ -36,17 +31,8 @@ struct WindowSize {
 constexpr WindowSize windowSizes[] = {{320, 240}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}};
 constexpr int WINDOW_SIZE_COUNT = 6;
 
-// The crash path: screenshot, leave full screen, release the device. A second
-// fatal error raised inside it (a failing image writer) skips straight past.
-bool bGraphicsHookRunning = false;
-
-void crashGraphicsHook() {
-    if (bGraphicsHookRunning || !qel || !qel->pQelGraphics)
-        return;
-    bGraphicsHookRunning = true;
-    QelGraphics* g = qel->pQelGraphics;
-    if (g->dxD3D && g->dxDevice)
-        g->saveScreenshot(getCrashScreenshotPath(), nullptr);
+// Back to windowed presentation, then the device and the Direct3D object go.
+void leaveFullScreenAndRelease(QelGraphics* g) {
     if (g->bFullScreen && g->dxDevice) {
         g->bFullScreen = false;
         g->restorePresentation(true);
@@ -61,13 +47,27 @@ void crashGraphicsHook() {
     }
 }
 
+// The crash path: screenshot, leave full screen, release the device. A second
+// fatal error raised inside it (a failing image writer) skips straight past.
+bool bGraphicsHookRunning = false;
+
+void crashGraphicsHook() {
+    if (bGraphicsHookRunning || !qel || !qel->pQelGraphics)
+        return;
+    bGraphicsHookRunning = true;
+    QelGraphics* g = qel->pQelGraphics;
+    if (g->dxD3D && g->dxDevice)
+        g->saveScreenshot(getCrashScreenshotPath(), nullptr);
+    leaveFullScreenAndRelease(g);
+}
+
 } // namespace
 
 QelGraphics::QelGraphics(NoDevice) {}
 
 QelGraphics::QelGraphics() {
     const char* fn = "QelGraphics::QelGraphics";
-    logLine(fn, "Starting...");
+    logEvent(fn, "Starting...");
     MemoryIniFile* cfg = qel ? qel->pConfig : nullptr;
     QEL_ASSERT(cfg != nullptr, "QelGraphics::QelGraphics");
 
@@ -101,15 +101,15 @@ QelGraphics::QelGraphics() {
     dumpCaps();
 
     bool bAllowTL = bUseHardwareTL && (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
-    logLine(fn, bAllowTL ? "Using hardware T&L." : "Hardware T&L is not available (or disabled).");
+    logEvent(fn, bAllowTL ? "Using hardware T&L." : "Hardware T&L is not available (or disabled).");
 
     D3DDISPLAYMODE desktopMode;
     HRESULT hr = dxD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode);
     if (FAILED(hr))
         failedCall(hr, "dxD3D->GetAdapterDisplayMode( D3DADAPTER_DEFAULT, &desktopMode )", fn, __LINE__);
-    logLine(fn, format("Desktop resolution is %dx%d %s @ %d Hz.", static_cast<int>(desktopMode.Width),
-                       static_cast<int>(desktopMode.Height), D3DFORMAT2string(desktopMode.Format).c_str(),
-                       static_cast<int>(desktopMode.RefreshRate)));
+    logEvent(fn, format("Desktop resolution is %dx%d %s @ %d Hz.", static_cast<int>(desktopMode.Width),
+                        static_cast<int>(desktopMode.Height), D3DFORMAT2string(desktopMode.Format).c_str(),
+                        static_cast<int>(desktopMode.RefreshRate)));
     desktopWidth = static_cast<std::int32_t>(desktopMode.Width);
     desktopHeight = static_cast<std::int32_t>(desktopMode.Height);
     desktopFormat = desktopMode.Format;
@@ -135,12 +135,13 @@ QelGraphics::QelGraphics() {
                    "VERTEXPROCESSING, &d3dpp, &dxDevice )",
                    fn, __LINE__);
 
-    logLine(fn, format("Available texture memory: %lu", static_cast<unsigned long>(dxDevice->GetAvailableTextureMem())));
+    logEvent(fn, format("Available texture memory: %lu",
+                        static_cast<unsigned long>(dxDevice->GetAvailableTextureMem())));
 
     ErrorManager::graphicsHook = crashGraphicsHook;
     setLinearGamma();
     restorePresentation(false);
-    logLine(fn, "Started.");
+    logEvent(fn, "Started.");
 }
 
 QelGraphics::~QelGraphics() {
@@ -159,18 +160,7 @@ QelGraphics::~QelGraphics() {
         cfg->setDouble(SECTION, "texelAlignment.y", texelAlignment.y);
         cfg->setDouble(SECTION, "texelAlignment.z", texelAlignment.z);
     }
-    if (bFullScreen && dxDevice) {
-        bFullScreen = false;
-        restorePresentation(true);
-    }
-    if (dxDevice) {
-        dxDevice->Release();
-        dxDevice = nullptr;
-    }
-    if (dxD3D) {
-        dxD3D->Release();
-        dxD3D = nullptr;
-    }
+    leaveFullScreenAndRelease(this);
 }
 
 void QelGraphics::onQELmodeChange(int, int) {}
@@ -199,15 +189,15 @@ void QelGraphics::getPresentParameters(D3DPRESENT_PARAMETERS* pParams) {
 void QelGraphics::calcClosestMatchParameters(D3DFORMAT& pixelFormat, bool& bFullScreenMode, int& width,
                                              int& height) {
     const char* fn = "QelGraphics::calcClosestMatchParameters";
-    logLine(fn, format("Requested mode %dx%d, %s %s (%dbpp).", width, height,
-                       bFullScreenMode ? "fullscreen" : "windowed", D3DFORMAT2string(pixelFormat).c_str(),
-                       D3DFORMAT2bits(pixelFormat)));
+    logEvent(fn, format("Requested mode %dx%d, %s %s (%dbpp).", width, height,
+                        bFullScreenMode ? "fullscreen" : "windowed", D3DFORMAT2string(pixelFormat).c_str(),
+                        D3DFORMAT2bits(pixelFormat)));
 
     const D3DFORMAT candidates[] = {pixelFormat, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
     UINT modeCount = dxD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT);
     bool bFound = false;
     for (D3DFORMAT candidate : candidates) {
-        logLine(fn, format("Checking for video mode %s.", D3DFORMAT2string(candidate).c_str()));
+        logEvent(fn, format("Checking for video mode %s.", D3DFORMAT2string(candidate).c_str()));
         for (UINT i = 0; i < modeCount && !bFound; ++i) {
             D3DDISPLAYMODE mode;
             if (SUCCEEDED(dxD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode)) && mode.Format == candidate)
@@ -215,12 +205,12 @@ void QelGraphics::calcClosestMatchParameters(D3DFORMAT& pixelFormat, bool& bFull
         }
         if (bFound) {
             pixelFormat = candidate;
-            logLine(fn, "Found.");
+            logEvent(fn, "Found.");
             break;
         }
     }
     if (!bFound) {
-        logLine(fn, "No suitable format found, trying windowed.");
+        logEvent(fn, "No suitable format found, trying windowed.");
         bFullScreenMode = false;
     }
 
@@ -251,7 +241,8 @@ void QelGraphics::calcClosestMatchParameters(D3DFORMAT& pixelFormat, bool& bFull
         modeWord = "fullscreen";
     } else {
         pixelFormat = desktopFormat;
-        logLine(fn, format("Running windowed, forcing desktop video mode %s.", D3DFORMAT2string(pixelFormat).c_str()));
+        logEvent(fn, format("Running windowed, forcing desktop video mode %s.",
+                            D3DFORMAT2string(pixelFormat).c_str()));
         WindowSize sizes[WINDOW_SIZE_COUNT];
         for (int i = 0; i < WINDOW_SIZE_COUNT - 1; ++i)
             sizes[i] = windowSizes[i];
@@ -262,17 +253,17 @@ void QelGraphics::calcClosestMatchParameters(D3DFORMAT& pixelFormat, bool& bFull
                 entry = i;
         int areaWidth = workArea.right - workArea.left;
         int areaHeight = workArea.bottom - workArea.top;
-        logLine(fn, format("Limiting resolution to %dx%d, (%d,%d)-(%d,%d).", areaWidth, areaHeight,
-                           static_cast<int>(workArea.left), static_cast<int>(workArea.top),
-                           static_cast<int>(workArea.right), static_cast<int>(workArea.bottom)));
+        logEvent(fn, format("Limiting resolution to %dx%d, (%d,%d)-(%d,%d).", areaWidth, areaHeight,
+                            static_cast<int>(workArea.left), static_cast<int>(workArea.top),
+                            static_cast<int>(workArea.right), static_cast<int>(workArea.bottom)));
         while (entry > 0 && !(sizes[entry].width < areaWidth && sizes[entry].height < areaHeight - 10))
             --entry;
         width = sizes[entry].width;
         height = sizes[entry].height;
         modeWord = "windowed";
     }
-    logLine(fn, format("Best mode found %dx%d, %s %s (%dbpp).", width, height, modeWord,
-                       D3DFORMAT2string(pixelFormat).c_str(), D3DFORMAT2bits(pixelFormat)));
+    logEvent(fn, format("Best mode found %dx%d, %s %s (%dbpp).", width, height, modeWord,
+                        D3DFORMAT2string(pixelFormat).c_str(), D3DFORMAT2bits(pixelFormat)));
 }
 
 bool QelGraphics::restorePresentation(bool bReset) {
@@ -282,8 +273,8 @@ bool QelGraphics::restorePresentation(bool bReset) {
         D3DPRESENT_PARAMETERS d3dpp;
         getPresentParameters(&d3dpp);
         HRESULT hr = dxDevice->Reset(&d3dpp);
-        logLine("QelGraphics::restorePresentation",
-                format("dxDevice->Reset() returned %s.", ErrorManager::hresultString(hr).c_str()));
+        logEvent("QelGraphics::restorePresentation",
+                 format("dxDevice->Reset() returned %s.", ErrorManager::hresultString(hr).c_str()));
         if (FAILED(hr))
             return false;
     }
@@ -347,7 +338,7 @@ void QelGraphics::changePresentationParameters(int width, int height, bool bFull
     screenWidth = w;
     screenHeight = h;
     if (bChange) {
-        logLine("QelGraphics::changePresentationParameters", "Restarting to apply configuration.");
+        logEvent("QelGraphics::changePresentationParameters", "Restarting to apply configuration.");
         if (qel)
             qel->bFreezeRequest = true;
     } else {

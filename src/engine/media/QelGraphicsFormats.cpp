@@ -81,9 +81,8 @@ const FormatBits* findBits(D3DFORMAT format) {
 }
 
 void logUnhandled(const char* function, D3DFORMAT pixelFormat) {
-    if (qel && qel->pLogger)
-        qel->pLogger->log("%s(): %s", function,
-                          format("Unhandled pixel format: %s", QelGraphics::D3DFORMAT2string(pixelFormat).c_str()).c_str());
+    logEvent(function,
+             format("Unhandled pixel format: %s", QelGraphics::D3DFORMAT2string(pixelFormat).c_str()));
 }
 
 } // namespace

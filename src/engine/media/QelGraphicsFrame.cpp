@@ -16,11 +16,6 @@
 
 namespace {
 
-void logLine(const char* function, const std::string& message) {
-    if (qel && qel->pLogger)
-        qel->pLogger->log("%s(): %s", function, message.c_str());
-}
-
 // The file name without its folder: only the name decides the image format,
 // so a folder called "x.tga" does not turn a BMP shot into a TGA one.
 std::string fileNameOf(const std::string& path) {
@@ -74,9 +69,9 @@ void QelGraphics::setGlobalRenderState() {
 
     DWORD passes = 0;
     HRESULT hr = dxDevice->ValidateDevice(&passes);
-    logLine("QelGraphics::setGlobalRenderState",
-            format("Device validation: %s (%s, %d passes required).", SUCCEEDED(hr) ? "PASSED" : "FAILED",
-                   ErrorManager::hresultString(hr).c_str(), static_cast<int>(passes)));
+    logEvent("QelGraphics::setGlobalRenderState",
+             format("Device validation: %s (%s, %d passes required).", SUCCEEDED(hr) ? "PASSED" : "FAILED",
+                    ErrorManager::hresultString(hr).c_str(), static_cast<int>(passes)));
 
     dxDevice->SetVertexShader(QEL_FVF);
 }
@@ -91,7 +86,8 @@ void QelGraphics::flip() {
         return;
     HRESULT hr = dxDevice->Present(nullptr, nullptr, nullptr, nullptr);
     if (FAILED(hr))
-        logLine("QelGraphics::flip", format("Present failed with code %s.", ErrorManager::hresultString(hr).c_str()));
+        logEvent("QelGraphics::flip",
+                 format("Present failed with code %s.", ErrorManager::hresultString(hr).c_str()));
 }
 
 void QelGraphics::resetWorldTransform() {

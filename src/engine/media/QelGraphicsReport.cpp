@@ -218,11 +218,6 @@ constexpr Flag flagsVertexProcessingCaps[] = {
     {"D3DVTXPCAPS_NO_VSDT_UBYTE4", D3DVTXPCAPS_NO_VSDT_UBYTE4},
 };
 
-void reportLine(const char* function, const std::string& text) {
-    if (qel && qel->pLogger)
-        qel->pLogger->log("%s(): %s", function, text.c_str());
-}
-
 const char* const CAPS = "QelGraphics::dumpCaps";
 
 // One line with the set flags and, when any is clear, one with the others.
@@ -234,59 +229,66 @@ void reportFlags(const char* field, DWORD value, const Flag (&flags)[N]) {
         list += " ";
         list += f.name;
     }
-    reportLine(CAPS, format("\t%s:%s", field, set.c_str()));
+    logEvent(CAPS, format("\t%s:%s", field, set.c_str()));
     if (!clear.empty())
-        reportLine(CAPS, format("\t%s %s", "(unsupported)", clear.c_str()));
+        logEvent(CAPS, format("\t%s %s", "(unsupported)", clear.c_str()));
 }
 
-void reportCount(const char* field, DWORD value) { reportLine(CAPS, format("\t%s: %u", field, static_cast<unsigned>(value))); }
-void reportFloat(const char* field, float value) { reportLine(CAPS, format("\t%s: %f", field, static_cast<double>(value))); }
-void reportVersion(const char* field, DWORD value) { reportLine(CAPS, format("\t%s: 0x%x", field, static_cast<unsigned>(value))); }
+void reportCount(const char* field, DWORD value) {
+    logEvent(CAPS, format("\t%s: %u", field, static_cast<unsigned>(value)));
+}
+void reportFloat(const char* field, float value) {
+    logEvent(CAPS, format("\t%s: %f", field, static_cast<double>(value)));
+}
+void reportVersion(const char* field, DWORD value) {
+    logEvent(CAPS, format("\t%s: 0x%x", field, static_cast<unsigned>(value)));
+}
 
 } // namespace
 
 void QelGraphics::dumpAdapterInfo() {
     const char* fn = "QelGraphics::dumpAdapterInfo";
-    reportLine(fn, "Adapter information:");
+    logEvent(fn, "Adapter information:");
     D3DADAPTER_IDENTIFIER8 id;
     std::memset(&id, 0, sizeof id);
     if (FAILED(dxD3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &id))) {
         // The report goes on with empty values rather than stopping.
-        reportLine(fn, "(adapter identifier not available)");
+        logEvent(fn, "(adapter identifier not available)");
         std::memset(&id, 0, sizeof id);
     }
     id.Driver[sizeof id.Driver - 1] = '\0';
     id.Description[sizeof id.Description - 1] = '\0';
-    reportLine(fn, format("%s: %s", "Driver", id.Driver));
-    reportLine(fn, format("%s: %s", "Description", id.Description));
+    logEvent(fn, format("%s: %s", "Driver", id.Driver));
+    logEvent(fn, format("%s: %s", "Description", id.Description));
     auto v = static_cast<std::uint64_t>(id.DriverVersion);
     unsigned product = static_cast<unsigned>((v >> 48) & 0xFFFF), version = static_cast<unsigned>((v >> 32) & 0xFFFF);
     unsigned subVersion = static_cast<unsigned>((v >> 16) & 0xFFFF), build = static_cast<unsigned>(v & 0xFFFF);
-    reportLine(fn, format("%s: Product(0x%04x), Version(0x%04x), SubVersion(0x%04x), Build(0x%04x)",
-                          "DriverVersion (hex)", product, version, subVersion, build));
-    reportLine(fn, format("%s: Product(%d), Version(%d), SubVersion(%d), Build(%d)", "DriverVersion (decimal)",
-                          static_cast<int>(product), static_cast<int>(version), static_cast<int>(subVersion),
-                          static_cast<int>(build)));
-    reportLine(fn, format("%s: 0x%lx", "VendorId", static_cast<unsigned long>(id.VendorId)));
-    reportLine(fn, format("%s: 0x%lx", "DeviceId", static_cast<unsigned long>(id.DeviceId)));
-    reportLine(fn, format("%s: 0x%lx", "SubSysId", static_cast<unsigned long>(id.SubSysId)));
-    reportLine(fn, format("%s: 0x%lx", "Revision", static_cast<unsigned long>(id.Revision)));
+    logEvent(fn, format("%s: Product(0x%04x), Version(0x%04x), SubVersion(0x%04x), Build(0x%04x)",
+                        "DriverVersion (hex)", product, version, subVersion, build));
+    logEvent(fn, format("%s: Product(%d), Version(%d), SubVersion(%d), Build(%d)", "DriverVersion (decimal)",
+                        static_cast<int>(product), static_cast<int>(version), static_cast<int>(subVersion),
+                        static_cast<int>(build)));
+    logEvent(fn, format("%s: 0x%lx", "VendorId", static_cast<unsigned long>(id.VendorId)));
+    logEvent(fn, format("%s: 0x%lx", "DeviceId", static_cast<unsigned long>(id.DeviceId)));
+    logEvent(fn, format("%s: 0x%lx", "SubSysId", static_cast<unsigned long>(id.SubSysId)));
+    logEvent(fn, format("%s: 0x%lx", "Revision", static_cast<unsigned long>(id.Revision)));
     const GUID& g = id.DeviceIdentifier;
-    reportLine(fn, format("%s: %08lx-%04x-%04x-%02x%02x%02x%02x%02x%02x%02x%02x", "DeviceIdentifier",
-                          static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
-                          g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]));
-    reportLine(fn, format("WHQLLevel: 0x%lx", static_cast<unsigned long>(id.WHQLLevel)));
+    logEvent(fn, format("%s: %08lx-%04x-%04x-%02x%02x%02x%02x%02x%02x%02x%02x", "DeviceIdentifier",
+                        static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                        g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]));
+    logEvent(fn, format("WHQLLevel: 0x%lx", static_cast<unsigned long>(id.WHQLLevel)));
 }
 
 void QelGraphics::dumpCaps() {
-    reportLine(CAPS, "Supported adapter modes:");
+    logEvent(CAPS, "Supported adapter modes:");
     UINT count = dxD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT);
     for (UINT i = 0; i < count; ++i) {
         D3DDISPLAYMODE mode;
         if (FAILED(dxD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode)))
             continue;
-        reportLine(CAPS, format(" %dx%d %s @ %d Hz.", static_cast<int>(mode.Width), static_cast<int>(mode.Height),
-                                D3DFORMAT2string(mode.Format).c_str(), static_cast<int>(mode.RefreshRate)));
+        logEvent(CAPS,
+                 format(" %dx%d %s @ %d Hz.", static_cast<int>(mode.Width), static_cast<int>(mode.Height),
+                        D3DFORMAT2string(mode.Format).c_str(), static_cast<int>(mode.RefreshRate)));
     }
 
     // The device type is one value, not a set of bits: only its name is listed.
@@ -294,7 +296,7 @@ void QelGraphics::dumpCaps() {
     for (const Flag& f : flagsDeviceType)
         if (f.value == static_cast<DWORD>(caps.DeviceType))
             type = std::string(" ") + f.name;
-    reportLine(CAPS, format("\t%s:%s", "DeviceType", type.c_str()));
+    logEvent(CAPS, format("\t%s:%s", "DeviceType", type.c_str()));
     reportCount("AdapterOrdinal", caps.AdapterOrdinal);
     reportFlags("Caps", caps.Caps, flagsCaps);
     reportFlags("Caps2", caps.Caps2, flagsCaps2);

@@ -19,8 +19,6 @@ QEL_REGISTER_ROOT_CLASS(QelInput, nullptr)
 namespace {
 constexpr const char* SECTION = "QelInput";
 
-void logLine(const char* function, const std::string& message) { logEvent(function, message); }
-
 // Set-up calls that fail end the program with the call's text as the statement.
 void check(HRESULT hr, const char* statement, const char* function, int line) {
     if (FAILED(hr))
@@ -49,7 +47,7 @@ int modifierCode(bool shift, bool ctrl, bool alt) {
 } // namespace
 
 QelInput::QelInput() {
-    logLine("QelInput::QelInput", "Starting...");
+    logEvent("QelInput::QelInput", "Starting...");
 
     MemoryIniFile* config = qel->pConfig;
     bTrackKeyboard = config->getBool(SECTION, "bTrackKeyboard", true);
@@ -64,14 +62,14 @@ QelInput::QelInput() {
                  "QelInput::QelInput");
 
     if (bTrackKeyboard) {
-        logLine("QelInput::QelInput", "Grabbing keyboard.");
+        logEvent("QelInput::QelInput", "Grabbing keyboard.");
         QEL_CHECK_DI(dxInput->CreateDevice(GUID_SysKeyboard, &keyboardDevice, NULL), "QelInput::QelInput");
         QEL_CHECK_DI(keyboardDevice->SetCooperativeLevel(qel->hWindowHandle, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE),
                      "QelInput::QelInput");
         QEL_CHECK_DI(keyboardDevice->SetDataFormat(&c_dfDIKeyboard), "QelInput::QelInput");
     }
     if (bTrackMouse) {
-        logLine("QelInput::QelInput", "Grabbing mouse.");
+        logEvent("QelInput::QelInput", "Grabbing mouse.");
         QEL_CHECK_DI(dxInput->CreateDevice(GUID_SysMouse, &mouseDevice, NULL), "QelInput::QelInput");
         check(mouseDevice->SetCooperativeLevel(qel->hWindowHandle, DISCL_FOREGROUND | DISCL_EXCLUSIVE),
               "mouseDevice->SetCooperativeLevel(qel->hWindowHandle, DISCL_FOREGROUND | DISCL_EXCLUSIVE )",
@@ -83,9 +81,9 @@ QelInput::QelInput() {
               "dxInput->EnumDevices(DI8DEVCLASS_GAMECTRL, QelInput::enumerateCallback, this, DIEDFL_ATTACHEDONLY)",
               "QelInput::QelInput", __LINE__);
         if (!joystickDevice) {
-            logLine("QelInput::QelInput", "Did not find any joysticks.");
+            logEvent("QelInput::QelInput", "Did not find any joysticks.");
         } else {
-            logLine("QelInput::QelInput", "Grabbing joystick.");
+            logEvent("QelInput::QelInput", "Grabbing joystick.");
             QEL_CHECK_DI(
                 joystickDevice->SetCooperativeLevel(qel->hWindowHandle, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE),
                 "QelInput::QelInput");
@@ -105,18 +103,18 @@ QelInput::QelInput() {
                     hr = joystickDevice->SetProperty(DIPROP_DEADZONE, &zone.diph);
                 }
                 if (FAILED(hr)) {
-                    logLine("QelInput::QelInput", FAILURES[i]);
+                    logEvent("QelInput::QelInput", FAILURES[i]);
                     failed = true;
                 }
             }
             if (failed) {
-                logLine("QelInput::QelInput", "Joystick initialization failed. Removing joystick...");
+                logEvent("QelInput::QelInput", "Joystick initialization failed. Removing joystick...");
                 joystickDevice->Release();
                 joystickDevice = nullptr;
             }
         }
     }
-    logLine("QelInput::QelInput", "Started.");
+    logEvent("QelInput::QelInput", "Started.");
 }
 
 BOOL QelInput::enumerateCallback(const DIDEVICEINSTANCEA* devInstance, void* context) {
@@ -124,8 +122,8 @@ BOOL QelInput::enumerateCallback(const DIDEVICEINSTANCEA* devInstance, void* con
     check(u->dxInput->CreateDevice(devInstance->guidInstance, &u->joystickDevice, NULL),
           "u->dxInput->CreateDevice( devInstance->guidInstance, &u->joystickDevice, NULL )",
           "QelInput::enumerateCallback", __LINE__);
-    logLine("QelInput::enumerateCallback",
-            format("Using joystick: %s (%s)", devInstance->tszInstanceName, devInstance->tszProductName));
+    logEvent("QelInput::enumerateCallback",
+             format("Using joystick: %s (%s)", devInstance->tszInstanceName, devInstance->tszProductName));
     return DIENUM_STOP;
 }
 

@@ -88,7 +88,4 @@ public:
     std::uint8_t prevKeys[NUMKEYS] = {};
     double repeatTimer = 0;
     std::int32_t repeatKey = 0;
-
-private:
-    void openJoystick();
 };

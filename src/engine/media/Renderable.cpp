@@ -10,6 +10,7 @@
 #include "engine/core/PropertyPointer.h"
 #include "engine/core/PropertyUColor.h"
 #include "engine/core/Qel.h"
+#include "engine/core/Utilities.h"
 #include "engine/media/Camera.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/Skin.h"
@@ -23,15 +24,6 @@ QEL_DECLARE_CLASS_INFO(Skin);
 namespace {
 
 bool equals(const D3DXVECTOR3& v, float x, float y, float z) { return v.x == x && v.y == y && v.z == z; }
-
-// |a - b|^2 with every product and sum rounded to float.
-float distanceSquared(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    float sum = dx * dx;
-    sum += dy * dy;
-    sum += dz * dz;
-    return sum;
-}
 
 QelGraphics* graphics() { return qel ? qel->pQelGraphics : nullptr; }
 
@@ -135,7 +127,7 @@ void Renderable::calcBounds() {
         D3DXVECTOR3 half = pSkin->getHalfExtents();
         D3DXVECTOR3 corner;
         D3DXVec3TransformCoord(&corner, &half, &xform);
-        boundsRadius = std::sqrt(distanceSquared(corner, boundsCenter));
+        boundsRadius = std::sqrt(vectorDistanceSquared(corner, boundsCenter));
     }
 }
 
@@ -196,13 +188,13 @@ bool Renderable::isPointInside(D3DXVECTOR3 point) {
 
 bool Renderable::isPointInsideBounds(D3DXVECTOR3 point) {
     QEL_ASSERT(!bSkipVisibility, "Renderable::isPointInsideBounds");
-    return distanceSquared(point, boundsCenter) < boundsRadius * boundsRadius;
+    return vectorDistanceSquared(point, boundsCenter) < boundsRadius * boundsRadius;
 }
 
 bool Renderable::isPointInsideCollisionBounds(D3DXVECTOR3 point) {
     QEL_ASSERT(!bSkipVisibility, "Renderable::isPointInsideCollisionBounds");
     float r = boundsRadius * collisionSensitivity;
-    return distanceSquared(point, boundsCenter) < r * r;
+    return vectorDistanceSquared(point, boundsCenter) < r * r;
 }
 
 bool Renderable::collide(Renderable& otherRef) {
@@ -210,7 +202,7 @@ bool Renderable::collide(Renderable& otherRef) {
     QEL_ASSERT(!bSkipVisibility && !other->bSkipVisibility, "Renderable::collide");
     ++qel->collisionCount;
     float reach = boundsRadius * collisionSensitivity + other->boundsRadius * other->collisionSensitivity;
-    return distanceSquared(boundsCenter, other->boundsCenter) < reach * reach;
+    return vectorDistanceSquared(boundsCenter, other->boundsCenter) < reach * reach;
 }
 
 bool Renderable::hitTest() {

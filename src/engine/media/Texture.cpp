@@ -49,10 +49,9 @@ Texture::Texture(const std::string& fileName, std::int32_t flags) {
     }
     bAlpha = (image->bAlpha || (flags & TEXTURE_BLEND)) ? 1 : 0;
     createEmptyTexture(image->width, image->height, flags);
-    if (realWidth >= image->width && realHeight >= image->height) {
-        loadSkins(fileName + ".ini");
-        copyImageData(nullptr, image.get(), nullptr);
-    } else if (flags & TEXTURE_HALVE) {
+    // An image that fits goes through the halving path without halving.
+    const bool bFits = realWidth >= image->width && realHeight >= image->height;
+    if (bFits || (flags & TEXTURE_HALVE)) {
         while (realWidth < image->width || realHeight < image->height) {
             image->halveSize();
             scaleFactor *= 2;
