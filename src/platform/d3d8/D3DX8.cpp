@@ -1,5 +1,7 @@
 #include "platform/d3d8/D3DX8.h"
 
+#include "platform/d3d8/GLSurface.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -28,11 +30,9 @@ HRESULT D3DXCreateTexture(IDirect3DDevice8* pDevice, UINT width, UINT height, UI
 
 namespace {
 
-bool storedFormat(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
-
+// A transfer moves at least one pixel.
 bool validRect(const RECT& r, UINT w, UINT h) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= static_cast<LONG>(w) &&
-           r.bottom <= static_cast<LONG>(h);
+    return isRectWithin(r, w, h) && r.left < r.right && r.top < r.bottom;
 }
 
 // Moves pixels between two locked areas of 32-bit pixels.
@@ -61,11 +61,11 @@ void transfer(BYTE* pDest, int destPitch, D3DFORMAT destFormat, LONG dw, LONG dh
 HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* pDestSurface, const PALETTEENTRY*, const RECT* pDestRect,
                                   const void* pSrcMemory, D3DFORMAT srcFormat, UINT srcPitch, const PALETTEENTRY*,
                                   const RECT* pSrcRect, DWORD, D3DCOLOR colorKey) {
-    if (!pDestSurface || !pSrcMemory || !pSrcRect || !storedFormat(srcFormat))
+    if (!pDestSurface || !pSrcMemory || !pSrcRect || !isLayerFormat(srcFormat))
         return D3DERR_INVALIDCALL;
     D3DSURFACE_DESC dd;
     pDestSurface->GetDesc(&dd);
-    if (!storedFormat(dd.Format))
+    if (!isLayerFormat(dd.Format))
         return D3DERR_INVALIDCALL;
     RECT dr = pDestRect ? *pDestRect : RECT{0, 0, static_cast<LONG>(dd.Width), static_cast<LONG>(dd.Height)};
     const RECT& sr = *pSrcRect;
@@ -91,7 +91,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* pDestSurface, const PALETT
     D3DSURFACE_DESC dd, sd;
     pDestSurface->GetDesc(&dd);
     pSrcSurface->GetDesc(&sd);
-    if (!storedFormat(dd.Format) || !storedFormat(sd.Format))
+    if (!isLayerFormat(dd.Format) || !isLayerFormat(sd.Format))
         return D3DERR_INVALIDCALL;
     RECT dr = pDestRect ? *pDestRect : RECT{0, 0, static_cast<LONG>(dd.Width), static_cast<LONG>(dd.Height)};
     RECT sr = pSrcRect ? *pSrcRect : RECT{0, 0, static_cast<LONG>(sd.Width), static_cast<LONG>(sd.Height)};

@@ -39,7 +39,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* pDestSurface, const PALETT
                                    const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect, DWORD filter,
                                    D3DCOLOR colorKey);
 
-// Fonts. The face named in the description (or the system's sans-serif face
+// Fonts. The face named in the description (or the system's monospace face
 // when it is empty) is rendered once into a texture of glyphs; text is drawn
 // in back-buffer pixels, its rectangle's top-left corner the top-left of the
 // first line, and the device's states are left as they were found.

@@ -17,9 +17,8 @@ D3DXMATRIX D3DXMATRIX::operator*(const D3DXMATRIX& other) const {
 }
 
 D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& other) {
-    D3DXMATRIX r;
-    D3DXMatrixMultiply(&r, this, &other);
-    *this = r;
+    // The product is built apart before it is stored, so the result may be a factor.
+    D3DXMatrixMultiply(this, this, &other);
     return *this;
 }
 

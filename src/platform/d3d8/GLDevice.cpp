@@ -9,6 +9,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -203,6 +204,21 @@ GLint addressMode(DWORD address) {
 }
 
 GLint filterMode(DWORD filter) { return (filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST; }
+
+// The vertices that primitiveCount primitives of the type read (0 for an
+// unknown type), counted wide enough that no count can wrap it.
+std::uint64_t verticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount) {
+    const std::uint64_t n = primitiveCount;
+    switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return n * 2;
+    case D3DPT_LINESTRIP: return n + 1;
+    case D3DPT_TRIANGLELIST: return n * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return n + 2;
+    default: return 0;
+    }
+}
 
 // Byte offsets of the parts of a vertex of the given format; -1 when absent.
 struct VertexLayout {
@@ -552,8 +568,8 @@ HRESULT GLDevice::CopyRects(IDirect3DSurface8* pSource, const RECT* pSourceRects
     for (UINT i = 0; i < count; ++i) {
         RECT r = pSourceRects ? pSourceRects[i] : whole;
         POINT p = pDestPoints ? pDestPoints[i] : POINT{r.left, r.top};
-        if (r.left < 0 || r.top < 0 || r.right > whole.right || r.bottom > whole.bottom || r.left > r.right ||
-            r.top > r.bottom || p.x < 0 || p.y < 0 || p.x + (r.right - r.left) > static_cast<LONG>(dd.Width) ||
+        if (!isRectWithin(r, sd.Width, sd.Height) || p.x < 0 || p.y < 0 ||
+            p.x + (r.right - r.left) > static_cast<LONG>(dd.Width) ||
             p.y + (r.bottom - r.top) > static_cast<LONG>(dd.Height))
             return D3DERR_INVALIDCALL;
     }
@@ -750,17 +766,10 @@ HRESULT GLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
     if (!pData || stride == 0)
         return D3DERR_INVALIDCALL;
     // The caller's array is as long as the primitives need.
-    UINT needed = 0;
-    switch (type) {
-    case D3DPT_POINTLIST: needed = primitiveCount; break;
-    case D3DPT_LINELIST: needed = primitiveCount * 2; break;
-    case D3DPT_LINESTRIP: needed = primitiveCount + 1; break;
-    case D3DPT_TRIANGLELIST: needed = primitiveCount * 3; break;
-    default: needed = primitiveCount + 2; break;
-    }
+    UINT available = static_cast<UINT>(std::min<std::uint64_t>(verticesFor(type, primitiveCount), UINT_MAX));
     // Drawing from user memory unbinds the stream, as the interface defines.
     SetStreamSource(0, nullptr, 0);
-    return draw(type, primitiveCount, static_cast<const BYTE*>(pData), needed, stride, fvf);
+    return draw(type, primitiveCount, static_cast<const BYTE*>(pData), available, stride, fvf);
 }
 
 HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available, UINT stride,
@@ -771,19 +780,18 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* p
     if (!layout.bValid)
         return D3DERR_INVALIDCALL;
     Batch kind;
-    UINT needed;
     switch (type) {
-    case D3DPT_POINTLIST: kind = Batch::Points; needed = primitiveCount; break;
-    case D3DPT_LINELIST: kind = Batch::Lines; needed = primitiveCount * 2; break;
-    case D3DPT_LINESTRIP: kind = Batch::Lines; needed = primitiveCount + 1; break;
-    case D3DPT_TRIANGLELIST: kind = Batch::Triangles; needed = primitiveCount * 3; break;
+    case D3DPT_POINTLIST: kind = Batch::Points; break;
+    case D3DPT_LINELIST:
+    case D3DPT_LINESTRIP: kind = Batch::Lines; break;
+    case D3DPT_TRIANGLELIST:
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: kind = Batch::Triangles; needed = primitiveCount + 2; break;
+    case D3DPT_TRIANGLEFAN: kind = Batch::Triangles; break;
     default: return D3DERR_INVALIDCALL;
     }
+    const std::uint64_t needed = verticesFor(type, primitiveCount);
     if (needed > available)
         return D3DERR_INVALIDCALL;
-    makeCurrent();
     if (kind != batchKind || batch.size() + static_cast<std::size_t>(primitiveCount) * 3 > MAX_BATCH_VERTICES)
         flush();
     batchKind = kind;
@@ -1021,13 +1029,11 @@ void GLDevice::flush() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     std::size_t bytes = batch.size() * sizeof(StreamVertex);
-    if (bytes > vboCapacity) {
+    if (bytes > vboCapacity)
         vboCapacity = std::max<std::size_t>(bytes, 256 * 1024);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the store so the driver never waits for the previous draw.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    // A fresh store each batch (growing when needed) orphans the old one, so
+    // the driver never waits for the previous draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch.data());
     GLenum mode = batchKind == Batch::Points ? GL_POINTS : batchKind == Batch::Lines ? GL_LINES : GL_TRIANGLES;
     glDrawArrays(mode, 0, static_cast<GLsizei>(batch.size()));

@@ -70,12 +70,9 @@ GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf) : pDevice(device) {
     ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     lineHeight = static_cast<int>((face->size->metrics.height + 63) >> 6);
 
-    // Render every glyph, then pack them in rows of a texture 256 wide.
-    struct Rendered {
-        std::vector<BYTE> coverage;
-        int width = 0, height = 0;
-    };
-    std::vector<Rendered> rendered(256);
+    // Render every glyph, then pack them in rows of a texture 256 wide. Each
+    // glyph's coverage is kept at its size in glyphs[].
+    std::vector<std::vector<BYTE>> coverage(256);
     int penX = 1, penY = 1, rowHeight = 0;
     textureWidth = 256;
     for (int c = 32; c < 256; ++c) {
@@ -93,12 +90,10 @@ GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf) : pDevice(device) {
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         if (g.width > textureWidth - 2)
             g.width = textureWidth - 2;
-        Rendered& r = rendered[c];
-        r.width = g.width;
-        r.height = g.height;
-        r.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
+        std::vector<BYTE>& cover = coverage[c];
+        cover.resize(static_cast<std::size_t>(g.width) * g.height);
         for (int y = 0; y < g.height; ++y)
-            std::memcpy(&r.coverage[static_cast<std::size_t>(y) * g.width],
+            std::memcpy(&cover[static_cast<std::size_t>(y) * g.width],
                         slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch,
                         static_cast<std::size_t>(g.width));
         if (penX + g.width + 1 > textureWidth) {
@@ -128,12 +123,12 @@ GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf) : pDevice(device) {
         std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch),
                     textureWidth, 0x00FFFFFFu);
     for (int c = 32; c < 256; ++c) {
-        const Rendered& r = rendered[c];
+        const std::vector<BYTE>& cover = coverage[c];
         const Glyph& g = glyphs[c];
-        for (int y = 0; y < r.height; ++y) {
+        for (int y = 0; y < g.height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + (g.y + y) * locked.Pitch);
-            for (int x = 0; x < r.width; ++x)
-                row[g.x + x] = 0x00FFFFFFu | (static_cast<std::uint32_t>(r.coverage[y * r.width + x]) << 24);
+            for (int x = 0; x < g.width; ++x)
+                row[g.x + x] = 0x00FFFFFFu | (static_cast<std::uint32_t>(cover[y * g.width + x]) << 24);
         }
     }
     pTexture->UnlockRect(0);
@@ -224,9 +219,9 @@ int GLFont::DrawTextA(const char* pString, int count, RECT* pRect, DWORD format,
     for (std::size_t i = 0; i < std::size(stageStates); ++i)
         pDevice->GetTextureStageState(0, stageStates[i], &savedStage[i]);
 
-    D3DMATRIX identity{};
-    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
-    D3DMATRIX pixels = identity;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    D3DXMATRIX pixels = identity;
     pixels._11 = 2.0f / static_cast<float>(desc.Width);
     pixels._22 = -2.0f / static_cast<float>(desc.Height);
     pixels._41 = -1.0f;

@@ -5,6 +5,11 @@
 
 bool isLayerFormat(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
 
+bool isRectWithin(const RECT& r, UINT width, UINT height) {
+    return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
+           r.right <= static_cast<LONG>(width) && r.bottom <= static_cast<LONG>(height);
+}
+
 GLSurface* GLSurface::makeImage(UINT width, UINT height, D3DFORMAT format) {
     GLSurface* s = new GLSurface(Kind::Image);
     s->imageWidth = width;
@@ -96,8 +101,7 @@ HRESULT GLSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWOR
         return D3DERR_INVALIDCALL;
     UINT w = width(), h = height();
     RECT r = pRect ? *pRect : RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
-    if (r.left < 0 || r.top < 0 || r.right > static_cast<LONG>(w) || r.bottom > static_cast<LONG>(h) ||
-        r.left > r.right || r.top > r.bottom)
+    if (!isRectWithin(r, w, h))
         return D3DERR_INVALIDCALL;
     if (kind == Kind::BackBuffer)
         pDevice->readBackBuffer(pixels);

@@ -48,3 +48,5 @@ private:
 
 // Whether a surface or texture format is one of the 32-bit formats the layer stores.
 bool isLayerFormat(D3DFORMAT format);
+// Whether r lies within a width x height image, edges in order (it may be empty).
+bool isRectWithin(const RECT& r, UINT width, UINT height);

@@ -54,8 +54,7 @@ HRESULT GLTexture::LockRect(UINT level, D3DLOCKED_RECT* pLockedRect, const RECT*
     if (level != 0 || !pLockedRect || bLocked)
         return D3DERR_INVALIDCALL;
     RECT r = pRect ? *pRect : RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    if (r.left < 0 || r.top < 0 || r.right > static_cast<LONG>(width) || r.bottom > static_cast<LONG>(height) ||
-        r.left > r.right || r.top > r.bottom)
+    if (!isRectWithin(r, width, height))
         return D3DERR_INVALIDCALL;
     // A draw still gathered may read this texture: send it before the texels change.
     if (pDevice && !(flags & D3DLOCK_READONLY))

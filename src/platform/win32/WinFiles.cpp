@@ -58,9 +58,7 @@ bool matchesWildcards(const char* pattern, const char* name) {
 void fillFindData(WIN32_FIND_DATAA* findData, const std::string& path, const std::string& name) {
     if (!findData)
         return;
-    struct stat info;
-    bool bFolder = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    findData->dwFileAttributes = bFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    findData->dwFileAttributes = isDirectory(path) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     std::size_t n = std::min<std::size_t>(name.size(), sizeof findData->cFileName - 1);
     std::memcpy(findData->cFileName, name.data(), n);
     findData->cFileName[n] = '\0';
@@ -162,12 +160,7 @@ HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* findData) {
     return INVALID_HANDLE_VALUE;
 }
 
-BOOL FindClose(HANDLE findFile) {
-    if (!findFile || findFile == INVALID_HANDLE_VALUE)
-        return FALSE;
-    delete static_cast<WinHandle*>(findFile);
-    return TRUE;
-}
+BOOL FindClose(HANDLE findFile) { return CloseHandle(findFile); }
 
 BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists) {
     if (!existingPath || !newPath)

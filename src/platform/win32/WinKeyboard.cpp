@@ -45,15 +45,16 @@ unsigned upperLatin(unsigned code) {
     }
 }
 
-int toCp1252(unsigned code) {
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<int>(code);
+} // namespace
+
+int toCodePage1252(unsigned codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return static_cast<int>(codePoint);
     for (const auto& c : CP1252)
-        if (c.code == code)
+        if (c.code == codePoint)
             return c.byte;
     return -1;
 }
-} // namespace
 
 UINT MapVirtualKeyA(UINT code, UINT mapType) {
     if (mapType != MAPVK_VSC_TO_VK)
@@ -83,7 +84,7 @@ int ToAscii(UINT virtualKey, UINT, const BYTE* keyState, WORD* out, UINT) {
             code = upperLatin(code);
         }
     }
-    int byte = toCp1252(code);
+    int byte = toCodePage1252(code);
     if (byte <= 0)
         return 0;
     *out = static_cast<WORD>(byte);

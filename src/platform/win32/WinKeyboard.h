@@ -14,3 +14,7 @@ UINT MapVirtualKeyA(UINT code, UINT mapType);
 // high bit is consulted) into one cp1252 character; returns 1 with the
 // character in *out, or 0 when the key gives no character.
 int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* out, UINT flags);
+
+// The code page 1252 byte of a Unicode code point, or -1 when the code page
+// lacks it. Typed text reaches the engine in this code page.
+int toCodePage1252(unsigned codePoint);

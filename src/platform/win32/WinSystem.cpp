@@ -1,5 +1,6 @@
 #include "platform/win32/WinSystem.h"
 
+#include "platform/win32/WinFiles.h"
 #include "platform/win32/WinHandle.h"
 
 #include <cstdio>
@@ -199,7 +200,7 @@ BOOL GetUserNameA(char* buffer, DWORD* size) {
 DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size) {
     if (module || !buffer || size == 0)
         return 0;
-    std::string path = readLink("/proc/self/exe");
+    std::string path = readProgramPath();
     if (path.empty())
         return 0;
     copyCut(buffer, size, path);

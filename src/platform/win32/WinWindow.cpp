@@ -1,5 +1,7 @@
 #include "platform/win32/WinWindow.h"
 
+#include "platform/win32/WinKeyboard.h"
+
 #include <SDL2/SDL.h>
 
 #include <string>
@@ -32,6 +34,16 @@ void setActive(bool bActive) {
         g.callbacks.onFocusLost();
 }
 
+// The first close request (window closed, or a quit signal) is the one the
+// shell hears of.
+void requestQuit() {
+    if (g.bQuit)
+        return;
+    g.bQuit = true;
+    if (g.callbacks.onQuit)
+        g.callbacks.onQuit();
+}
+
 // Decodes one UTF-8 sequence; returns the code point or -1.
 int decodeUtf8(const unsigned char*& p) {
     int c = *p++;
@@ -47,27 +59,6 @@ int decodeUtf8(const unsigned char*& p) {
         cp = (cp << 6) | (*p++ & 0x3F);
     }
     return cp;
-}
-
-// Code page 1252 for the code points it holds above 0x7F.
-int toCodePage1252(int cp) {
-    struct Pair {
-        int cp;
-        int byte;
-    };
-    static constexpr Pair upper[] = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-    };
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return cp;
-    for (const Pair& pair : upper)
-        if (pair.cp == cp)
-            return pair.byte;
-    return -1;
 }
 
 // DirectInput scan codes of the keys readable before the input service exists.
@@ -89,8 +80,8 @@ HWND createMainWindow(const char* caption, int clientWidth, int clientHeight) {
         g.error = SDL_GetError();
         return nullptr;
     }
-    // The drawing layer renders into an off-screen back buffer of its own and
-    // copies it to the window, so the window needs neither depth nor stencil.
+    // The drawing layer uses no depth or stencil test, whether it draws into
+    // the window itself or into its own off-screen back buffer.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -134,11 +125,7 @@ bool pumpWindowEvents() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            if (!g.bQuit) {
-                g.bQuit = true;
-                if (g.callbacks.onQuit)
-                    g.callbacks.onQuit();
-            }
+            requestQuit();
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -150,11 +137,7 @@ bool pumpWindowEvents() {
                 setActive(false);
                 break;
             case SDL_WINDOWEVENT_CLOSE:
-                if (!g.bQuit) {
-                    g.bQuit = true;
-                    if (g.callbacks.onQuit)
-                        g.callbacks.onQuit();
-                }
+                requestQuit();
                 break;
             default:
                 break;
@@ -163,7 +146,8 @@ bool pumpWindowEvents() {
         case SDL_TEXTINPUT: {
             const unsigned char* p = reinterpret_cast<const unsigned char*>(event.text.text);
             while (*p) {
-                int c = toCodePage1252(decodeUtf8(p));
+                int cp = decodeUtf8(p);
+                int c = cp < 0 ? -1 : toCodePage1252(static_cast<unsigned>(cp));
                 if (c > 0 && g.callbacks.onChar)
                     g.callbacks.onChar(c);
             }

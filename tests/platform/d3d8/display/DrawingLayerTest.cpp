@@ -342,6 +342,9 @@ TEST_F(DrawingLayer, RejectsDrawsOutsideTheBuffer) {
     device->SetStreamSource(0, vb, sizeof(Vertex));
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 3), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 3, 1), D3DERR_INVALIDCALL);
+    // A count whose vertex total wraps around 32 bits is still outside.
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x55555556u), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, 2, 1), D3D_OK);
     BYTE* p = nullptr;
     EXPECT_EQ(vb->Lock(64, 64, &p, 0), D3DERR_INVALIDCALL);
