@@ -7,7 +7,7 @@
 namespace testsupport {
 
 std::vector<unsigned char> encodeOgg(int rate, int channels, int frames,
-                                     const std::function<float(int, int)>& signal) {
+                                     const std::function<float(int, int)>& signal, int serial) {
     std::vector<unsigned char> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -19,7 +19,7 @@ std::vector<unsigned char> encodeOgg(int rate, int channels, int frames,
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
     ogg_packet header, comment, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
     ogg_stream_packetin(&os, &header);
@@ -68,11 +68,12 @@ std::vector<unsigned char> encodeOgg(int rate, int channels, int frames,
     return out;
 }
 
-std::vector<unsigned char> oggTone(int rate, int channels, double seconds, double hz, float amplitude) {
+std::vector<unsigned char> oggTone(int rate, int channels, double seconds, double hz, float amplitude,
+                                   int serial) {
     int frames = static_cast<int>(rate * seconds);
-    return encodeOgg(rate, channels, frames, [&](int i, int) {
-        return amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * i / rate));
-    });
+    return encodeOgg(
+        rate, channels, frames,
+        [&](int i, int) { return amplitude * static_cast<float>(std::sin(2.0 * M_PI * hz * i / rate)); }, serial);
 }
 
 } // namespace testsupport

@@ -12,7 +12,9 @@
 namespace {
 std::unique_ptr<BassMixer> mixer;
 int lastError = BASS_OK;
-DWORD pendingGvol[3] = {10000, 10000, 10000}; // sample, stream, music before BASS_Init
+// Sample, stream and music global volumes: kept across BASS_Init and BASS_Free,
+// and handed to the mixer as they change.
+DWORD pendingGvol[3] = {10000, 10000, 10000};
 
 struct DeviceName {
     std::string name;
@@ -46,6 +48,19 @@ void listDevices() {
     if (count <= 0) // drivers with only a default output still have one device
         deviceNames.push_back({"Default output", driver ? driver : ""});
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Whether a sample or stream can be made: the device is open and the source is in memory.
+bool canLoad(BOOL mem) {
+    if (!mixer) {
+        lastError = BASS_ERROR_INIT;
+        return false;
+    }
+    if (!mem) {
+        lastError = BASS_ERROR_NOTAVAIL;
+        return false;
+    }
+    return true;
 }
 
 int gvolIndex(DWORD option) {
@@ -88,7 +103,6 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND, const void*) {
         return fail(error);
     m->setGlobalVolume(BASS_CONFIG_GVOL_SAMPLE, pendingGvol[0]);
     m->setGlobalVolume(BASS_CONFIG_GVOL_STREAM, pendingGvol[1]);
-    m->setGlobalVolume(BASS_CONFIG_GVOL_MUSIC, pendingGvol[2]);
     mixer = std::move(m);
     return ok();
 }
@@ -138,7 +152,7 @@ DWORD BASS_GetConfig(DWORD option) {
         return static_cast<DWORD>(-1);
     }
     lastError = BASS_OK;
-    return mixer ? mixer->getGlobalVolume(option) : pendingGvol[index];
+    return pendingGvol[index];
 }
 
 BOOL BASS_Pause() { return mixer ? (mixer->pause(), ok()) : fail(BASS_ERROR_INIT); }
@@ -154,14 +168,8 @@ BOOL BASS_Update(DWORD length) {
 float BASS_GetCPU() { return mixer ? mixer->cpu() : 0.0f; }
 
 HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, std::uint64_t offset, DWORD length, DWORD max, DWORD flags) {
-    if (!mixer) {
-        lastError = BASS_ERROR_INIT;
+    if (!canLoad(mem))
         return 0;
-    }
-    if (!mem) {
-        lastError = BASS_ERROR_NOTAVAIL;
-        return 0;
-    }
     int error = BASS_OK;
     HSAMPLE h = mixer->sampleLoad(static_cast<const char*>(file) + offset, length, max, flags, error);
     lastError = error;
@@ -192,14 +200,8 @@ BOOL BASS_SampleFree(HSAMPLE handle) {
 }
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, std::uint64_t offset, std::uint64_t length, DWORD flags) {
-    if (!mixer) {
-        lastError = BASS_ERROR_INIT;
+    if (!canLoad(mem))
         return 0;
-    }
-    if (!mem) {
-        lastError = BASS_ERROR_NOTAVAIL;
-        return 0;
-    }
     int error = BASS_OK;
     HSTREAM h = mixer->streamCreate(static_cast<const char*>(file) + offset, length, flags, error);
     lastError = error;

@@ -50,6 +50,17 @@ DWORD BassMixer::makeHandle(DWORD type, std::uint16_t gen, int slot) {
     return (type << 28) | ((static_cast<DWORD>(gen) & 0xfffu) << 16) | (static_cast<DWORD>(slot) & 0xffffu);
 }
 
+namespace {
+struct HandleParts {
+    DWORD type;
+    std::uint16_t gen;
+    size_t slot;
+};
+HandleParts splitHandle(DWORD handle) {
+    return {handle >> 28, static_cast<std::uint16_t>((handle >> 16) & 0xfff), handle & 0xffff};
+}
+} // namespace
+
 static std::uint16_t nextGen(std::uint16_t g) {
     g = static_cast<std::uint16_t>((g + 1) & 0xfff);
     return g == 0 ? 1 : g;
@@ -125,17 +136,6 @@ void BassMixer::setGlobalVolume(DWORD option, DWORD value) {
         gvolSample = value;
     else if (option == BASS_CONFIG_GVOL_STREAM)
         gvolStream = value;
-    else if (option == BASS_CONFIG_GVOL_MUSIC)
-        gvolMusic = value;
-}
-
-DWORD BassMixer::getGlobalVolume(DWORD option) const {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (option == BASS_CONFIG_GVOL_SAMPLE)
-        return gvolSample;
-    if (option == BASS_CONFIG_GVOL_STREAM)
-        return gvolStream;
-    return gvolMusic;
 }
 
 std::uint64_t BassMixer::framesMixed() const {
@@ -165,17 +165,29 @@ int BassMixer::allocVoice() {
 }
 
 BassMixer::Voice* BassMixer::voiceFor(DWORD handle) {
-    DWORD type = handle >> 28;
-    std::uint16_t gen = static_cast<std::uint16_t>((handle >> 16) & 0xfff);
-    size_t slot = handle & 0xffff;
-    if (type == TYPE_CHANNEL) {
-        if (slot < voices.size() && voices[slot].inUse && voices[slot].gen == gen && voices[slot].sample >= 0)
-            return &voices[slot];
-    } else if (type == TYPE_STREAM) {
-        if (slot < streams.size() && streams[slot].stream && streams[slot].gen == gen)
-            return &voices[static_cast<size_t>(streams[slot].voice)];
+    HandleParts h = splitHandle(handle);
+    if (h.type == TYPE_CHANNEL) {
+        if (h.slot < voices.size() && voices[h.slot].inUse && voices[h.slot].gen == h.gen &&
+            voices[h.slot].sample >= 0)
+            return &voices[h.slot];
+    } else if (int slot = streamSlot(handle); slot >= 0) {
+        return &voices[static_cast<size_t>(streams[static_cast<size_t>(slot)].voice)];
     }
     return nullptr;
+}
+
+int BassMixer::sampleSlot(DWORD handle) const {
+    HandleParts h = splitHandle(handle);
+    if (h.type != TYPE_SAMPLE || h.slot >= samples.size() || !samples[h.slot].inUse || samples[h.slot].gen != h.gen)
+        return -1;
+    return static_cast<int>(h.slot);
+}
+
+int BassMixer::streamSlot(DWORD handle) const {
+    HandleParts h = splitHandle(handle);
+    if (h.type != TYPE_STREAM || h.slot >= streams.size() || !streams[h.slot].stream || streams[h.slot].gen != h.gen)
+        return -1;
+    return static_cast<int>(h.slot);
 }
 
 void BassMixer::renew(Voice& v) {
@@ -228,22 +240,12 @@ HSAMPLE BassMixer::sampleLoad(const void* data, DWORD length, DWORD max, DWORD s
     return makeHandle(TYPE_SAMPLE, samples[slot].gen, static_cast<int>(slot));
 }
 
-static bool decodeSampleHandle(DWORD handle, size_t count, size_t& slot, std::uint16_t& gen) {
-    if ((handle >> 28) != BassMixer::TYPE_SAMPLE)
-        return false;
-    slot = handle & 0xffff;
-    gen = static_cast<std::uint16_t>((handle >> 16) & 0xfff);
-    return slot < count;
-}
-
 bool BassMixer::sampleInfo(HSAMPLE handle, BASS_SAMPLE* info) {
     std::lock_guard<std::mutex> lock(mutex);
-    size_t slot;
-    std::uint16_t gen;
-    if (!info || !decodeSampleHandle(handle, samples.size(), slot, gen) || !samples[slot].inUse ||
-        samples[slot].gen != gen)
+    int slot = sampleSlot(handle);
+    if (!info || slot < 0)
         return false;
-    const Sample& s = samples[slot];
+    const Sample& s = samples[static_cast<size_t>(slot)];
     *info = BASS_SAMPLE{};
     info->freq = s.rate;
     info->volume = 1;
@@ -258,13 +260,12 @@ bool BassMixer::sampleInfo(HSAMPLE handle, BASS_SAMPLE* info) {
 
 HCHANNEL BassMixer::sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error) {
     std::lock_guard<std::mutex> lock(mutex);
-    size_t slot;
-    std::uint16_t gen;
-    if (!decodeSampleHandle(handle, samples.size(), slot, gen) || !samples[slot].inUse || samples[slot].gen != gen) {
+    int slot = sampleSlot(handle);
+    if (slot < 0) {
         error = BASS_ERROR_HANDLE;
         return 0;
     }
-    Sample& s = samples[slot];
+    Sample& s = samples[static_cast<size_t>(slot)];
     int chosen = -1;
     if (s.voices.size() < s.max) {
         chosen = allocVoice();
@@ -301,7 +302,7 @@ HCHANNEL BassMixer::sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error) {
     Voice& v = voices[static_cast<size_t>(chosen)];
     renew(v);
     v.inUse = true;
-    v.sample = static_cast<int>(slot);
+    v.sample = slot;
     v.freq = static_cast<float>(s.rate);
     v.startFrame = mixedFrames;
     error = BASS_OK;
@@ -310,17 +311,15 @@ HCHANNEL BassMixer::sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error) {
 
 bool BassMixer::sampleFree(HSAMPLE handle) {
     std::lock_guard<std::mutex> lock(mutex);
-    size_t slot;
-    std::uint16_t gen;
-    if (!decodeSampleHandle(handle, samples.size(), slot, gen) || !samples[slot].inUse || samples[slot].gen != gen)
+    int found = sampleSlot(handle);
+    if (found < 0)
         return false;
-    for (int v : samples[slot].voices) {
-        Voice& voice = voices[static_cast<size_t>(v)];
-        renew(voice);
-    }
-    std::uint16_t keep = samples[slot].gen;
-    samples[slot] = Sample{};
-    samples[slot].gen = keep;
+    Sample& s = samples[static_cast<size_t>(found)];
+    for (int v : s.voices)
+        renew(voices[static_cast<size_t>(v)]);
+    std::uint16_t keep = s.gen;
+    s = Sample{};
+    s.gen = keep;
     return true;
 }
 
@@ -339,7 +338,7 @@ HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD st
     s->loop = (streamFlags & BASS_SAMPLE_LOOP) != 0;
     s->chans = s->decoder.channels();
     s->rate = static_cast<DWORD>(s->decoder.rate());
-    int slotIndex;
+    HSTREAM handle;
     {
         std::lock_guard<std::mutex> lock(mutex);
         int found = freeSlot(streams, [](const StreamSlot& x) { return x.stream != nullptr; });
@@ -361,28 +360,25 @@ HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD st
         streams[slot].gen = nextGen(streams[slot].gen);
         streams[slot].stream = s;
         streams[slot].voice = v;
-        slotIndex = static_cast<int>(slot);
+        handle = makeHandle(TYPE_STREAM, streams[slot].gen, found);
     }
     fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS));
     error = BASS_OK;
-    return makeHandle(TYPE_STREAM, streams[static_cast<size_t>(slotIndex)].gen, slotIndex);
+    return handle;
 }
 
 bool BassMixer::streamFree(HSTREAM handle) {
     std::shared_ptr<Stream> s;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if ((handle >> 28) != TYPE_STREAM)
+        int found = streamSlot(handle);
+        if (found < 0)
             return false;
-        size_t slot = handle & 0xffff;
-        std::uint16_t gen = static_cast<std::uint16_t>((handle >> 16) & 0xfff);
-        if (slot >= streams.size() || !streams[slot].stream || streams[slot].gen != gen)
-            return false;
-        s = streams[slot].stream;
-        Voice& voice = voices[static_cast<size_t>(streams[slot].voice)];
-        renew(voice);
-        streams[slot].stream.reset();
-        streams[slot].voice = -1;
+        StreamSlot& slot = streams[static_cast<size_t>(found)];
+        s = slot.stream;
+        renew(voices[static_cast<size_t>(slot.voice)]);
+        slot.stream.reset();
+        slot.voice = -1;
     }
     // The decoder thread may hold its own reference; it sees the flag and stops.
     std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
@@ -394,7 +390,7 @@ void BassMixer::fill(const std::shared_ptr<Stream>& s, size_t aheadFrames) {
     std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
     if (s->freed)
         return;
-    std::vector<float> chunk(static_cast<size_t>(DECODE_CHUNK_FRAMES) * static_cast<size_t>(s->chans));
+    std::vector<float> chunk; // made on the first decode: most calls find the stream full
     for (int guard = 0; guard < 64; ++guard) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -402,6 +398,8 @@ void BassMixer::fill(const std::shared_ptr<Stream>& s, size_t aheadFrames) {
             if (s->ended || buffered >= aheadFrames)
                 return;
         }
+        if (chunk.empty())
+            chunk.resize(static_cast<size_t>(DECODE_CHUNK_FRAMES) * static_cast<size_t>(s->chans));
         long n = s->decoder.read(chunk.data(), DECODE_CHUNK_FRAMES);
         if (n == 0 && s->loop) {
             if (!s->decoder.rewind())
@@ -436,15 +434,17 @@ void BassMixer::restartStream(const std::shared_ptr<Stream>& s) {
     fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS / 3));
 }
 
-void BassMixer::update(DWORD milliseconds) {
+std::vector<std::shared_ptr<BassMixer::Stream>> BassMixer::liveStreams() {
     std::vector<std::shared_ptr<Stream>> live;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const StreamSlot& slot : streams)
-            if (slot.stream)
-                live.push_back(slot.stream);
-    }
-    for (const auto& s : live)
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const StreamSlot& slot : streams)
+        if (slot.stream)
+            live.push_back(slot.stream);
+    return live;
+}
+
+void BassMixer::update(DWORD milliseconds) {
+    for (const auto& s : liveStreams())
         fill(s, std::max<size_t>(static_cast<size_t>(s->rate) * milliseconds / 1000,
                                  static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS / 3)));
 }
@@ -456,14 +456,7 @@ void BassMixer::decoderLoop() {
         if (quit)
             break;
         lock.unlock();
-        std::vector<std::shared_ptr<Stream>> live;
-        {
-            std::lock_guard<std::mutex> mixLock(mutex);
-            for (const StreamSlot& slot : streams)
-                if (slot.stream)
-                    live.push_back(slot.stream);
-        }
-        for (const auto& s : live)
+        for (const auto& s : liveStreams())
             fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS));
         lock.lock();
     }

@@ -33,8 +33,8 @@ public:
     int deviceIndex() const { return device; }
     DWORD bufferMilliseconds() const;
 
+    // The sample and stream global volumes (0..10000) the mix applies.
     void setGlobalVolume(DWORD option, DWORD value);
-    DWORD getGlobalVolume(DWORD option) const;
     bool pause();
     bool start();
     void update(DWORD milliseconds);
@@ -114,9 +114,14 @@ private:
     // Decodes until aheadFrames are buffered; takes the stream's decode mutex.
     void fill(const std::shared_ptr<Stream>& s, size_t aheadFrames);
     void restartStream(const std::shared_ptr<Stream>& s);
+    // The streams not yet freed (takes the mixer mutex).
+    std::vector<std::shared_ptr<Stream>> liveStreams();
 
     static DWORD makeHandle(DWORD type, std::uint16_t gen, int slot);
     Voice* voiceFor(DWORD handle); // under the mixer mutex
+    // The table slot a live sample or stream handle names, or -1 (under the mixer mutex).
+    int sampleSlot(DWORD handle) const;
+    int streamSlot(DWORD handle) const;
     int allocVoice();
     void stopVoice(Voice& v);
     // The voice and slide index an attribute call addresses (under the mixer
@@ -136,7 +141,7 @@ private:
     std::vector<Voice> voices;
     std::vector<Sample> samples;
     std::vector<StreamSlot> streams;
-    DWORD gvolSample = 10000, gvolStream = 10000, gvolMusic = 10000;
+    DWORD gvolSample = 10000, gvolStream = 10000; // the mixer plays no music
     std::uint64_t mixedFrames = 0;
     bool devicePaused = false;
     std::atomic<float> cpuPercent{0};

@@ -87,6 +87,11 @@ long OggDecoder::read(float* out, long maxFrames) {
             return done > 0 ? done : -1;
         if (n == 0)
             break;
+        // A chained file may change its channel count between links; the
+        // caller's buffers are laid out for the first link's count.
+        vorbis_info* info = ov_info(&file->vf, section);
+        if (!info || info->channels != chans)
+            return done > 0 ? done : -1;
         for (long i = 0; i < n; ++i)
             for (int c = 0; c < chans; ++c)
                 out[(done + i) * chans + c] = pcm[c][i];

@@ -173,11 +173,9 @@ enum class Kind { Keyboard, Mouse, Joystick };
 
 class Device : public IDirectInputDevice8 {
 public:
-    Device(Kind k, SDL_JoystickID id) : kind(k), joystickId(id) {
+    Device(Kind k, SDL_JoystickID id) : kind(k) {
         if (kind == Kind::Joystick)
             joystick = SDL_JoystickFromInstanceID(id);
-        if (kind == Kind::Joystick && !joystick)
-            joystick = nullptr;
     }
     ~Device() override {
         if (acquired && kind == Kind::Mouse && exclusive)
@@ -338,7 +336,6 @@ private:
     }
 
     Kind kind;
-    SDL_JoystickID joystickId;
     SDL_Joystick* joystick = nullptr;
     bool foregroundOnly = false;
     bool exclusive = false;

@@ -3,6 +3,7 @@
 #include "platform/bass/Bass.h"
 #include "support/DiskAudioOutput.h"
 #include "support/OggTone.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ struct Frames {
 class DiskAudio : public testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(TOV_TEST_DATA) / ("bass-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+        dir = testsupport::scratchFolder("bass");
         file = (dir / "out.raw").string();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -162,7 +162,7 @@ TEST_F(DiskAudio, FadeToNothingEndsInSilenceAndStops) {
     ASSERT_TRUE(BASS_ChannelSlideAttribute(st, BASS_ATTRIB_VOL, -0.001f, 200));
     EXPECT_TRUE(BASS_ChannelIsSliding(st, BASS_ATTRIB_VOL));
     EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(st) == BASS_ACTIVE_STOPPED; }));
-    playFor(0.1);
+    playFor(0.4); // the output now holds more than the half second checked below
     Frames f = finish();
     ASSERT_GT(f.left.size(), static_cast<size_t>(RATE / 2));
     EXPECT_GT(peak(f.left), 0.3);
@@ -258,6 +258,21 @@ TEST(AudioDevices, NoUsableDriverLeavesOnlyTheNoSoundDevice) {
     EXPECT_FALSE(BASS_Init(0, RATE, 0, nullptr, nullptr));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
     EXPECT_TRUE(BASS_Free());
+}
+
+// The links of a chained file may differ in channel count, but the decode
+// buffers are laid out for the first link's: such a file is refused as a
+// sample, and as a stream it plays its first link and ends.
+TEST_F(DiskAudio, AChainThatChangesItsChannelCountIsNotReadPastItsBuffers) {
+    std::vector<unsigned char> chain = testsupport::oggTone(RATE, 2, 0.2, 441);
+    std::vector<unsigned char> mono = testsupport::oggTone(RATE, 1, 0.2, 441, 0.5f, 2);
+    chain.insert(chain.end(), mono.begin(), mono.end());
+    EXPECT_EQ(BASS_SampleLoad(TRUE, chain.data(), 0, static_cast<DWORD>(chain.size()), 2, 0), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    HSTREAM st = BASS_StreamCreateFile(TRUE, chain.data(), 0, chain.size(), 0);
+    ASSERT_NE(st, 0u);
+    BASS_ChannelPlay(st, FALSE);
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(st) == BASS_ACTIVE_STOPPED; }));
 }
 
 } // namespace
