@@ -78,6 +78,22 @@ void rotatedAbout(cairo_t* cr, double cx, double cy, double angle, const std::fu
     cairo_restore(cr);
 }
 
+std::vector<SkinRect> shelfPack(std::span<const Frame> frames, int width, int gap) {
+    std::vector<SkinRect> skins;
+    int x = 0, y = 0, shelf = 0;
+    for (const Frame& f : frames) {
+        if (x > 0 && x + f.w > width) {
+            x = 0;
+            y += shelf + gap;
+            shelf = 0;
+        }
+        skins.push_back({x, y, f.w, f.h});
+        x += f.w + gap;
+        shelf = std::max(shelf, f.h);
+    }
+    return skins;
+}
+
 TextureResult packFrames(const std::string& path, const std::vector<Frame>& frames, int columns) {
     if (frames.empty()) throw std::runtime_error("texture without frames: " + path);
     TextureResult result;
@@ -114,20 +130,12 @@ TextureResult packFrames(const std::string& path, const std::vector<Frame>& fram
         for (const Frame& f : frames) widest = std::max(widest, f.w);
         for (int width = columns < 0 ? -columns : 64;; width *= 2) {
             if (width < widest && width < 4096) continue;
-            std::vector<SkinRect> skins;
-            int x = 0, y = 0, shelf = 0, usedW = 0;
-            for (const Frame& f : frames) {
-                if (x > 0 && x + f.w > width) {
-                    x = 0;
-                    y += shelf + gap;
-                    shelf = 0;
-                }
-                skins.push_back({x, y, f.w, f.h});
-                x += f.w + gap;
-                usedW = std::max(usedW, x - gap);
-                shelf = std::max(shelf, f.h);
+            std::vector<SkinRect> skins = shelfPack(frames, width, gap);
+            int usedW = 0, usedH = 0;
+            for (const SkinRect& s : skins) {
+                usedW = std::max(usedW, s.left + s.width);
+                usedH = std::max(usedH, s.top + s.height);
             }
-            int usedH = y + shelf;
             if (usedH <= width || width >= 4096 || columns < 0) {
                 result.skins = skins;
                 imageW = usedW;

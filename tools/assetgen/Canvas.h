@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,15 @@ Rgb lighter(Rgb c, double t);
 Rgb darker(Rgb c, double t);
 void setColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 
+// The dark outline colour of the cartoon style.
+inline constexpr Rgb INK = {0.10, 0.07, 0.12};
+
 // Cartoon primitives: shapes filled with a soft top-left highlight and
 // stroked with a dark outline.
 void ellipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 void roundRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
 void shadedFill(cairo_t* cr, Rgb base, double cx, double cy, double radius);
-void outline(cairo_t* cr, double width, Rgb colour = {0.10, 0.07, 0.12});
+void outline(cairo_t* cr, double width, Rgb colour = INK);
 void cartoonEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, Rgb base, double line);
 
 // Runs paint rotated by angle (clockwise, radians) about the canvas centre.
@@ -67,6 +71,11 @@ public:
 private:
     uint32_t state;
 };
+
+// Shelf packing in frame order at the given width: frames go left to right
+// with gap pixels between them, and a frame that would pass the width starts
+// a new shelf below the tallest frame of the last one. The frames' rectangles.
+std::vector<SkinRect> shelfPack(std::span<const Frame> frames, int width, int gap);
 
 // Packs the frames into one image (grid when all sizes agree, shelves
 // otherwise) with the given number of columns (0 = automatic); a negative

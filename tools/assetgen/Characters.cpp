@@ -5,8 +5,6 @@
 
 namespace assetgen {
 
-const Rgb INK = {0.10, 0.07, 0.12};
-
 static const Rgb BEAK = {1.0, 0.62, 0.12};
 
 void eggPath(cairo_t* cr, double cx, double cy, double rx, double ry) {

@@ -5,8 +5,6 @@
 
 namespace assetgen {
 
-extern const Rgb INK;
-
 struct VorlackLook {
     Rgb body;
     double wing = 0;      // -1 wings down .. +1 wings up

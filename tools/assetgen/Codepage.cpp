@@ -1,5 +1,6 @@
 #include "Codepage.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace assetgen {
@@ -26,6 +27,12 @@ int unicodeToCp1252(uint32_t codePoint) {
     return -1;
 }
 
+std::string codePointName(uint32_t codePoint) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", unsigned(codePoint));
+    return name;
+}
+
 std::string utf8ToCp1252(const std::string& text) {
     std::string result;
     for (size_t i = 0; i < text.size();) {
@@ -45,7 +52,7 @@ std::string utf8ToCp1252(const std::string& text) {
         }
         i += size_t(extra) + 1;
         int byte = unicodeToCp1252(cp);
-        if (byte < 0) throw std::runtime_error("character U+" + std::to_string(cp) + " has no cp1252 byte, in: " + text);
+        if (byte < 0) throw std::runtime_error("character " + codePointName(cp) + " has no cp1252 byte, in: " + text);
         result += char(byte);
     }
     return result;

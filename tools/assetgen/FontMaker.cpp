@@ -144,7 +144,7 @@ public:
         if (symbol < 32) return controlCode(symbol);
         uint32_t cp = symbol == 127 ? 0x0131 : cp1252ToUnicode(uint8_t(symbol));  // 127: the dotless i
         if (symbol == 32 || cp == 0) return blank(std::max(2, layout.pixelSize / 4));
-        if (!FT_Get_Char_Index(face, cp)) throw std::runtime_error("the font lacks U+" + std::to_string(cp));
+        if (!FT_Get_Char_Index(face, cp)) throw std::runtime_error("the font lacks " + codePointName(cp));
         load(cp);
         FT_GlyphSlot g = face->glyph;
         int bw = int(g->bitmap.width), bh = int(g->bitmap.rows);
@@ -172,7 +172,7 @@ public:
 private:
     void load(uint32_t cp) {
         if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT))
-            throw std::runtime_error("cannot render U+" + std::to_string(cp));
+            throw std::runtime_error("cannot render " + codePointName(cp));
     }
     int inkTop(uint32_t cp) {
         load(cp);
@@ -307,25 +307,14 @@ void makeFont(Output& out, const FontLayout& layout, const std::set<int>& needed
 
     size_t at = 0;
     for (size_t t = 0; t < layout.files.size(); ++t) {
-        std::vector<Frame> page;
-        int x = 0, y = 0, shelf = 0;
-        while (at < glyphs.size()) {
-            const Frame& g = glyphs[at];
-            int nx = x, ny = y, nshelf = shelf;
-            if (nx > 0 && nx + g.w > 256) {
-                nx = 0;
-                ny += nshelf + 1;
-                nshelf = 0;
-            }
-            if (ny + g.h > 256) break;
-            page.push_back(g);
-            x = nx + g.w + 1;
-            y = ny;
-            shelf = std::max(nshelf, g.h);
-            ++at;
-        }
-        if (page.empty()) throw std::runtime_error(std::string("font ") + layout.name + ": glyph too big");
-        // Shelf packing at width 256, exactly as measured above.
+        // The page takes the glyphs that the texture's own shelf packing at
+        // width 256 places wholly above row 256.
+        std::vector<SkinRect> places = shelfPack(std::span<const Frame>(glyphs).subspan(at), 256, 1);
+        size_t fit = 0;
+        while (fit < places.size() && places[fit].top + places[fit].height <= 256) ++fit;
+        if (fit == 0) throw std::runtime_error(std::string("font ") + layout.name + ": glyph too big");
+        std::vector<Frame> page(glyphs.begin() + std::ptrdiff_t(at), glyphs.begin() + std::ptrdiff_t(at + fit));
+        at += fit;
         out.texture(layout.files[t], page, -256);
     }
     if (at < glyphs.size())
@@ -336,7 +325,11 @@ void makeFont(Output& out, const FontLayout& layout, const std::set<int>& needed
 
 void addFontJobs(std::vector<Job>& jobs) {
     for (const FontLayout& layout : FONTS)
-        jobs.push_back({std::string("font ") + layout.name, [&layout](Output& out) { makeFont(out, layout, neededSymbols(out)); }});
+        jobs.push_back({std::string("font ") + layout.name, [&layout](Output& out) {
+                            // Read once for all fonts; the first job to get here reads it.
+                            static const std::set<int> needed = neededSymbols(out);
+                            makeFont(out, layout, needed);
+                        }});
 }
 
 }  // namespace assetgen

@@ -10,8 +10,6 @@ namespace assetgen {
 
 namespace {
 
-const Rgb INK = {0.10, 0.07, 0.12};
-
 void progressBar(Output& out) {
     Frame bar{256, 32, 0, 0, [](cairo_t* cr) {
                   roundRectPath(cr, 2, 2, 252, 28, 12);

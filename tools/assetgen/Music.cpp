@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace assetgen {
 
@@ -118,10 +119,24 @@ Tune parseTune(const std::string& file) {
     return tune;
 }
 
+enum class Instrument { Bass, Lead, Chip, Pad, Organ, Pluck, Bell, Drums };
+
+constexpr std::pair<const char*, Instrument> INSTRUMENTS[] = {
+    {"bass", Instrument::Bass},   {"lead", Instrument::Lead},   {"chip", Instrument::Chip},
+    {"pad", Instrument::Pad},     {"organ", Instrument::Organ}, {"pluck", Instrument::Pluck},
+    {"bell", Instrument::Bell},   {"drums", Instrument::Drums},
+};
+
+Instrument instrumentNamed(const std::string& name) {
+    for (const auto& [text, instrument] : INSTRUMENTS)
+        if (name == text) return instrument;
+    throw std::runtime_error("unknown instrument " + name);
+}
+
 // Renders one note of an instrument; t runs from the note's start, gate is
 // the held length in seconds. Returns 0 once the note has died away.
 struct NoteVoice {
-    std::string instrument;
+    Instrument instrument = Instrument::Bass;
     double freq = 0, gate = 0;
     Osc a, b, c, lfo;
     LowPass lp;
@@ -130,39 +145,39 @@ struct NoteVoice {
     double carrier = 0, modulator = 0;
     double release(double t, double r) const { return t < gate ? 1.0 : std::max(0.0, 1.0 - (t - gate) / r); }
     double sample(double t) {
-        if (instrument == "bass") {
+        if (instrument == Instrument::Bass) {
             double x = 0.6 * a.saw(freq, RATE) + 0.4 * b.square(freq * 0.5, RATE);
             return lp.run(x, 250 + 1800 * decay(t, 0.08), RATE) * pluck(t, 0.004, 0.35) * release(t, 0.04);
         }
-        if (instrument == "lead") {
+        if (instrument == Instrument::Lead) {
             double vib = t > 0.15 ? 1 + 0.006 * lfo.sine(5.5, RATE) : 1.0;
             double x = a.square(freq * vib, RATE, 0.3) * 0.6 + b.saw(freq * vib * 1.004, RATE) * 0.4;
             double env = std::min(1.0, t / 0.01) * (0.75 + 0.25 * decay(t, 0.2));
             return lp.run(x, 3500, RATE) * env * release(t, 0.08);
         }
-        if (instrument == "chip") {
+        if (instrument == Instrument::Chip) {
             double env = std::min(1.0, t / 0.005) * (0.6 + 0.4 * decay(t, 0.1));
             return a.square(freq, RATE, 0.5) * 0.7 * env * release(t, 0.03);
         }
-        if (instrument == "pad") {
+        if (instrument == Instrument::Pad) {
             double x = (a.saw(freq * 0.997, RATE) + b.saw(freq * 1.003, RATE) + c.saw(freq * 2.001, RATE) * 0.3) / 2.3;
             double env = std::min(1.0, t / 0.12);
             return lp.run(x, 1400, RATE) * env * release(t, 0.35);
         }
-        if (instrument == "organ") {
+        if (instrument == Instrument::Organ) {
             double x = a.sine(freq, RATE) + 0.5 * b.sine(freq * 2, RATE) + 0.3 * c.sine(freq * 3, RATE);
             return x / 1.8 * std::min(1.0, t / 0.008) * release(t, 0.05);
         }
-        if (instrument == "pluck") {
+        if (instrument == Instrument::Pluck) {
             return (a.triangle(freq, RATE) * 0.7 + b.square(freq, RATE, 0.125) * 0.3) * pluck(t, 0.002, 0.12) * release(t, 0.03);
         }
-        if (instrument == "bell") {
+        if (instrument == Instrument::Bell) {
             carrier += freq / RATE;
             modulator += freq * 3.5 / RATE;
             double index = 2.5 * decay(t, 0.3);
             return std::sin(TAU * carrier + index * std::sin(TAU * modulator)) * decay(t, 0.7);
         }
-        if (instrument == "drums") {
+        if (instrument == Instrument::Drums) {
             int kind = int(-freq) - 1;
             switch (kind) {
             case 0: return a.sine(50 + 120 * decay(t, 0.03), RATE) * pluck(t, 0.001, 0.16) * 1.2;   // kick
@@ -174,11 +189,11 @@ struct NoteVoice {
                 return svf.band * 2.0 * (decay(t, 0.05) + 0.5 * decay(std::fabs(t - 0.012), 0.01));
             }
         }
-        throw std::runtime_error("unknown instrument " + instrument);
+        return 0;
     }
     double tail() const {
-        if (instrument == "drums") return 0.6;
-        if (instrument == "bell") return 3.0;
+        if (instrument == Instrument::Drums) return 0.6;
+        if (instrument == Instrument::Bell) return 3.0;
         return 0.5;
     }
 };
@@ -193,10 +208,10 @@ std::vector<float> renderTune(const Tune& tune) {
             for (const Event& e : v.events)
                 for (double note : e.notes) {
                     NoteVoice nv;
-                    nv.instrument = v.instrument;
+                    nv.instrument = instrumentNamed(v.instrument);
                     nv.freq = note < 0 ? note : frequencyOfMidi(note);
                     nv.gate = e.length * secondsPerBeat * 0.92;
-                    if (v.instrument == "drums" && note >= 0) throw std::runtime_error("drums play k, s, h, o or c");
+                    if (nv.instrument == Instrument::Drums && note >= 0) throw std::runtime_error("drums play k, s, h, o or c");
                     size_t start = size_t(std::llround((offset + e.start) * secondsPerBeat * RATE));
                     size_t count = size_t((nv.gate + nv.tail()) * RATE);
                     for (size_t i = 0; i < count; ++i) {

@@ -111,7 +111,9 @@ void planets(Output& out) {
                                   }
                               } else if (!sun) {
                                   for (int k = 0; k < 4; ++k) {
-                                      ellipsePath(cr, c + rng.range(-r, r) * 0.6, cy + rng.range(-r, r) * 0.6, r * 0.3, r * 0.2);
+                                      // Drawn in this order (last coordinate first): the picture depends on it.
+                                      double dy = rng.range(-r, r), dx = rng.range(-r, r);
+                                      ellipsePath(cr, c + dx * 0.6, cy + dy * 0.6, r * 0.3, r * 0.2);
                                       setColor(cr, hex(p.band), 0.7);
                                       cairo_fill(cr);
                                   }
@@ -462,7 +464,9 @@ void backdrops(Output& out) {
         cairo_pattern_destroy(p);
         Lcg rng(5);
         for (int i = 0; i < 150; ++i) {
-            cairo_arc(cr, rng.range(0, 640), rng.range(0, 300), rng.range(0.5, 1.4), 0, 2 * M_PI);
+            // Drawn in this order (last coordinate first): the picture depends on it.
+            double r = rng.range(0.5, 1.4), y = rng.range(0, 300), x = rng.range(0, 640);
+            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
             cairo_set_source_rgba(cr, 1, 1, 1, rng.range(0.3, 0.9));
             cairo_fill(cr);
         }
@@ -527,12 +531,16 @@ void backdrops(Output& out) {
                     cairo_clip(cr);
                     Lcg rng(31);
                     for (int k = 0; k < 9; ++k) {
-                        ellipsePath(cr, rng.range(20, 236), rng.range(20, 236), rng.range(16, 40), rng.range(10, 28));
+                        // Drawn in this order (last coordinate first): the picture depends on it.
+                        double ry = rng.range(10, 28), rx = rng.range(16, 40), y = rng.range(20, 236), x = rng.range(20, 236);
+                        ellipsePath(cr, x, y, rx, ry);
                         setColor(cr, hex(0x4ab84a));
                         cairo_fill(cr);
                     }
                     for (int k = 0; k < 7; ++k) {
-                        ellipsePath(cr, rng.range(20, 236), rng.range(20, 236), rng.range(20, 50), rng.range(4, 9));
+                        // Drawn in this order (last coordinate first): the picture depends on it.
+                        double ry = rng.range(4, 9), rx = rng.range(20, 50), y = rng.range(20, 236), x = rng.range(20, 236);
+                        ellipsePath(cr, x, y, rx, ry);
                         cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
                         cairo_fill(cr);
                     }

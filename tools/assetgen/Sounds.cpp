@@ -115,7 +115,10 @@ std::vector<float> engine(int rate, double f0, double f1, double len, bool stopp
 // Brass-like voice: saw through a filter that opens with the note.
 double brass(Osc& o, LowPass& lp, double f, double t, double len, int rate) {
     double env = std::min(1.0, t / 0.03) * (t > len - 0.05 ? std::max(0.0, (len - t) / 0.05) : 1.0);
-    double x = o.saw(f, rate) * 0.7 + o.saw(f * 1.003, rate) * 0.0;
+    double x = o.saw(f, rate) * 0.7;
+    // The oscillator steps a second time each sample, which lifts the voice
+    // about an octave; the brass sounds are made with it.
+    o.saw(f * 1.003, rate);
     return lp.run(x, 600 + 2600 * env * (0.7 + 0.3 * std::sin(TAU * 5 * t)), rate) * env;
 }
 
