@@ -18,6 +18,8 @@
 #include "engine/media/Texture.h"
 #include "platform/win32/WinWindow.h"
 
+#include "support/TestEngine.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -97,9 +99,7 @@ public:
             std::exit(1);
         }
         ShowWindow(window, SW_SHOWNORMAL);
-        engine = std::make_unique<Qel>(QelWithoutServices{});
-        engine->hWindowHandle = window;
-        engine->pConfig = new MemoryIniFile("");
+        engine = testsupport::openTestEngine(window);
         engine->pConfig->setBool("QelGraphics", "bFullScreen", false);
         engine->pConfig->setInt("QelGraphics", "screenWidth", WIDTH);
         engine->pConfig->setInt("QelGraphics", "screenHeight", HEIGHT);
@@ -126,13 +126,7 @@ public:
     ~Ours() {
         screen.reset();
         texture.reset();
-        delete engine->pQelGraphics;
-        engine->pQelGraphics = nullptr;
-        delete engine->pConfig;
-        engine->pConfig = nullptr;
-        engine.reset();
-        qel = nullptr;
-        destroyMainWindow(window);
+        testsupport::closeTestEngine(engine, window);
     }
     void operator()() {
         qel->renderablesDrawn = 0;

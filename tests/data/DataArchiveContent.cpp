@@ -7,6 +7,7 @@
 #include "engine/core/MemoryIniFile.h"
 
 #include "platform/bass/OggDecoder.h"
+#include "support/ScratchFolder.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,9 +99,7 @@ protected:
             GTEST_SKIP() << "this build tree is configured without the game's data";
         ASSERT_TRUE(std::filesystem::exists(ARCHIVE)) << ARCHIVE << " was not built (target data)";
         files.useWad(ARCHIVE);
-        scratch = std::string(TOV_TEST_DATA) + "/data-archive-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(scratch);
+        scratch = testsupport::scratchFolder("data-archive").string();
     }
     void TearDown() override {
         if (!scratch.empty()) std::filesystem::remove_all(scratch);

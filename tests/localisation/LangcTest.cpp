@@ -1,6 +1,8 @@
 // The language files are checked at build time by langc; these cases feed it
 // copies of the real files with one fault each and expect the build step to
 // fail with a message that names the fault.
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,10 +32,7 @@ struct LangcRun {
 class Langc : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TOV_TEST_DATA) / "langc" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testsupport::scratchFolder("langc");
         for (const char* code : codes)
             fs::copy_file(fs::path(TOV_SOURCE_DIR) / "assets" / "lang" / (std::string(code) + ".txt"),
                           dir / (std::string(code) + ".txt"));

@@ -1,4 +1,5 @@
 #include "engine/core/MemoryIniFile.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,7 @@ Store contents(const MemoryIniFile& ini) {
 class IniFile : public testing::Test {
 protected:
     void SetUp() override {
-        folder = std::string(TOV_TEST_DATA) + "/ini/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = testsupport::scratchFolder("ini").string();
     }
 
     std::string path(const std::string& name = "Tovmira.cfg") const { return folder + "/" + name; }

@@ -1,5 +1,6 @@
 #include "engine/core/MD5.h"
 #include "engine/core/SecureBlob.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ namespace {
 class SealedFile : public testing::Test {
 protected:
     void SetUp() override {
-        folder = std::string(TOV_TEST_DATA) + "/sealed/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = testsupport::scratchFolder("sealed").string();
         for (int i = 0; i < int(sizeof record); ++i)
             record[i] = std::uint8_t(i * 7 % 13);
     }

@@ -6,6 +6,8 @@
 #include "engine/core/Qel.h"
 #include "engine/core/TimeKeeper.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Logger.h"
@@ -15,7 +17,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 class EngineFixture : public ::testing::Test {
@@ -36,15 +37,8 @@ protected:
     // Gives the engine a log in a scratch folder (the log lies in the current
     // folder when U3_APP_DATA_PATH is set).
     void startLog() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '-';
-        logFolder = std::filesystem::path(TOV_TEST_DATA) / ("engine-log-" + name + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(logFolder);
-        std::filesystem::create_directories(logFolder);
+        logFolder = testsupport::makeScratchDataFolder("engine-log");
         savedFolder = std::filesystem::current_path();
-        setenv("U3_APP_DATA_PATH", logFolder.string().c_str(), 1);
         std::filesystem::current_path(logFolder);
         engine->pLogger = new Logger();
     }

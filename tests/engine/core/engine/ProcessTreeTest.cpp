@@ -1,18 +1,12 @@
 #include "EngineFixture.h"
 
-#include "engine/core/Logger.h"
 #include "engine/core/QelProcessEntry.h"
 #include "platform/win32/WinSystem.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,15 +48,7 @@ TEST_F(ProcessTree, ProcessesFindTheirParentsWhateverTheSnapshotOrder) {
 }
 
 TEST_F(ProcessTree, DumpDrawsBranchesForSiblingsAndBlanksAfterTheLast) {
-    // The log goes to the current folder when U3_APP_DATA_PATH is set.
-    fs::path scratch = fs::path(TOV_TEST_DATA) / ("process-dump-" + std::to_string(getpid()));
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-    fs::path cwd = fs::current_path();
-    setenv("U3_APP_DATA_PATH", scratch.string().c_str(), 1);
-    fs::current_path(scratch);
-    engine->pLogger = new Logger();
-    std::string logPath = engine->pLogger->logPath;
+    startLog();
     {
         QelProcessEntry root;
         root.insert(process(10, 1, "a"));
@@ -72,21 +58,7 @@ TEST_F(ProcessTree, DumpDrawsBranchesForSiblingsAndBlanksAfterTheLast) {
         root.insert(process(14, 1, "e"));
         root.dump("");
     }
-    delete engine->pLogger;
-    engine->pLogger = nullptr;
-    fs::current_path(cwd);
-
-    std::ifstream in(logPath.rfind("./", 0) == 0 ? (scratch / logPath.substr(2)).string() : logPath);
-    std::vector<std::string> lines;
-    std::string line;
-    const std::string op = "QelProcessEntry::dump(): ";
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::size_t at = line.find(op);
-        if (at != std::string::npos)
-            lines.push_back(line.substr(at + op.size()));
-    }
+    std::vector<std::string> lines = stopLog("QelProcessEntry::dump(): ");
     const std::vector<std::string> expected = {"|_ ", "  |_ a", "  | |_ b", "  | | |_ c", "  | |_ d", "  |_ e"};
     EXPECT_EQ(lines, expected);
 }

@@ -8,13 +8,13 @@
 #include "engine/core/WeakLink.h"
 #include "engine/media/QelInput.h"
 #include "platform/dinput8/DikCodes.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -47,8 +47,7 @@ public:
 class Routing : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(TOV_TEST_DATA) / ("focus-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        dir = testsupport::scratchFolder("focus");
         engine = new Qel(QelWithoutServices{});
         engine->pConfig = new MemoryIniFile((dir / "test.cfg").string());
         engine->pConfig->setBool("QelInput", "bTrackKeyboard", false);

@@ -3,6 +3,8 @@
 #include "engine/core/RPCChangeState.h"
 #include "engine/core/RPCDeleteChildren.h"
 
+#include "support/PacketBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,16 +14,9 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes written(const Packet& p) { return Bytes(p.buffer.get(), p.cursor); }
-
-// A packet reading exactly these bytes.
-std::unique_ptr<Packet> reader(const Bytes& bytes, int flags = 0) {
-    auto p = std::make_unique<Packet>(64, flags);
-    p->beginReading(bytes.data(), static_cast<int>(bytes.size()));
-    return p;
-}
+using testsupport::Bytes;
+using testsupport::reader;
+using testsupport::written;
 
 std::uint16_t wordOf(const Bytes& b) { return static_cast<std::uint16_t>(b[0] | (b[1] << 8)); }
 

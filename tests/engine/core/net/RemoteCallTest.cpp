@@ -19,6 +19,8 @@
 #include "engine/core/RPCSetState.h"
 #include "engine/core/UIDCounterSync.h"
 
+#include "support/PacketBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +31,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes written(const Packet& p) { return Bytes(p.buffer.get(), p.cursor); }
+using testsupport::Bytes;
+using testsupport::written;
 
 // An engine with the network service and a current role whose messages are
 // counted on an emulated connection.

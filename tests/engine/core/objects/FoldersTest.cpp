@@ -1,6 +1,7 @@
 #include "engine/core/Folders.h"
 #include "frontend/FrontEndPaths.h"
 #include "frontend/Global.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,7 @@ void writeAll(const fs::path& path, const std::string& text) {
 class Folders : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::path(TOV_TEST_DATA) / (std::string("folders-") + info->name());
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-        scratch = fs::canonical(scratch);
+        scratch = fs::canonical(testsupport::scratchFolder("folders"));
         for (const char* name : {"HOME", "XDG_DATA_HOME", "U3_APP_DATA_PATH"}) {
             const char* value = std::getenv(name);
             saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});

@@ -13,6 +13,8 @@
 #include "engine/core/ResourceManager.h"
 #include "engine/core/Utilities.h"
 
+#include "support/PacketBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,15 +25,9 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes written(const Packet& p) { return Bytes(p.buffer.get(), p.cursor); }
-
-std::unique_ptr<Packet> reader(const Bytes& bytes, int flags = 0) {
-    auto p = std::make_unique<Packet>(64, flags);
-    p->beginReading(bytes.data(), static_cast<int>(bytes.size()));
-    return p;
-}
+using testsupport::Bytes;
+using testsupport::reader;
+using testsupport::written;
 
 Bytes floatBytes(float f) {
     std::uint32_t bits;

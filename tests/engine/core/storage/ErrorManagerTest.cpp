@@ -38,19 +38,10 @@ TEST(ErrorManagerFatal, AssertionAndErrorFormsEndWithStatus255) {
 
 // The fatal path with an open log: the error and "Forced exit." are its last
 // lines, and the crash log is a byte copy of it.
-class ErrorManagerCrashLog : public testing::Test {
+class ErrorManagerCrashLog : public LogFolders {
 protected:
-    void SetUp() override {
-        dir = scratchDir();
-        fs::create_directories(dir / "run");
-        fs::create_directories(dir / "appdata");
-        setenv("U3_APP_DATA_PATH", (dir / "appdata").c_str(), 1);
-        setenv("HOME", dir.c_str(), 1);
-        fs::current_path(dir / "run");
-    }
     fs::path log() const { return dir / "run" / "Tovmira.log"; }
     fs::path crashLog() const { return dir / "appdata" / "2.90" / "crash.Tovmira.log"; }
-    fs::path dir;
 };
 
 TEST_F(ErrorManagerCrashLog, ErrorIsLoggedAndTheLogCopied) {

@@ -21,20 +21,7 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// With U3_APP_DATA_PATH set the log lies in the current folder and the crash
-// files in <variable>/2.90/.
-class LoggerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = scratchDir();
-        fs::create_directories(dir / "run");
-        fs::create_directories(dir / "appdata");
-        setenv("U3_APP_DATA_PATH", (dir / "appdata").c_str(), 1);
-        setenv("HOME", dir.c_str(), 1);
-        fs::current_path(dir / "run");
-    }
-    fs::path dir;
-};
+using LoggerTest = LogFolders;
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // case as its own process in parallel.
 #include "engine/core/WadEntry.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,17 +22,23 @@ namespace storagetest {
 
 namespace fs = std::filesystem;
 
-inline fs::path scratchDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-        if (c == '/')
-            c = '_';
-    fs::path dir = fs::path(TOV_TEST_DATA) / "storage" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+inline fs::path scratchDir() { return testsupport::scratchFolder("storage"); }
+
+// A scratch folder with run/ as the current folder, appdata/ as the data
+// folder (U3_APP_DATA_PATH) and itself as home: the log then lies in run/
+// and the crash files in appdata/2.90/.
+class LogFolders : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = scratchDir();
+        fs::create_directories(dir / "run");
+        fs::create_directories(dir / "appdata");
+        setenv("U3_APP_DATA_PATH", (dir / "appdata").c_str(), 1);
+        setenv("HOME", dir.c_str(), 1);
+        fs::current_path(dir / "run");
+    }
+    fs::path dir;
+};
 
 inline void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     if (path.has_parent_path())

@@ -12,6 +12,7 @@
 #include "engine/media/SoundStream.h"
 #include "support/DiskAudioOutput.h"
 #include "support/OggTone.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ namespace {
 class AudioEngine : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(TOV_TEST_DATA) / ("audio-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        dir = testsupport::scratchFolder("audio");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
         engine = new Qel(QelWithoutServices{});

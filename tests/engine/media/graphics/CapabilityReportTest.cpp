@@ -1,8 +1,11 @@
 // The capability report: which flag names land on a field's line and which
 // on its "(unsupported)" line, read back from the log.
+#include "FakeAdapter.h"
+
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/media/QelGraphics.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,33 +14,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An adapter with one mode and no identifier.
-class ReportAdapter : public IDirect3D8 {
-public:
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    UINT GetAdapterCount() override { return 1; }
-    HRESULT GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER8*) override { return D3DERR_NOTAVAILABLE; }
-    UINT GetAdapterModeCount(UINT) override { return 1; }
-    HRESULT EnumAdapterModes(UINT, UINT mode, D3DDISPLAYMODE* pMode) override {
-        if (mode != 0)
-            return D3DERR_INVALIDCALL;
-        *pMode = D3DDISPLAYMODE{800, 600, 75, D3DFMT_R5G6B5};
-        return D3D_OK;
-    }
-    HRESULT GetAdapterDisplayMode(UINT, D3DDISPLAYMODE*) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS8*) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice8**) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-};
 
 class Reporter : public QelGraphics {
 public:
@@ -47,16 +28,15 @@ public:
 
 TEST(CapabilityReport, ListsSetFlagsAndThenTheUnsupportedOnes) {
     // The log goes to the current folder while the data folder is overridden.
-    fs::path dir = fs::path(TOV_TEST_DATA) / ("report-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = testsupport::scratchFolder("report");
     fs::path previous = fs::current_path();
     fs::current_path(dir);
     setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
     {
         Qel engine{QelWithoutServices{}};
         engine.pLogger = new Logger();
-        ReportAdapter adapter;
+        // One mode and no identifier.
+        FakeAdapter adapter({D3DDISPLAYMODE{800, 600, 75, D3DFMT_R5G6B5}});
         Reporter g(&adapter);
         g.caps.DeviceType = D3DDEVTYPE_REF;
         g.caps.DevCaps = D3DDEVCAPS_HWRASTERIZATION;

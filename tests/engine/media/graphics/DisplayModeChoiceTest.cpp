@@ -1,5 +1,7 @@
 // The display-mode choice of the graphics service, against an adapter whose
 // modes the test gives, and the pixel-format tables.
+#include "FakeAdapter.h"
+
 #include "engine/media/QelGraphics.h"
 
 #include <gtest/gtest.h>
@@ -7,29 +9,6 @@
 #include <vector>
 
 namespace {
-
-// An adapter that only lists display modes.
-class FakeAdapter : public IDirect3D8 {
-public:
-    explicit FakeAdapter(std::vector<D3DDISPLAYMODE> list) : modes(std::move(list)) {}
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    UINT GetAdapterCount() override { return 1; }
-    HRESULT GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER8*) override { return D3DERR_NOTAVAILABLE; }
-    UINT GetAdapterModeCount(UINT) override { return static_cast<UINT>(modes.size()); }
-    HRESULT EnumAdapterModes(UINT, UINT mode, D3DDISPLAYMODE* pMode) override {
-        if (mode >= modes.size())
-            return D3DERR_INVALIDCALL;
-        *pMode = modes[mode];
-        return D3D_OK;
-    }
-    HRESULT GetAdapterDisplayMode(UINT, D3DDISPLAYMODE*) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS8*) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice8**) override {
-        return D3DERR_NOTAVAILABLE;
-    }
-    std::vector<D3DDISPLAYMODE> modes;
-};
 
 // The service without a device, on a given desktop and work area.
 class ModeChooser : public QelGraphics {

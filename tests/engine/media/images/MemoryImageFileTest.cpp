@@ -1,4 +1,5 @@
 #include "engine/media/MemoryImageFile.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +101,7 @@ std::unique_ptr<MemoryImageFile> decode(const std::string& name, const Bytes& by
 class ImageFiles : public testing::Test {
 protected:
     void SetUp() override {
-        folder = std::string(TOV_TEST_DATA) + "/images/" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = testsupport::scratchFolder("images").string();
     }
     std::string path(const std::string& name) const { return folder + "/" + name; }
     Bytes read(const std::string& name) const {

@@ -4,12 +4,12 @@
 #include "engine/core/Qel.h"
 #include "engine/media/QelInput.h"
 #include "platform/dinput8/DikCodes.h"
+#include "support/ScratchFolder.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,8 +21,7 @@ protected:
         // The dummy video driver gives the keyboard its default layout.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        dir = fs::path(TOV_TEST_DATA) / ("input-" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        dir = testsupport::scratchFolder("input");
         engine = new Qel(QelWithoutServices{});
         engine->pConfig = new MemoryIniFile((dir / "test.cfg").string());
         engine->pConfig->setDouble("QelInput", "repeatDelay", 0.25);

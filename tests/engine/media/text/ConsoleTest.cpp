@@ -6,6 +6,7 @@
 #include "engine/core/Qel.h"
 #include "engine/media/QelInput.h"
 #include "platform/dinput8/DikCodes.h"
+#include "support/ScratchFolder.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,10 +28,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TOV_TEST_DATA) / ("console-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testsupport::scratchFolder("console");
         // The log goes to the current folder while the data folder is overridden.
         previous = fs::current_path();
         fs::current_path(dir);

@@ -6,13 +6,14 @@
 #include "engine/core/Qel.h"
 #include "platform/win32/WinWindow.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,13 +38,7 @@ inline std::vector<std::string> readLog(const std::string& path) {
 class EngineWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '-';
-        scratch = fs::path(TOV_TEST_DATA) / ("engine-" + name + "-" + std::to_string(getpid()));
-        fs::remove_all(scratch);
+        scratch = testsupport::scratchFolder("engine");
         fs::create_directories(scratch / "data");
         fs::create_directories(scratch / "home");
         fs::copy_file(fs::path(TOV_BIN_DIR) / "Tovmira.cfg.static", scratch / "Tovmira.cfg.static");

@@ -29,7 +29,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,9 +50,7 @@ protected:
         dir = testsupport::makeScratchDataFolder("drawing");
         window = testsupport::openTestWindow("drawing test");
         ASSERT_NE(window, nullptr) << getWindowError();
-        engine = std::make_unique<Qel>(QelWithoutServices{});
-        engine->hWindowHandle = window;
-        engine->pConfig = new MemoryIniFile("");
+        engine = testsupport::openTestEngine(window);
         testsupport::configureWindowed640(*engine->pConfig);
         engine->pFileManager = new FileManager(false, false);
         graphics = new QelGraphics();
@@ -62,18 +59,7 @@ protected:
     }
     void TearDown() override {
         delete screen;
-        delete graphics;
-        if (engine) {
-            engine->pQelGraphics = nullptr;
-            delete engine->pFileManager;
-            engine->pFileManager = nullptr;
-            delete engine->pConfig;
-            engine->pConfig = nullptr;
-            engine.reset();
-        }
-        qel = nullptr;
-        destroyMainWindow(window);
-        unsetenv("U3_APP_DATA_PATH");
+        testsupport::closeTestEngine(engine, window);
     }
 
     std::string writeImage(const std::string& name, int w, int h,

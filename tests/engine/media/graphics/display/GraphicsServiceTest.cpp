@@ -22,7 +22,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -71,26 +70,13 @@ protected:
         dir = testsupport::makeScratchDataFolder("graphics");
         window = testsupport::openTestWindow("graphics test");
         ASSERT_NE(window, nullptr) << getWindowError();
-        engine = std::make_unique<Qel>(QelWithoutServices{});
-        engine->hWindowHandle = window;
-        engine->pConfig = new MemoryIniFile("");
+        engine = testsupport::openTestEngine(window);
     }
     void start() {
         graphics = new QelGraphics();
         engine->pQelGraphics = graphics;
     }
-    void TearDown() override {
-        delete graphics;
-        if (engine) {
-            engine->pQelGraphics = nullptr;
-            delete engine->pConfig;
-            engine->pConfig = nullptr;
-            engine.reset();
-        }
-        qel = nullptr;
-        destroyMainWindow(window);
-        unsetenv("U3_APP_DATA_PATH");
-    }
+    void TearDown() override { testsupport::closeTestEngine(engine, window); }
     MemoryIniFile& cfg() { return *engine->pConfig; }
     void configureWindowed(int w = 640, int h = 480) {
         cfg().setBool("QelGraphics", "bFullScreen", false);

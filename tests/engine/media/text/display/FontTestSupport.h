@@ -27,7 +27,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fonttest {
@@ -138,10 +137,8 @@ protected:
         fs::current_path(dir);
         window = testsupport::openTestWindow("text test");
         ASSERT_NE(window, nullptr) << getWindowError();
-        engine = std::make_unique<Qel>(QelWithoutServices{});
-        engine->hWindowHandle = window;
+        engine = testsupport::openTestEngine(window);
         engine->pLogger = new Logger();
-        engine->pConfig = new MemoryIniFile("");
         engine->pResourceManager = new ResourceManager();
         testsupport::configureWindowed640(*engine->pConfig);
         graphics = new QelGraphics();
@@ -151,16 +148,7 @@ protected:
     }
     void TearDown() override {
         releaseResources();
-        if (engine) {
-            delete engine->pQelGraphics;
-            engine->pQelGraphics = nullptr;
-            delete engine->pConfig;
-            engine->pConfig = nullptr;
-            engine.reset();
-        }
-        qel = nullptr;
-        destroyMainWindow(window);
-        unsetenv("U3_APP_DATA_PATH");
+        testsupport::closeTestEngine(engine, window);
         fs::current_path(previous);
         fs::remove_all(dir);
     }
