@@ -125,6 +125,12 @@ void ErrorManager::error(const char* fmt, ...) {
     _Exit(255);
 }
 
+void ErrorManager::statementFailed(const std::string& what, const char* statement, const char* function,
+                                   const char* file, int line) {
+    error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", what.c_str(), statement, function,
+          location(file).c_str(), line);
+}
+
 std::string ErrorManager::location(const std::string& path) {
     size_t p = path.find_last_of("/\\");
     return p == std::string::npos ? path : path.substr(p + 1);

@@ -26,6 +26,11 @@ public:
     // printf-style; never returns. Static because the path needs no state of
     // its own: it is the same whether reached through qel or not.
     [[noreturn]] static void error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+    // The fatal form of a failed statement: what went wrong (a result's name,
+    // or "Assertion failed."), the statement's text, the qualified operation
+    // name, and the file and line the statement stands at.
+    [[noreturn]] static void statementFailed(const std::string& what, const char* statement, const char* function,
+                                             const char* file, int line);
 
     // The part of path after its last '/' or '\\'.
     static std::string location(const std::string& path);
@@ -44,10 +49,13 @@ public:
 #define QEL_ASSERT(cond, function)                                                                             \
     do {                                                                                                       \
         if (!(cond))                                                                                           \
-            ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",             \
-                                "Assertion failed.", #cond, function,                                          \
-                                ErrorManager::location(__FILE__).c_str(), __LINE__);                           \
+            ErrorManager::statementFailed("Assertion failed.", #cond, function, __FILE__, __LINE__);           \
     } while (0)
+
+// A statement that failed with the named result, e.g.
+// QEL_STATEMENT_FAILED(hresultString(hr), "device->Reset(&pp)", "QelGraphics::reset").
+#define QEL_STATEMENT_FAILED(what, statement, function)                                                        \
+    ErrorManager::statementFailed((what), (statement), (function), __FILE__, __LINE__)
 
 // The error form: message (already formatted) and the qualified operation name.
 #define QEL_ERROR(message, function)                                                                           \

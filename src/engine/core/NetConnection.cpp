@@ -18,10 +18,8 @@ namespace {
 #define NET_CHECK(ok, statement)                                                                              \
     do {                                                                                                      \
         if (!(ok))                                                                                            \
-            ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",            \
-                                QelNetwork::getWSAErrorString(WSAGetLastError()).c_str(), statement,          \
-                                "NetConnection::NetConnection", ErrorManager::location(__FILE__).c_str(),     \
-                                __LINE__);                                                                    \
+            QEL_STATEMENT_FAILED(QelNetwork::getWSAErrorString(WSAGetLastError()), statement,                 \
+                                 "NetConnection::NetConnection");                                             \
     } while (0)
 
 bool isLoopback(const NetAddress& a) {

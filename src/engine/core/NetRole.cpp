@@ -17,8 +17,7 @@ constexpr std::uint32_t STATE_MARKER = 0xfefdfcfbu;
 
 // The assertion form for statements that are not written as C++ here.
 [[noreturn]] void assertionFailed(const char* statement, const char* function, int line) {
-    ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", "Assertion failed.",
-                        statement, function, ErrorManager::location(__FILE__).c_str(), line);
+    ErrorManager::statementFailed("Assertion failed.", statement, function, __FILE__, line);
 }
 
 NetRole* requireRole(const char* function) {

@@ -38,10 +38,9 @@ void FontGDI::createDXobject() {
     HRESULT hr = D3DXCreateFontIndirect(device, &logfont, &dxFont);
     if (FAILED(hr)) {
         dxFont = nullptr;
-        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                            ErrorManager::hresultString(hr).c_str(),
-                            "D3DXCreateFontIndirect(qel->pQelGraphics->dxDevice,&logfont,&dxFont)",
-                            "FontGDI::createDXobject", ErrorManager::location(__FILE__).c_str(), __LINE__);
+        QEL_STATEMENT_FAILED(ErrorManager::hresultString(hr),
+                             "D3DXCreateFontIndirect(qel->pQelGraphics->dxDevice,&logfont,&dxFont)",
+                             "FontGDI::createDXobject");
     }
 }
 

@@ -15,9 +15,8 @@ QEL_REGISTER_CLASS(FontQuadCacheEntry, QelBase, nullptr)
 namespace {
 
 [[noreturn]] void failedCall(HRESULT hr, const char* statement, int line) {
-    ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                        ErrorManager::hresultString(hr).c_str(), statement, "FontQuadCacheEntry::fillCache",
-                        ErrorManager::location(__FILE__).c_str(), line);
+    ErrorManager::statementFailed(ErrorManager::hresultString(hr), statement, "FontQuadCacheEntry::fillCache",
+                                  __FILE__, line);
 }
 
 } // namespace

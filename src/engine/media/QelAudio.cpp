@@ -130,10 +130,8 @@ QelAudio::QelAudio() {
     if (!opened) {
         logLine("Attempting to initialize device 0 (mute)...");
         if (!BASS_Init(0, static_cast<DWORD>(frequency), BASS_DEVICE_3D, qel->hWindowHandle, nullptr))
-            ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                                getBASSErrorString(BASS_ErrorGetCode()).c_str(),
-                                "BASS_Init(0,frequency,BASS_DEVICE_3D,qel->hWindowHandle,NULL)", "QelAudio::QelAudio",
-                                ErrorManager::location(__FILE__).c_str(), __LINE__);
+            QEL_STATEMENT_FAILED(getBASSErrorString(BASS_ErrorGetCode()),
+                                 "BASS_Init(0,frequency,BASS_DEVICE_3D,qel->hWindowHandle,NULL)", "QelAudio::QelAudio");
     }
     dumpInfo();
     logLine("Started.");

@@ -18,9 +18,7 @@ const char* const SECTION = "QelGraphics";
 
 // The fatal form of a failed device call: the result's name and the call.
 [[noreturn]] void failedCall(HRESULT hr, const char* statement, const char* function, int line) {
-    ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                        ErrorManager::hresultString(hr).c_str(), statement, function,
-                        ErrorManager::location(__FILE__).c_str(), line);
+    ErrorManager::statementFailed(ErrorManager::hresultString(hr), statement, function, __FILE__, line);
 }
 
 // Sizes tried for a window, smallest first; the last is the desktop.

@@ -22,9 +22,7 @@ constexpr const char* SECTION = "QelInput";
 // Set-up calls that fail end the program with the call's text as the statement.
 void check(HRESULT hr, const char* statement, const char* function, int line) {
     if (FAILED(hr))
-        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                            ErrorManager::hresultString(hr).c_str(), statement, function,
-                            ErrorManager::location(__FILE__).c_str(), line);
+        ErrorManager::statementFailed(ErrorManager::hresultString(hr), statement, function, __FILE__, line);
 }
 #define QEL_CHECK_DI(call, function) check((call), #call, function, __LINE__)
 

@@ -21,17 +21,14 @@ Sound::Sound(const std::string& fileName, bool bLoop, int maxPlaybacks) {
     pSample = BASS_SampleLoad(TRUE, f.pData.get(), 0, static_cast<DWORD>(f.size), static_cast<DWORD>(maxPlaybacks),
                               bassFlags | BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM);
     if (!pSample)
-        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                            QelAudio::getBASSErrorString(BASS_ErrorGetCode()).c_str(),
-                            "pSample=BASS_SampleLoad( true, f.pData, 0, f.size, maxPlaybacks, bassFlags| "
-                            "BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM )",
-                            "Sound::Sound", ErrorManager::location(__FILE__).c_str(), __LINE__);
+        QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(BASS_ErrorGetCode()),
+                             "pSample=BASS_SampleLoad( true, f.pData, 0, f.size, maxPlaybacks, bassFlags| "
+                             "BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM )",
+                             "Sound::Sound");
     info = BASS_SAMPLE{};
     if (!BASS_SampleGetInfo(pSample, &info))
-        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                            QelAudio::getBASSErrorString(BASS_ErrorGetCode()).c_str(),
-                            "BASS_SampleGetInfo(pSample,&info)", "Sound::Sound",
-                            ErrorManager::location(__FILE__).c_str(), __LINE__);
+        QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(BASS_ErrorGetCode()), "BASS_SampleGetInfo(pSample,&info)",
+                             "Sound::Sound");
     logEvent("Sound::Sound", format("\t%d Hz, %s.", static_cast<int>(info.freq), info.chans == 1 ? "mono" : "stereo"));
 }
 

@@ -15,10 +15,9 @@ SoundStream::SoundStream(const std::string& fileName, bool bLoop) : f(fileName) 
     DWORD bassFlags = bLoop ? BASS_SAMPLE_LOOP : 0;
     pStream = BASS_StreamCreateFile(TRUE, f.pData.get(), 0, static_cast<std::uint64_t>(f.size), bassFlags);
     if (!pStream)
-        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                            QelAudio::getBASSErrorString(BASS_ErrorGetCode()).c_str(),
-                            "pStream=BASS_StreamCreateFile( true, f.pData, 0, f.size, bassFlags)",
-                            "SoundStream::SoundStream", ErrorManager::location(__FILE__).c_str(), __LINE__);
+        QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(BASS_ErrorGetCode()),
+                             "pStream=BASS_StreamCreateFile( true, f.pData, 0, f.size, bassFlags)",
+                             "SoundStream::SoundStream");
 }
 
 SoundStream::~SoundStream() {

@@ -20,9 +20,7 @@ QEL_REGISTER_CLASS(Texture, QelBase, nullptr)
 namespace {
 
 [[noreturn]] void failedCall(HRESULT hr, const char* statement, const char* function, int line) {
-    ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                        ErrorManager::hresultString(hr).c_str(), statement, function,
-                        ErrorManager::location(__FILE__).c_str(), line);
+    ErrorManager::statementFailed(ErrorManager::hresultString(hr), statement, function, __FILE__, line);
 }
 
 RECT toRECT(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }

@@ -62,11 +62,10 @@ void VertexBuffer::createDXobject() {
                                            D3DFVF_QELVERTEX, D3DPOOL_MANAGED, &dxVBuffer)
                    : D3DERR_INVALIDCALL;
     if (FAILED(hr))
-        ErrorManager::error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                            ErrorManager::hresultString(hr).c_str(),
-                            "qel->pQelGraphics->dxDevice->CreateVertexBuffer( vertices*sizeof(Vertex), "
-                            "D3DUSAGE_WRITEONLY, D3DFVF_QELVERTEX, D3DPOOL_MANAGED, &dxVBuffer )",
-                            "VertexBuffer::createDXobject", ErrorManager::location(__FILE__).c_str(), __LINE__);
+        QEL_STATEMENT_FAILED(ErrorManager::hresultString(hr),
+                             "qel->pQelGraphics->dxDevice->CreateVertexBuffer( vertices*sizeof(Vertex), "
+                             "D3DUSAGE_WRITEONLY, D3DFVF_QELVERTEX, D3DPOOL_MANAGED, &dxVBuffer )",
+                             "VertexBuffer::createDXobject");
 }
 
 void VertexBuffer::upload() {
