@@ -1,5 +1,7 @@
 #include "engine/core/MD5.h"
 
+#include "engine/core/LittleEndian.h"
+
 #include <cstring>
 
 namespace {
@@ -24,17 +26,6 @@ constexpr std::uint32_t kSine[64] = {
 };
 
 inline std::uint32_t rotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-inline std::uint32_t readLE32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-inline void writeLE32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-    p[2] = std::uint8_t(v >> 16);
-    p[3] = std::uint8_t(v >> 24);
-}
 
 } // namespace
 

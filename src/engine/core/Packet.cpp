@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/NetRole.h"
 #include "engine/core/Qel.h"
 #include "engine/core/QelNetwork.h"
@@ -65,12 +66,11 @@ void Packet::doBytes(void* data, int n) {
 }
 
 void Packet::doRaw32(std::uint32_t& value) {
-    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    std::uint8_t bytes[4];
+    writeLE32(bytes, value);
     doBytes(bytes, 4);
     if (!bWriting)
-        value = static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+        value = readLE32(bytes);
 }
 
 void Packet::doUInt32(std::uint32_t& value, int maxBytes) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassInfo.h"
 #include "engine/core/DiskFile.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/MD5.h"
 
 #include <cstring>
@@ -19,17 +20,6 @@ constexpr int kDigestSize = 16;
 constexpr int kSizeFieldSize = 4;
 static_assert(sizeof kGameName <= kNameField && sizeof kVersionText <= kVersionField);
 static_assert(kNameField + kVersionField == kDigestOffset && kDigestOffset + kDigestSize == SecureBlob::HEADER_SIZE);
-
-void writeLE32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-    p[2] = std::uint8_t(v >> 16);
-    p[3] = std::uint8_t(v >> 24);
-}
-
-std::uint32_t readLE32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/core/WadReader.h"
 
 #include "engine/core/DiskFile.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/Utilities.h"
 
 #include <zlib.h>
@@ -15,9 +16,7 @@ constexpr std::int64_t INFLATE_SLACK = 1024;
 } // namespace
 
 std::int32_t WadReader::readInt(const std::uint8_t* p) {
-    std::uint32_t v = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    return static_cast<std::int32_t>(v);
+    return static_cast<std::int32_t>(readLE32(p));
 }
 
 std::int64_t WadReader::directoryBytes(const std::uint8_t* header, std::size_t n, std::int64_t fileLength,

@@ -2,6 +2,7 @@
 
 #include "engine/core/DiskFile.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/QelRandom.h"
 #include "engine/core/Utilities.h"
 #include "engine/core/WadEntry.h"
@@ -14,13 +15,7 @@
 #include <unordered_set>
 
 namespace {
-void putInt(std::uint8_t* p, std::int32_t value) {
-    std::uint32_t v = static_cast<std::uint32_t>(value);
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
+void putInt(std::uint8_t* p, std::int32_t value) { writeLE32(p, static_cast<std::uint32_t>(value)); }
 
 struct Prepared {
     std::int32_t uncompressedSize = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/DiskFile.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/LittleEndian.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Utilities.h"
 
@@ -23,20 +24,6 @@ constexpr int TGA_HEADER_SIZE = 18;
 constexpr int BMP_HEADER_SIZE = 54;
 
 std::int32_t readLE16s(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
-
-std::uint32_t readLE32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-void writeLE16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-
-void writeLE32(std::uint8_t* p, std::uint32_t v) {
-    writeLE16(p, v);
-    writeLE16(p + 2, v >> 16);
-}
 
 std::string lowerCase(std::string s) {
     toLower(s);
