@@ -84,9 +84,6 @@ void fadeEdges(std::vector<float>& samples, int rate, double seconds = 0.004);
 void normalise(std::vector<float>& samples, double peak);
 double frequencyOfMidi(double note);
 
-// Encodes interleaved float samples (-1..1) as Ogg Vorbis (VBR quality
-// -0.1 .. 1.0); serial fixes the Ogg stream serial number.
-std::vector<uint8_t> encodeVorbis(const std::vector<float>& samples, int channels, int rate, float quality, int serial);
 // The loudest sample of an Ogg Vorbis file once decoded.
 float decodedPeak(const std::vector<uint8_t>& ogg);
 // Encodes, decodes and, while the decoded peak (lossy coding overshoots
