@@ -4,12 +4,13 @@
 // folder, where the static configuration lies), runs frames over an empty
 // screen until the window is closed (SIGINT and SIGTERM close it too), and
 // shuts the engine down normally.
-#include "engine/core/Context.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/media/QelInput.h"
+#include "frontend/stack/ContextManager.h"
+#include "game/core/GlobalGame.h"
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinWindow.h"
 
@@ -61,7 +62,6 @@ int run() {
     // its final style and place.
     ShowWindow(hWnd, SW_SHOWNORMAL);
 
-    Context* root = nullptr;
     while (pumpWindowEvents()) {
         if (!qel) {
             if (GetForegroundWindow() != hWnd) {
@@ -70,13 +70,17 @@ int run() {
             }
             changeDirectory(getProgramDirectory());
             qel = new Qel(nullptr, hWnd);
-            root = new Context();
+            global = new GlobalGame();
+            global->initPreLoader();
             logEvent("WMhooks::doFrame", "Entering game loop.");
         }
-        qel->frame(root);
+        qel->frame(global->contextManager);
+        if (global->contextManager->bQuit)
+            break;
     }
 
-    delete root;
+    delete global;
+    global = nullptr;
     delete qel;
     qel = nullptr;
     destroyMainWindow(hWnd);

@@ -5,8 +5,8 @@
 #include "engine/core/Folders.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
-#include "frontend/FrontEndPaths.h"
-#include "frontend/Global.h"
+#include "frontend/global/FrontEndPaths.h"
+#include "frontend/global/Global.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinTime.h"
 

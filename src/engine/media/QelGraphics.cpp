@@ -6,7 +6,7 @@
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
-#include "frontend/FrontEndPaths.h"
+#include "frontend/global/FrontEndPaths.h"
 
 #include <cstring>
 

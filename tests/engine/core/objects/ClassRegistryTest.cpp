@@ -167,6 +167,8 @@ TEST_F(ProgramRegistry, EveryRegisteredRecordMatchesTheClassTable) {
         }
     }
 
+    // The program carries every record of the table, front end included.
+    ASSERT_EQ(registered, TABLE_SIZE);
     m->sortByName();
     EXPECT_FALSE(m->bBadClasses);
     ASSERT_EQ(static_cast<int>(m->records.size()), registered);
@@ -177,10 +179,7 @@ TEST_F(ProgramRegistry, EveryRegisteredRecordMatchesTheClassTable) {
         int row = tableRow(r->name);
         EXPECT_GT(row, lastRow) << "out of table order: " << r->name;
         lastRow = row;
-        // With the whole table registered, each index is the table's row.
-        if (registered == TABLE_SIZE) {
-            EXPECT_EQ(i, row) << r->name;
-        }
+        EXPECT_EQ(i, row) << r->name;
     }
     EXPECT_EQ(m->getByIndex(0)->name, "BasicLink");
     EXPECT_TRUE(QEL_CLASS_INFO(QelBase).isKindOf(&QEL_CLASS_INFO(BasicLink)));

@@ -1,6 +1,6 @@
 #include "engine/core/Folders.h"
-#include "frontend/FrontEndPaths.h"
-#include "frontend/Global.h"
+#include "frontend/global/FrontEndPaths.h"
+#include "frontend/global/Global.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/core/Qel.h"
 #include "engine/media/MemoryImageFile.h"
 #include "engine/media/QelGraphics.h"
-#include "frontend/FrontEndPaths.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/win32/WinWindow.h"
 

@@ -1,7 +1,7 @@
-#include "frontend/FrontEndPaths.h"
+#include "frontend/global/FrontEndPaths.h"
 
 #include "engine/core/Folders.h"
-#include "frontend/Global.h"
+#include "frontend/global/Global.h"
 
 std::string getUserDataFolder() { return getUserDataPath(true); }
 

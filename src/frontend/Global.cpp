@@ -1,3 +1,0 @@
-#include "frontend/Global.h"
-
-std::string Global::getGameName() { return "Tovmira"; }

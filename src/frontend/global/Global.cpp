@@ -1,0 +1,184 @@
+#include "frontend/global/Global.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Console.h"
+#include "engine/core/ErrorManager.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Qel.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/core/Utilities.h"
+#include "engine/media/FontQuad.h"
+#include "engine/media/QelAudio.h"
+#include "engine/media/QelGraphics.h"
+#include "engine/media/QelInput.h"
+#include "engine/media/Texture.h"
+#include "frontend/global/FrontEndPaths.h"
+#include "frontend/global/Loader.h"
+#include "frontend/screens/ContextAutoConfigure.h"
+#include "frontend/screens/ContextBackground.h"
+#include "frontend/screens/ContextLogo.h"
+#include "frontend/stack/ContextManager.h"
+#include "frontend/widgets/GUIthemeMinimal.h"
+#include "frontend/widgets/GUIthemeStandard.h"
+#include "localisation/Language.h"
+#include "platform/bass/Bass.h"
+
+#include <cmath>
+#include <cstdio>
+
+Global* global = nullptr;
+
+namespace {
+
+template <class T>
+void deleteAndClear(T*& p) {
+    delete p;
+    p = nullptr;
+}
+
+// A volume of 0..24 on the mixer's global scale of 0..10000, in single
+// precision as the sliders' steps were tuned against.
+DWORD volumeToMixer(int volume) {
+    float v = static_cast<float>(volume) / 24.0f * 10000.0f;
+    if (!(v > 0.0f))
+        return 0;
+    if (v > 10000.0f)
+        return 10000;
+    return static_cast<DWORD>(v);
+}
+
+constexpr struct {
+    int width;
+    int height;
+} VIDEO_MODES[] = {
+    {320, 240},
+    {640, 480},
+    {800, 600},
+    {1024, 768},
+};
+
+constexpr int SAMPLE_RATES[] = {11025, 22050, 44100};
+
+} // namespace
+
+Global::Global() = default;
+
+Global::~Global() {
+    // The screens point at the background, the overlay and the themes, so the
+    // stack goes before them; the music stops before its stream is freed.
+    if (qel && qel->pQelAudio)
+        qel->pQelAudio->stopMusic();
+    deleteAndClear(contextManager);
+    deleteAndClear(menuBackground);
+    deleteAndClear(menuOverlay);
+    deleteAndClear(themeStandard);
+    deleteAndClear(themeMinimal);
+    deleteAndClear(resourceHolder);
+    fontTiny = fontSmall = fontMedium = fontLarge = nullptr;
+    exitUrl.clear();
+    profiles.save();
+    gameData.addPlayTimeAndSave();
+}
+
+void Global::initPreLoader() {
+    ClassRegistry* m = ClassRegistry::instance();
+    m->sortByName();
+    QEL_ASSERT(!m->bBadClasses, "Global::initPreLoader");
+    if (!qel->bDebugLocked && qel->pConsole)
+        for (ClassInfo* record : m->records)
+            qel->pConsole->print("%d (%08x): %s", record->index, record->hash, record->name.c_str());
+
+    resourceHolder = new QelBase();
+    qel->pFileManager->useWad(getDataArchivePath());
+    Loader::registerTexture(new Texture("gfx/gui/game/progressbar.tga", 2), "gui-game-progressBar");
+    Loader::registerTexture(new Texture("gfx/gui/game/mousepointer.tga", 0), "mousePointer");
+
+    contextManager = new ContextManager();
+    contextManager->pushContext(new Loader());
+}
+
+void Global::initPostLoader() {
+    themeStandard = new GUIthemeStandard(fontSmall);
+    themeMinimal = new GUIthemeMinimal(fontTiny);
+    menuBackground = new ContextBackground();
+    menuOverlay = new Context();
+    bindResources();
+    contextManager->pushContext(new ContextLogo());
+    contextManager->pushContext(new ContextAutoConfigure());
+    logEvent("Global::initPostLoader",
+             format("Global initialization complete at t=%.3lf sec.",
+                    qel->pTimeKeeper->getPhysicalTime() - qel->pTimeKeeper->discardedTime));
+}
+
+void Global::applySettings() {
+    QelTimer& timer = qel->timer;
+    timer.setPeriod(1.0 / gameData.maxFps);
+    timer.lastTime = timer.previousTime = qel->getGameTime();
+
+    if (qel->pQelAudio && gameData.audioQuality >= 0 && gameData.audioQuality < 3)
+        qel->pQelAudio->frequency = SAMPLE_RATES[gameData.audioQuality];
+    BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, volumeToMixer(gameData.soundVolume));
+    DWORD music = volumeToMixer(gameData.musicVolume);
+    BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, music);
+    BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, music);
+
+    if (QelGraphics* graphics = qel->pQelGraphics) {
+        int width = graphics->desktopWidth;
+        int height = graphics->desktopHeight;
+        if (gameData.videoMode >= 0 && gameData.videoMode < 4) {
+            width = VIDEO_MODES[gameData.videoMode].width;
+            height = VIDEO_MODES[gameData.videoMode].height;
+        }
+        graphics->changePresentationParameters(width, height, gameData.bFullScreen, gameData.bVSync,
+                                               gameData.bBilinearFilter);
+        graphics->bTextShadow = gameData.detailLevel >= 1 && !graphics->bBrokenAlphaOp;
+    }
+
+    if (qel->pQelInput) {
+        float quotient = static_cast<float>(gameData.mouseSpeed / 4.0);
+        qel->pQelInput->sensitivity = static_cast<float>(quotient + 0.5f);
+    }
+}
+
+std::string Global::formatNumber(int value) {
+    // The digits of the magnitude, in 64 bits so that INT_MIN has one.
+    long long magnitude = value;
+    bool bNegative = magnitude < 0;
+    if (bNegative)
+        magnitude = -magnitude;
+    std::string text = format("%lld", magnitude);
+    std::string separator = ",";
+    if (qel && qel->pLanguage && qel->pLanguage->currentLanguage >= 0)
+        separator = qel->pLanguage->getString(StringId::THOUSANDSEPARATOR);
+    for (size_t n = 3; text.size() > n; n += 3 + separator.size())
+        text.insert(text.size() - n, separator);
+    return bNegative ? "-" + text : text;
+}
+
+void Global::verifyFontCompleteness(FontQuad* font) {
+    Language* language = qel->pLanguage;
+    for (int lang = 0; lang < 4; ++lang)
+        for (int id = 0; id < STRING_MAX; ++id) {
+            std::string text = language->texts[lang][id];
+            for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
+                std::uint16_t symbol = font->getSymbol(text, pos);
+                if (symbol == 32 || symbol == 30)
+                    continue;
+                if (!font->hasGlyph(symbol))
+                    QEL_ERROR(format("Font is missing character %c (0x%02x), needed for string %d-%d (%s).",
+                                     static_cast<char>(symbol), static_cast<unsigned>(symbol & 0xff), lang, id,
+                                     text.c_str()),
+                              "Global::verifyFontCompleteness");
+            }
+        }
+}
+
+std::string Global::getGameName() { return "Tovmira"; }
+
+std::string Global::getDataArchivePath() { return "./" + getGameName() + ".dat"; }
+
+D3DXVECTOR3 globeDirection(float longitude, float latitude) {
+    return D3DXVECTOR3{std::cos(latitude) * std::sin(longitude), std::sin(latitude),
+                       -std::cos(latitude) * std::cos(longitude)};
+}

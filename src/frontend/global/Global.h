@@ -1,0 +1,85 @@
+#pragma once
+// The game's global object: one instance, reached through the process-wide
+// pointer `global`, made by the application shell on the first frame after
+// the engine and deleted before it. It owns the persistent game record, the
+// profiles, the screen stack, the shared menu background and overlay, the two
+// GUI themes and the holder of every loaded resource (the fonts among them).
+// The members made by the two halves of start-up (initPreLoader before the
+// loader, initPostLoader after it) are null until then; the destructor copes
+// with any of them being null. Abstract: the game supplies bindResources.
+// Main thread only.
+#include "frontend/global/GlobalData.h"
+#include "frontend/global/ProfileManager.h"
+#include "platform/d3d8/D3DXVector.h"
+
+#include <string>
+
+class Context;
+class ContextBackground;
+class ContextManager;
+class FontQuad;
+class GUIthemeMinimal;
+class GUIthemeStandard;
+class QelBase;
+
+class Global {
+public:
+    // Loads the record, then the profiles (defaults when either is missing or
+    // damaged).
+    Global();
+    // Deletes the screens and what they point at, the screen stack, the
+    // resources; saves the profiles, then the record with this run's play time.
+    virtual ~Global();
+    Global(const Global&) = delete;
+    Global& operator=(const Global&) = delete;
+
+    // Called once by initPostLoader after the themes and the menu contexts
+    // exist: the game binds its resources and pushes its first screens.
+    virtual void bindResources() = 0;
+
+    // Before the loader: the class registry sorted, the resource holder, the
+    // data archive, the progress-bar and pointer textures, the screen stack
+    // with the loader pushed.
+    void initPreLoader();
+    // After the loader's last step: themes, menu contexts, the game's
+    // screens, the logo, the crash report when a crash log exists, and the
+    // graphics auto-configuration.
+    void initPostLoader();
+    // Pushes the record's settings into the engine: frame pacing, sample
+    // rate, volumes, display, text shadows, mouse sensitivity.
+    void applySettings();
+
+    // The value with the current language's thousands separator ("1,000").
+    // A negative value is its magnitude with '-' in front ("-1,000").
+    static std::string formatNumber(int value);
+    // Fatal when the font lacks a glyph any text of the first four languages
+    // needs.
+    static void verifyFontCompleteness(FontQuad* font);
+    // The game's internal name, "Tovmira": the stem of the configuration,
+    // log, record and crash file names.
+    static std::string getGameName();
+    // "./Tovmira.dat".
+    static std::string getDataArchivePath();
+
+    GlobalData gameData;
+    ProfileManager profiles;
+    FontQuad* fontTiny = nullptr;   // child of resourceHolder
+    FontQuad* fontSmall = nullptr;  // child of resourceHolder
+    FontQuad* fontMedium = nullptr; // child of resourceHolder
+    FontQuad* fontLarge = nullptr;  // child of resourceHolder
+    ContextManager* contextManager = nullptr; // owned
+    ContextBackground* menuBackground = nullptr; // owned
+    Context* menuOverlay = nullptr;              // owned
+    GUIthemeStandard* themeStandard = nullptr;   // owned
+    GUIthemeMinimal* themeMinimal = nullptr;     // owned
+    QelBase* resourceHolder = nullptr;           // owned
+    // Opened by the shell after the engine has stopped; written by link buttons.
+    std::string exitUrl;
+};
+
+// The game's global object; null before the first frame and after shutdown.
+extern Global* global;
+
+// The unit vector of a point on the globe (angles in radians):
+// (cos(lat) sin(lon), sin(lat), -cos(lat) cos(lon)).
+D3DXVECTOR3 globeDirection(float longitude, float latitude);

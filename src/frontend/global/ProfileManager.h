@@ -1,0 +1,6 @@
+#pragma once
+// Placeholder for the player profiles; replaced by their own implementation.
+class ProfileManager {
+public:
+    void save() {}
+};

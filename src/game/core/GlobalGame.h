@@ -1,0 +1,10 @@
+#pragma once
+// The game's global object. For now it only pushes the main menu once the
+// loader has finished.
+#include "frontend/global/Global.h"
+
+class GlobalGame : public Global {
+public:
+    GlobalGame() = default;
+    void bindResources() override;
+};
