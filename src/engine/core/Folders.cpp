@@ -48,6 +48,8 @@ std::string getProgramDirectory() {
     return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
+std::string getProgramPath() { return readProgramPath(); }
+
 void changeDirectory(const std::string& path) { SetCurrentDirectoryA(path.c_str()); }
 
 std::string getCurrentDirectory() {

@@ -19,6 +19,8 @@ std::string getCommonAppDataPath();
 void createSharedDirectory(const std::string& path);
 // The folder of the running executable, without a trailing separator.
 std::string getProgramDirectory();
+// The full path of the running executable.
+std::string getProgramPath();
 // Makes path the current folder; a failure is ignored.
 void changeDirectory(const std::string& path);
 // The current folder, or "Unknown" when it cannot be read; never empty.
