@@ -183,3 +183,19 @@ std::string formatDateStamp(std::int64_t time) {
     size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H.%M.%S", calendar);
     return std::string(buffer, length);
 }
+
+float clampUnit(float value) {
+    // NaN compares false, so it lands on 0.
+    if (!(value > 0))
+        return 0;
+    return value < 1 ? value : 1;
+}
+
+std::uint32_t secondsToMilliseconds(double seconds) {
+    double ms = seconds * 1000;
+    if (!(ms > 0))
+        return 0;
+    if (ms >= 4294967295.0)
+        return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(ms);
+}

@@ -48,6 +48,13 @@ constexpr int INTERPOLATE_PARABOLA_THERE_AND_BACK = 9;
 // unchanged. out may be from or to.
 void vectorInterpolate(const D3DXVECTOR3& from, const D3DXVECTOR3& to, int mode, float t, D3DXVECTOR3& out);
 
+// value held to 0..1; NaN gives 0. For volumes and fractions from outside
+// before they are scaled or converted.
+float clampUnit(float value);
+// seconds as whole milliseconds (truncated), held to 0..0xFFFFFFFF; negative
+// and NaN give 0. For fade and slide times handed to the mixer.
+std::uint32_t secondsToMilliseconds(double seconds);
+
 // The UTC calendar time as "YYYY-MM-DD HH.MM.SS" (dots between the time
 // fields, so it fits in file names); empty for a time the calendar cannot
 // hold.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 TEST(Format, LongResultsComeOutWhole) {
@@ -196,6 +197,26 @@ TEST(Colors, LerpTruncatesEachChannelAndHoldsItToItsRange) {
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<std::uint32_t>(UColor::lerp(c.a, c.b, c.t)), c.expected)
             << std::hex << c.a << " " << c.b << " " << c.t;
+}
+
+TEST(Ranges, MillisecondsTruncateAndHoldToThirtyTwoBits) {
+    const struct {
+        double seconds;
+        std::uint32_t ms;
+    } cases[] = {
+        {0, 0},
+        {1.5, 1500},
+        {0.0009, 0},
+        {-0.5, 0},
+        {std::nan(""), 0},
+        {4294967.295, 4294967295u},
+        {4294967.2949, 4294967294u},
+        {1e300, 4294967295u},
+        {HUGE_VAL, 4294967295u},
+        {-HUGE_VAL, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(secondsToMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
 TEST(DateStamp, FormatsUtcWithDotsBetweenTimeFields) {
