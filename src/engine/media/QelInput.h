@@ -47,7 +47,8 @@ public:
     // The character of a keyboard slot with the current layout (Shift only), else 0.
     int keyToAscii(int slot);
     // Captures (with the click's client pixel position, or (0,0,0) to leave
-    // the pointer) or releases the mouse.
+    // the pointer) or releases the mouse; a release clears both frames'
+    // button records, so no click is held over while the mouse is free.
     void acquireMouse(bool acquire, D3DXVECTOR3 windowPos);
     bool anyMouseClick();
 

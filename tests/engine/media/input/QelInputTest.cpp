@@ -252,6 +252,40 @@ TEST_F(Input, CapturingACapturedMouseChangesNothing) {
     EXPECT_EQ(in->mousePos.y, 432); // y up from the bottom
 }
 
+// A click in the frame in which the pointer leaves the window: the mouse is
+// freed, and the click must not read as new in every frame after it (each
+// skippable screen would be skipped at once, each button fire every frame).
+TEST_F(Input, AClickInTheFrameThatFreesTheMouseIsNotHeldOver) {
+    QelInput* in = start();
+    in->bReleaseMouseOnLeave = true;
+    frame();
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&click);
+    motion(1000, 0);
+    frame();
+    ASSERT_FALSE(in->bMouseAcquired);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_FALSE(in->anyMouseClick()) << f;
+        EXPECT_FALSE(in->isMouseButtonDown(0)) << f;
+        frame();
+    }
+    // Let go and captured again, a new click is a click once.
+    SDL_Event up = click;
+    up.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&up);
+    frame();
+    in->acquireMouse(true, D3DXVECTOR3{0, 0, 0});
+    frame();
+    EXPECT_FALSE(in->anyMouseClick());
+    SDL_PushEvent(&click);
+    frame();
+    EXPECT_TRUE(in->isMouseButtonPressedNow(0));
+    frame();
+    EXPECT_FALSE(in->anyMouseClick());
+}
+
 TEST_F(Input, ReleasingTheMouseLeavesTheSystemCursorWhereThePointerWas) {
     SDL_Window* window = SDL_CreateWindow("input", 0, 0, 640, 480, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
