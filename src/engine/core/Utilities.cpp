@@ -191,6 +191,14 @@ float clampUnit(float value) {
     return value < 1 ? value : 1;
 }
 
+float lerpClamped(float a, float b, float t) { return a + (b - a) * clampUnit(t); }
+
+float unlerpClamped(float a, float b, float x) { return clampUnit((x - a) / (b - a)); }
+
+float remapClamped(float a, float b, float from, float to, float x) {
+    return lerpClamped(a, b, unlerpClamped(from, to, x));
+}
+
 std::uint32_t secondsToMilliseconds(double seconds) {
     double ms = seconds * 1000;
     if (!(ms > 0))
