@@ -281,6 +281,11 @@ void QelInput::acquireMouse(bool acquire, D3DXVECTOR3 windowPos) {
     setCursorClientPos(qel->hWindowHandle, cx, cy);
 }
 
+const std::string& QelInput::keyName(int k) const {
+    static const std::string none;
+    return isKeySlot(k) ? keyNames[k] : none;
+}
+
 bool QelInput::anyMouseClick() {
     for (int b = 0; b < 4; ++b)
         if (isMouseButtonPressedNow(b))

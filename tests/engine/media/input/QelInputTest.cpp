@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -86,6 +88,27 @@ TEST_F(Input, KeysAreSlotsWithThePreviousFrameBesideThem) {
     EXPECT_TRUE(in->isKeyDown(DIK_A));
     EXPECT_FALSE(in->isKeyPressedNow(DIK_A));
     EXPECT_EQ(in->getNewKey(), 0);
+}
+
+// Key bindings are read back from the record as plain numbers; a damaged
+// one must not read beside the slot arrays.
+TEST_F(Input, SlotsOutsideTheTableAreNeverHeldAndHaveNoName) {
+    QelInput* in = start();
+    std::memset(in->keys, 0x80, sizeof in->keys);
+    std::memset(in->prevKeys, 0, sizeof in->prevKeys);
+    in->keyNames[0] = "none";
+    in->keyNames[NUMKEYS - 1] = "last";
+    for (int k : {0, DIK_A, NUMKEYS - 1}) {
+        EXPECT_TRUE(in->isKeyDown(k)) << k;
+        EXPECT_TRUE(in->isKeyPressedNow(k)) << k;
+    }
+    EXPECT_EQ(in->keyName(0), "none");
+    EXPECT_EQ(in->keyName(NUMKEYS - 1), "last");
+    for (int k : {-1, NUMKEYS, NUMKEYS + 1, 100000, INT_MIN, INT_MAX}) {
+        EXPECT_FALSE(in->isKeyDown(k)) << k;
+        EXPECT_FALSE(in->isKeyPressedNow(k)) << k;
+        EXPECT_EQ(in->keyName(k), "") << k;
+    }
 }
 
 TEST_F(Input, HeldKeyRepeatsAfterTheDelayAndThenAtTheRate) {
