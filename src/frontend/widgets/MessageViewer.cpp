@@ -19,7 +19,9 @@ constexpr int DEFAULT_LOGICAL_WIDTH = 640;
 // Lines keep a margin of five units on either side.
 constexpr int WIDTH_MARGIN = 10;
 
-double engineClock() { return qel ? qel->timer.lastTime : 0.0; }
+double engineClock() {
+    return qel ? qel->timer.lastTime : 0.0;
+}
 
 std::uint32_t scaledChannel(std::uint32_t channel, float factor) {
     const float v = static_cast<float>(channel) * factor;
@@ -34,7 +36,8 @@ UColor scaleColor(UColor color, float factor) {
 }
 
 MessageViewer::MessageViewer()
-    : maxWidth((qel && qel->pQelGraphics ? qel->pQelGraphics->logicalWidth : DEFAULT_LOGICAL_WIDTH) - WIDTH_MARGIN),
+    : maxWidth((qel && qel->pQelGraphics ? qel->pQelGraphics->logicalWidth : DEFAULT_LOGICAL_WIDTH) -
+               WIDTH_MARGIN),
       lineSpacing(-static_cast<float>(global->fontMedium->lineHeight)), pFont(global->fontMedium) {}
 
 MessageViewer::~MessageViewer() = default;
@@ -67,13 +70,15 @@ void MessageViewer::tick(double, double) {
 void MessageViewer::render() {
     if (bHidden || fade <= 0)
         return;
-    const UColor shown = color.withAlpha(static_cast<std::uint32_t>(static_cast<float>(color.alpha()) * fade));
+    const UColor shown =
+        color.withAlpha(static_cast<std::uint32_t>(static_cast<float>(color.alpha()) * fade));
     float anchorY = y;
     if (bGrowUpward)
         anchorY = y - (static_cast<float>(lines.size()) - 1.0f) * lineSpacing;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool bOlder = i + 1 < lines.size();
-        pFont->print(x, anchorY, z, bDimOlder && bOlder ? scaleColor(shown, 0.5f) : shown, alignment, lines[i]);
+        pFont->print(x, anchorY, z, bDimOlder && bOlder ? scaleColor(shown, 0.5f) : shown, alignment,
+                     lines[i]);
         anchorY += lineSpacing;
     }
 }

@@ -37,7 +37,7 @@ public:
     // The step from one line to the next; negative is downward.
     float lineSpacing = 0;
     UColor color{0xffffffffu};
-    int alignment = 4; // font flags: centred
+    int alignment = 4;   // font flags: centred
     double lifetime = 0; // seconds after the last message; 0: forever
     bool bGrowUpward = false;
     bool bDimOlder = false;

@@ -31,11 +31,11 @@ public:
 
     bool bRemoveWhenDone = true;
     bool bShadow = true;
-    double delay = 0;          // seconds before the label shows
+    double delay = 0;           // seconds before the label shows
     double lifetime = 999999.0; // seconds it lives after the delay
-    double fadeIn = 0;         // seconds of fade-in at the start (0: none)
-    double fadeOut = 0;        // seconds of fade-out at the end (0: none)
-    int alignment = 5;         // font flags: centred on the position
+    double fadeIn = 0;          // seconds of fade-in at the start (0: none)
+    double fadeOut = 0;         // seconds of fade-out at the end (0: none)
+    int alignment = 5;          // font flags: centred on the position
     FontQuad* pFont = nullptr;
     std::string text;
     double age = 0; // seconds lived since the delay ran out

@@ -1,10 +1,10 @@
 // The message viewer's lines, log and fade, without a display: the global
 // object's medium font has no glyphs, so every character is ten units wide.
+#include "frontend/widgets/MessageViewer.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/media/FontQuad.h"
 #include "frontend/global/Global.h"
-#include "frontend/widgets/MessageViewer.h"
 
 #include "support/ScratchFolder.h"
 
@@ -86,9 +86,9 @@ TEST_F(Viewer, MessagesBecomeDisplayLines) {
     v.addMessage(M + "{ff0000}Err:" + M + "{000001} ok");
     v.addMessage("wrapped into several lines here");
     const std::vector<std::string> expected = {
-        "First", "second", "",                  // '|' breaks; an empty message is an empty line
-        "Err:", " ok",                          // each colour run is a line of its own
-        "wrapped", "into", "several", "lines here", // wrapped at 100 units
+        "First",   "second", "",                      // '|' breaks; an empty message is an empty line
+        "Err:",    " ok",                             // each colour run is a line of its own
+        "wrapped", "into",   "several", "lines here", // wrapped at 100 units
     };
     EXPECT_EQ(v.lines, expected);
     EXPECT_EQ(v.lastMessageTime, 42.5);

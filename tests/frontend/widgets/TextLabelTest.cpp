@@ -1,7 +1,7 @@
 // A label's timing: delay, fades and the end of its lifetime.
+#include "frontend/widgets/TextLabel.h"
 #include "engine/core/Qel.h"
 #include "engine/media/FontQuad.h"
-#include "frontend/widgets/TextLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,9 @@ TEST_F(TextLabelTiming, WaitsFadesInAndOutThenGoes) {
         double age;
         std::uint32_t alpha;
     } steps[] = {
-        {0.75, 0, 255},  {0.5, 0, 255},  {0.25, 0, 255}, // waiting
-        {0, 0.25, 127},  {0, 0.5, 255},  {0, 0.75, 255}, // fading in
-        {0, 2.5, 255},   {0, 2.75, 127}, {0, 3, 0},     // fading out
+        {0.75, 0, 255}, {0.5, 0, 255},  {0.25, 0, 255}, // waiting
+        {0, 0.25, 127}, {0, 0.5, 255},  {0, 0.75, 255}, // fading in
+        {0, 2.5, 255},  {0, 2.75, 127}, {0, 3, 0},      // fading out
     };
     int i = 0;
     for (const Step& s : steps) {

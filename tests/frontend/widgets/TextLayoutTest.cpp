@@ -29,8 +29,7 @@ std::ostream& operator<<(std::ostream& o, const Segment& s) {
     return o << "{\"" << s.text << "\", " << std::hex << s.color << std::dec << "}";
 }
 
-template <class T>
-std::vector<T*> children(const QelBase& parent) {
+template <class T> std::vector<T*> children(const QelBase& parent) {
     std::vector<T*> out;
     for (BasicLink* l = parent.first; l; l = l->next)
         out.push_back(static_cast<T*>(static_cast<QelBase*>(l)));
@@ -146,14 +145,22 @@ TEST_F(TextLayout, ColoursCarryIntoTheNextLine) {
         int maxWidth;
         std::vector<Line> lines;
     } cases[] = {
-        {"across a wrap", M + "{00ff00}green words|more", 1000,
+        {"across a wrap",
+         M + "{00ff00}green words|more",
+         1000,
          {{{"green words", 0xFF00FF00u}}, {{"more", 0xFF00FF00u}}}},
         // The marker wraps onto a line of its own, which has no segments.
-        {"a marker alone on a line", "one " + M + "{0000ff} two", 30,
+        {"a marker alone on a line",
+         "one " + M + "{0000ff} two",
+         30,
          {{{"one", DEFAULT}}, {}, {{"two", 0xFF0000FFu}}}},
-        {"a marker with nothing after it keeps the colour", M + "{ff0000}red" + M + "|next", 1000,
+        {"a marker with nothing after it keeps the colour",
+         M + "{ff0000}red" + M + "|next",
+         1000,
          {{{"red", 0xFFFF0000u}}, {{"next", 0xFFFF0000u}}}},
-        {"a marker with a brace alone keeps the colour", M + "{ff0000}red" + M + "{|next", 1000,
+        {"a marker with a brace alone keeps the colour",
+         M + "{ff0000}red" + M + "{|next",
+         1000,
          {{{"red", 0xFFFF0000u}}, {{"next", 0xFFFF0000u}}}},
         {"a marker cut short at the end of the text", "tail" + M + "{ff", 1000, {{{"tail", DEFAULT}}}},
     };
