@@ -31,7 +31,10 @@ class Viewer : public testing::Test {
 protected:
     void SetUp() override {
         setenv("TOV_NO_DIALOGS", "1", 1);
+        // The log of a data folder from U3_APP_DATA_PATH lies in the current folder.
         dir = testsupport::makeScratchDataFolder("viewer");
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
         engine = std::make_unique<Qel>(QelWithoutServices{});
         engine->pLogger = new Logger();
         font.spaceWidth = 10;
@@ -47,6 +50,7 @@ protected:
         engine.reset();
         qel = nullptr;
         unsetenv("U3_APP_DATA_PATH");
+        std::filesystem::current_path(previous);
         fs::remove_all(dir);
     }
     std::string logText() {
@@ -57,6 +61,7 @@ protected:
     }
 
     fs::path dir;
+    fs::path previous;
     std::unique_ptr<Qel> engine;
     FontQuad font;
     std::unique_ptr<TestGlobal> game;

@@ -3,22 +3,38 @@
 #include "engine/core/Qel.h"
 #include "engine/media/FontQuad.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
 
 constexpr double DT = 0.05;
 
-// Renderables count their updates in the engine object.
+// Renderables count their updates in the engine object, whose shutdown
+// writes a log into the data folder.
 class TextLabelTiming : public testing::Test {
 protected:
+    void SetUp() override {
+        // The log of a data folder from U3_APP_DATA_PATH lies in the current folder.
+        dir = testsupport::makeScratchDataFolder("label");
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        engine = std::make_unique<Qel>(QelWithoutServices{});
+    }
     void TearDown() override {
         engine.reset();
         qel = nullptr;
+        unsetenv("U3_APP_DATA_PATH");
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
     }
-    std::unique_ptr<Qel> engine = std::make_unique<Qel>(QelWithoutServices{});
+    std::filesystem::path dir;
+    std::filesystem::path previous;
+    std::unique_ptr<Qel> engine;
 };
 
 TEST_F(TextLabelTiming, DefaultsLiveAlmostForever) {
