@@ -58,8 +58,7 @@ TEST_F(TextLabelTiming, DefaultsLiveAlmostForever) {
     screen.tick(0, DT); // reaches the end
     EXPECT_EQ(label->age, 999999.0);
     EXPECT_EQ(screen.first, label);
-    screen.tick(0, DT); // marked dead
-    screen.tick(0, DT); // destroyed by the walk
+    screen.tick(0, DT); // marked dead and destroyed by the walk
     EXPECT_EQ(screen.first, nullptr);
 }
 
@@ -93,8 +92,8 @@ TEST_F(TextLabelTiming, WaitsFadesInAndOutThenGoes) {
         EXPECT_EQ(label->color.alpha(), s.alpha);
     }
     EXPECT_FALSE(label->bDead);
-    screen.tick(0, 0.25); // the tick after its age reached the lifetime
-    EXPECT_TRUE(label->bDead);
+    // The tick after its age reached the lifetime marks it dead, and the
+    // walk that ran it destroys it.
     screen.tick(0, 0.25);
     EXPECT_EQ(screen.first, nullptr);
 }
