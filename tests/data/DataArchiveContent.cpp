@@ -371,6 +371,39 @@ TEST_F(DataArchive, VorlackColoursShareOneLayoutAndFlappingChainsHaveFrames) {
     }
 }
 
+// The window loads its icon from beside the program before the archive is
+// mounted: a 32-bit BMP whose fourth byte is alpha, named in the masks of a
+// version 4 header, square, with a shaped (partly transparent) outline.
+TEST_F(DataArchive, WindowIconIsAnAlphaBmpBesideTheProgram) {
+    const std::string file = std::string(TOV_BIN_DIR) + "/Tovmira-icon.bmp";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in.good()) << file;
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(b.size(), 122u);
+    auto u16 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    EXPECT_TRUE(b[0] == 'B' && b[1] == 'M');
+    EXPECT_EQ(u32(2), b.size());
+    EXPECT_EQ(u32(14), 108u) << "version 4 info header";
+    const int32_t width = int32_t(u32(18)), height = int32_t(u32(22));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64) << "square, bottom row first";
+    EXPECT_EQ(u16(26), 1u);
+    EXPECT_EQ(u16(28), 32u);
+    EXPECT_EQ(u32(30), 3u) << "channel masks given";
+    EXPECT_EQ(u32(54), 0x00ff0000u);
+    EXPECT_EQ(u32(58), 0x0000ff00u);
+    EXPECT_EQ(u32(62), 0x000000ffu);
+    EXPECT_EQ(u32(66), 0xff000000u);
+    const size_t offset = u32(10);
+    ASSERT_EQ(offset + size_t(width) * size_t(height) * 4, b.size());
+    auto alpha = [&](int x, int y) { return b[offset + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4 + 3]; };
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{width - 1, 0}, std::pair{0, height - 1}, std::pair{width - 1, height - 1}})
+        EXPECT_EQ(alpha(x, y), 0) << "corner " << x << "," << y;
+    EXPECT_EQ(alpha(width / 2, height / 2), 255);
+    EXPECT_FALSE(files.exists("Tovmira-icon.bmp")) << "the icon is not part of the archive";
+}
+
 // Texts are UTF-8 in the language files with \\ and \xHH escapes; the
 // game's strings are their cp1252 bytes.
 std::set<int> textSymbols(const std::string& file) {
@@ -559,8 +592,14 @@ TEST_F(DataArchive, GeneratorRepeatsItsOutputByteForByte) {
     ASSERT_TRUE(std::filesystem::exists(tool));
     std::string again = scratch + "/again";
     std::string command = "'" + tool.string() + "' '" + std::string(TOV_TESTS_DIR) + "/../assets' '" + again + "' '" +
-                          scratch + "/sheet.png' > /dev/null";
+                          scratch + "/sheet.png' '" + scratch + "/icon.bmp' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto readAll = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(readAll(std::string(TOV_BIN_DIR) + "/Tovmira-icon.bmp") == readAll(scratch + "/icon.bmp"))
+        << "the icon differs between runs";
     auto first = filesBelow(built), second = filesBelow(again);
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [name, bytes] : first) {
