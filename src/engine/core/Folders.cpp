@@ -48,6 +48,8 @@ std::string getProgramDirectory() {
     return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
+std::string getProgramPath() { return readProgramPath(); }
+
 void changeDirectory(const std::string& path) { SetCurrentDirectoryA(path.c_str()); }
 
 std::string getCurrentDirectory() {
@@ -67,3 +69,5 @@ bool fileExists(const std::string& path) {
 }
 
 void copyFile(const std::string& from, const std::string& to) { CopyFileA(from.c_str(), to.c_str(), FALSE); }
+
+bool deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }

@@ -19,6 +19,8 @@ std::string getCommonAppDataPath();
 void createSharedDirectory(const std::string& path);
 // The folder of the running executable, without a trailing separator.
 std::string getProgramDirectory();
+// The full path of the running executable.
+std::string getProgramPath();
 // Makes path the current folder; a failure is ignored.
 void changeDirectory(const std::string& path);
 // The current folder, or "Unknown" when it cannot be read; never empty.
@@ -28,3 +30,6 @@ std::string getCurrentDirectory();
 bool fileExists(const std::string& path);
 // Copies a file over the target; a failure is ignored.
 void copyFile(const std::string& from, const std::string& to);
+// Removes the file at path; a folder is never removed. False when nothing was
+// removed (a missing file included), which callers cleaning up may ignore.
+bool deleteFile(const std::string& path);

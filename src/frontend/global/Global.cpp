@@ -65,6 +65,7 @@ constexpr int SAMPLE_RATES[] = {11025, 22050, 44100};
 Global::Global() = default;
 
 Global::~Global() {
+    bShuttingDown = true;
     // The screens point at the background, the overlay and the themes, so the
     // stack goes before them; the music stops before its stream is freed.
     if (qel && qel->pQelAudio)
@@ -77,6 +78,12 @@ Global::~Global() {
     deleteAndClear(resourceHolder);
     fontTiny = fontSmall = fontMedium = fontLarge = nullptr;
     exitUrl.clear();
+    if (pendingFullScreenRestore) {
+        gameData.bFullScreen = *pendingFullScreenRestore;
+        if (qel && qel->pQelGraphics)
+            qel->pQelGraphics->bFullScreen = *pendingFullScreenRestore;
+        pendingFullScreenRestore.reset();
+    }
     profiles.save();
     gameData.addPlayTimeAndSave();
 }

@@ -12,6 +12,7 @@
 #include "frontend/global/ProfileManager.h"
 #include "platform/d3d8/D3DXVector.h"
 
+#include <optional>
 #include <string>
 
 class Context;
@@ -75,6 +76,13 @@ public:
     QelBase* resourceHolder = nullptr;           // owned
     // Opened by the shell after the engine has stopped; written by link buttons.
     std::string exitUrl;
+    // Set while the destructor runs: screens freed then only free, and delete
+    // no files, apply no settings, start no music and send nothing.
+    bool bShuttingDown = false;
+    // A full-screen choice a screen switched off only for its own time: the
+    // destructor writes it back into the record and the graphics
+    // configuration before either is saved, however the program ends.
+    std::optional<bool> pendingFullScreenRestore;
 };
 
 // The game's global object; null before the first frame and after shutdown.

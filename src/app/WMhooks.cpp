@@ -1,0 +1,97 @@
+#include "app/WMhooks.h"
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Folders.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Qel.h"
+#include "engine/core/Utilities.h"
+#include "engine/media/QelInput.h"
+#include "frontend/stack/ContextManager.h"
+#include "game/core/GlobalGame.h"
+#include "platform/win32/WinShell.h"
+#include "platform/win32/WinWindow.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+
+HWND mainWindow = nullptr;
+
+// The exit link is one the program built: a web address, or the name of a
+// document beside the executable, which the desktop opens by its full path.
+std::string resolveExitLink(const std::string& link) {
+    if (link.find("://") != std::string::npos)
+        return link;
+    return getProgramDirectory() + "/" + link;
+}
+
+bool frame() {
+    if (!qel) {
+        if (GetForegroundWindow() != mainWindow)
+            return true;
+        changeDirectory(getProgramDirectory());
+        qel = new Qel(nullptr, mainWindow);
+        global = new GlobalGame();
+        global->initPreLoader();
+        logEvent("WMhooks::doFrame", "Entering game loop.");
+    }
+    qel->frame(global->contextManager);
+    return !global->contextManager->bQuit;
+}
+
+} // namespace
+
+namespace WMhooks {
+
+void setMainWindow(HWND hWnd) { mainWindow = hWnd; }
+
+bool doFrame() {
+    try {
+        return frame();
+    } catch (const std::exception& e) {
+        QEL_ERROR(format("Unhandled exception: %s", e.what()), "WMhooks::doFrame");
+    } catch (...) {
+        QEL_ERROR("Unhandled exception.", "WMhooks::doFrame");
+    }
+}
+
+void windowFocusLost() {
+    if (!qel)
+        return;
+    logEvent("WMhooks::windowFocusLost", "Window focus lost.");
+    qel->bWindowActive = false;
+}
+
+void windowFocusGained() {
+    if (!qel)
+        return;
+    logEvent("WMhooks::windowFocusGained", "Window focus gained.");
+    qel->bWindowActive = true;
+}
+
+void charInput(int character) {
+    if (qel && qel->pQelInput)
+        qel->pQelInput->typedChar = character;
+}
+
+void mouseDown(int x, int y) {
+    if (qel && qel->pQelInput)
+        qel->pQelInput->acquireMouse(true, D3DXVECTOR3{static_cast<float>(x), static_cast<float>(y), 0});
+}
+
+void shutdown() {
+    if (!global)
+        return;
+    std::string link = global->exitUrl;
+    delete global;
+    global = nullptr;
+    if (qel) {
+        delete qel;
+        qel = nullptr;
+    }
+    if (!link.empty())
+        ShellExecuteA(nullptr, nullptr, resolveExitLink(link).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+} // namespace WMhooks

@@ -1,0 +1,92 @@
+#pragma once
+// The real program started as a child process, the way a player starts it:
+// build/bin/tovmira from its own folder, on the test's display, with the
+// data folder and any extra environment the test gives.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class ProgramProcess {
+public:
+    // Starts the program with the arguments; environment entries "NAME=value"
+    // are set in the child only.
+    ProgramProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+        std::string program = std::string(TOV_BIN_DIR) + "/tovmira";
+        pid = fork();
+        if (pid == 0) {
+            for (const std::string& entry : environment)
+                putenv(const_cast<char*>(entry.c_str()));
+            setenv("TOV_NO_DIALOGS", "1", 1);
+            if (chdir(TOV_BIN_DIR) != 0)
+                _exit(126);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~ProgramProcess() {
+        if (pid > 0 && !bExited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // Waits up to the time for the exit; true with the status in status.
+    bool waitExit(std::chrono::milliseconds limit) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!bExited && std::chrono::steady_clock::now() < end) {
+            int wstatus = 0;
+            if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+                bExited = true;
+                status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return bExited;
+    }
+    void kill9() {
+        kill(pid, SIGKILL);
+        waitExit(std::chrono::seconds(5));
+    }
+
+    pid_t pid = -1;
+    bool bExited = false;
+    int status = -1;
+};
+
+inline std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits until the file holds the text (true) or the time runs out.
+inline bool waitForText(const std::filesystem::path& path, const std::string& text,
+                        std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (readWholeFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace testsupport
