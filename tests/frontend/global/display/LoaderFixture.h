@@ -105,8 +105,19 @@ protected:
         delete qel;
         qel = nullptr;
     }
+    // One frame of the program. Tests run side by side on one display, so
+    // another test's window may take the focus at any time: after the
+    // window's events the test's window is brought to the front again, as a
+    // player would click into it, and buttons the test holds are reported
+    // held again (losing the focus releases them).
     void frame() {
         pumpWindowEvents();
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&focus);
+        for (Uint8 button : heldButtons)
+            pushButton(button, true);
         qel->frame(global->contextManager);
     }
     // Frames until the condition holds; false after the limit.
@@ -131,7 +142,13 @@ protected:
         SDL_PushEvent(&e);
         frame();
     }
-    static void mouseButton(Uint8 button, bool bDown) {
+    void mouseButton(Uint8 button, bool bDown) {
+        std::erase(heldButtons, button);
+        if (bDown)
+            heldButtons.push_back(button);
+        pushButton(button, bDown);
+    }
+    static void pushButton(Uint8 button, bool bDown) {
         SDL_Event e{};
         e.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = button;
@@ -165,6 +182,7 @@ protected:
     fs::path scratch;
     HWND hWnd = nullptr;
     std::string logPath;
+    std::vector<Uint8> heldButtons;
 };
 
 } // namespace frontendtest
