@@ -1,5 +1,6 @@
 #include "frontend/screens/ContextMessageBox.h"
 
+#include "engine/core/ErrorManager.h"
 #include "engine/core/Qel.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/media/FontQuad.h"
@@ -48,6 +49,9 @@ void ContextMessageBox::build() {
         *pResult = -1;
     FontQuad* medium = global->fontMedium;
     FontQuad* large = global->fontLarge;
+    // The fonts exist once the loader has run; a box built before that is a
+    // programming error.
+    QEL_ASSERT(medium && large, "ContextMessageBox::build");
     int logicalWidth = qel->pQelGraphics ? qel->pQelGraphics->logicalWidth : 640;
     int gap = static_cast<int>(1.25 * medium->lineHeight);
     auto block = std::make_unique<TextBlock>(medium, gap, text, static_cast<int>(0.75 * logicalWidth));
