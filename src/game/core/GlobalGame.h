@@ -7,4 +7,8 @@ class GlobalGame : public Global {
 public:
     GlobalGame() = default;
     void bindResources() override;
+
+    // The game coordinate shown at the screen's top-left corner.
+    double cameraX = 0.0;
+    double cameraY = 0.0;
 };
