@@ -10,6 +10,10 @@ ClassRegistry* ClassRegistry::instance() {
 }
 
 void ClassRegistry::sortByName() {
+    // Sorting again (a second engine in one process) numbers the same records
+    // anew rather than listing each twice.
+    records.clear();
+    bBadClasses = false;
     for (ClassInfo* record = head; record; record = record->next)
         records.push_back(record);
     // std::string compares its bytes as unsigned values, and a prefix sorts

@@ -16,7 +16,7 @@ public:
 
     // Copies the registration list (head first) into records, sorts it by
     // name as byte strings and numbers the records from 0. Sets bBadClasses
-    // when any two records carry the same name. Called once; records must be
+    // when any two records carry the same name. Called once per engine; records must be
     // empty.
     void sortByName();
     // The first record from the head of the registration list (so the one

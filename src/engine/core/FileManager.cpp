@@ -146,6 +146,13 @@ std::unique_ptr<FileHandle> FileManager::openWad(const std::string& name, std::i
     // entry must not depend on that.
     WadEntry entry = *findWadEntry(name);
     std::unique_ptr<DiskFile> f = openDisk(entry.wadName);
+    // The archive is opened anew for every entry and may have changed since
+    // it was mounted: an entry it can no longer hold is refused before its
+    // bytes are allocated.
+    if (static_cast<std::int64_t>(entry.offset) + entry.storedSize > f->size)
+        QEL_ERROR(format("Archive '%s' is damaged: entry '%s' lies outside the file.", entry.wadName.c_str(),
+                         entry.name.c_str()),
+                  "FileManager::openWad");
     QEL_ASSERT(f->seek(entry.offset), "FileManager::openWad");
     if (!entry.isCompressed()) {
         f->limitReads(entry.uncompressedSize);

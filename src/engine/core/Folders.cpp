@@ -69,3 +69,5 @@ bool fileExists(const std::string& path) {
 }
 
 void copyFile(const std::string& from, const std::string& to) { CopyFileA(from.c_str(), to.c_str(), FALSE); }
+
+bool deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }

@@ -30,3 +30,6 @@ std::string getCurrentDirectory();
 bool fileExists(const std::string& path);
 // Copies a file over the target; a failure is ignored.
 void copyFile(const std::string& from, const std::string& to);
+// Removes the file at path; a folder is never removed. False when nothing was
+// removed (a missing file included), which callers cleaning up may ignore.
+bool deleteFile(const std::string& path);

@@ -6,8 +6,10 @@ std::uint32_t state = 1;
 
 void qelSrand(std::uint32_t seed) { state = seed; }
 
-int qelRand() {
+int qelRand() { return qelRandStep(state); }
+
+int qelRandStep(std::uint32_t& s) {
     // Linear congruential step; the upper bits are the better ones.
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7fffu);
+    s = s * 214013u + 2531011u;
+    return static_cast<int>((s >> 16) & 0x7fffu);
 }

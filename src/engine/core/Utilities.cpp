@@ -183,3 +183,27 @@ std::string formatDateStamp(std::int64_t time) {
     size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H.%M.%S", calendar);
     return std::string(buffer, length);
 }
+
+float clampUnit(float value) {
+    // NaN compares false, so it lands on 0.
+    if (!(value > 0))
+        return 0;
+    return value < 1 ? value : 1;
+}
+
+float lerpClamped(float a, float b, float t) { return a + (b - a) * clampUnit(t); }
+
+float unlerpClamped(float a, float b, float x) { return clampUnit((x - a) / (b - a)); }
+
+float remapClamped(float a, float b, float from, float to, float x) {
+    return lerpClamped(a, b, unlerpClamped(from, to, x));
+}
+
+std::uint32_t secondsToMilliseconds(double seconds) {
+    double ms = seconds * 1000;
+    if (!(ms > 0))
+        return 0;
+    if (ms >= 4294967295.0)
+        return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(ms);
+}

@@ -48,6 +48,21 @@ constexpr int INTERPOLATE_PARABOLA_THERE_AND_BACK = 9;
 // unchanged. out may be from or to.
 void vectorInterpolate(const D3DXVECTOR3& from, const D3DXVECTOR3& to, int mode, float t, D3DXVECTOR3& out);
 
+// value held to 0..1; NaN gives 0. For volumes and fractions from outside
+// before they are scaled or converted.
+float clampUnit(float value);
+// a + (b - a) * t with t held to 0..1 (NaN gives 0), in single precision.
+float lerpClamped(float a, float b, float t);
+// (x - a) / (b - a) held to 0..1: how far x lies from a toward b. An empty
+// range (a == b) gives 0 up to a and 1 past it.
+float unlerpClamped(float a, float b, float x);
+// x taken from the range from..to onto a..b and held there:
+// lerpClamped(a, b, unlerpClamped(from, to, x)); to may lie below from.
+float remapClamped(float a, float b, float from, float to, float x);
+// seconds as whole milliseconds (truncated), held to 0..0xFFFFFFFF; negative
+// and NaN give 0. For fade and slide times handed to the mixer.
+std::uint32_t secondsToMilliseconds(double seconds);
+
 // The UTC calendar time as "YYYY-MM-DD HH.MM.SS" (dots between the time
 // fields, so it fits in file names); empty for a time the calendar cannot
 // hold.

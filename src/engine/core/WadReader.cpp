@@ -94,6 +94,17 @@ WadStatus WadReader::readDirectory(const std::uint8_t* data, std::size_t n, std:
 
 bool WadReader::readEntry(DiskFile& archive, const WadEntry& entry, std::vector<std::uint8_t>& out,
                           std::string& problem) {
+    // Checked against this archive's length before anything is allocated:
+    // the entry may come from another directory than this file's.
+    if (entry.offset < 0 || entry.storedSize < 0 || entry.uncompressedSize < 0 ||
+        static_cast<std::int64_t>(entry.offset) + entry.storedSize > archive.size) {
+        problem = format("entry '%s' lies outside the file", entry.name.c_str());
+        return false;
+    }
+    if (entry.isCompressed() && entry.uncompressedSize > entry.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK) {
+        problem = format("entry '%s' claims more data than it can hold", entry.name.c_str());
+        return false;
+    }
     if (!archive.seek(entry.offset)) {
         problem = format("cannot reach entry '%s'", entry.name.c_str());
         return false;

@@ -37,8 +37,9 @@ public:
     static bool decodeName(const std::uint8_t* field, std::string& name);
 
     // Reads one entry's data from an open archive, inflated when compressed.
-    // False (problem set) when the bytes cannot be read or do not inflate to
-    // the entry's size.
+    // False (problem set) when the entry does not fit the archive's length
+    // (checked before anything is allocated), or its bytes cannot be read or
+    // do not inflate to the entry's size.
     static bool readEntry(DiskFile& archive, const WadEntry& entry, std::vector<std::uint8_t>& out,
                           std::string& problem);
 };

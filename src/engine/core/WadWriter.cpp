@@ -121,12 +121,14 @@ bool WadWriter::write(const std::string& wadName, const std::vector<Source>& sou
         putInt(header + 4, count);
         ok = out.write(header, sizeof header);
 
-        qelSrand(PADDING_SEED);
+        // The padding's own sequence: writing an archive during a run must
+        // not change the game's random numbers.
+        std::uint32_t paddingState = PADDING_SEED;
         std::int32_t running = WAD_HEADER_SIZE + count * WAD_RECORD_SIZE;
         for (std::size_t i = 0; i < sources.size(); ++i) {
             std::uint8_t record[WAD_RECORD_SIZE];
             for (int k = 0; k < WAD_NAME_FIELD; ++k) {
-                int padding = qelRand() % 255;
+                int padding = qelRandStep(paddingState) % 255;
                 record[k] = static_cast<std::uint8_t>(padding);
             }
             std::memcpy(record, sources[i].name.c_str(), sources[i].name.size() + 1);

@@ -1,11 +1,12 @@
 #pragma once
 // Writes one data archive from a list of named files. Shared by the file
 // manager's creation mode and the packer tool, so both produce the same bytes:
-// the name padding comes from the engine's generator seeded with a fixed
-// value for each archive, so the same files in the same order give the same
-// archive. An entry is stored compressed only when zlib saves more than five
-// percent. The archive is written to a temporary file and renamed into place,
-// so a failed run never leaves a half-written archive under the real name.
+// the name padding comes from the engine generator's step on a state of its
+// own, started at a fixed value for each archive, so the same files in the
+// same order give the same archive and the engine's sequence is untouched.
+// An entry is stored compressed only when zlib saves more than five percent.
+// The archive is written to a temporary file and renamed into place, so a
+// failed run never leaves a half-written archive under the real name.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -327,6 +327,13 @@ bool MemoryImageFile::decodeJPG(const std::uint8_t* bytes, std::int32_t count, F
     cinfo.src = &source;
 
     jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > MAX_JPEG_DIMENSION || cinfo.image_height > MAX_JPEG_DIMENSION) {
+        failure.message = format("JPEG '%s' is %ux%u, larger than the largest texture (%dx%d).", name.c_str(),
+                                 static_cast<unsigned>(cinfo.image_width), static_cast<unsigned>(cinfo.image_height),
+                                 MAX_JPEG_DIMENSION, MAX_JPEG_DIMENSION);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     if (!acceptSize(cinfo.image_width, cinfo.image_height, failure)) {
         jpeg_destroy_decompress(&cinfo);
         return false;

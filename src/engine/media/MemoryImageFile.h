@@ -57,6 +57,10 @@ public:
     // Sizes past these are refused before anything is allocated.
     static constexpr std::int32_t MAX_DIMENSION = 16384;
     static constexpr std::int64_t MAX_PIXELS = std::int64_t(8192) * 8192;
+    // A JPEG side past the largest texture is refused before the decoder
+    // allocates: a JPEG is only ever read to become a texture, and its
+    // decoder's own buffers grow with the image.
+    static constexpr std::int32_t MAX_JPEG_DIMENSION = 4096;
 
     std::uint8_t bAlpha = 0;
     std::int32_t width = 0;

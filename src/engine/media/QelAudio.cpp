@@ -177,7 +177,7 @@ void QelAudio::dumpInfo() {
 }
 
 void QelAudio::setVolume(float volume) {
-    DWORD v = static_cast<DWORD>(volume * 10000);
+    DWORD v = static_cast<DWORD>(clampUnit(volume) * 10000);
     BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, v);
     BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, v);
 }
@@ -201,6 +201,9 @@ void QelAudio::stopMusic() {
 void QelAudio::fadeMusic(float volume, double seconds) {
     if (!pMusic)
         return;
+    // Held here too, so that a fade below 0 (which the stream ends like a
+    // fade to 0) also forgets the music and a later playMusic restarts it.
+    volume = clampUnit(volume);
     pMusic->setVolume(volume, seconds);
     if (volume == 0)
         pMusic = nullptr;

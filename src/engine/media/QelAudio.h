@@ -17,12 +17,14 @@ public:
     virtual const ClassInfo* getClassInfo() const;
     virtual void onQELmodeChange(int fromMode, int toMode);
 
-    // 1.0 is full volume; sets the music and stream volumes (not clamped).
+    // 1.0 is full volume; sets the music and stream volumes. Held to 0..1
+    // (NaN is silence) before it is scaled to the mixer's whole numbers.
     void setVolume(float volume);
     // Makes the stream the current music; the same stream is not restarted.
     void playMusic(SoundStream* pStream);
     void stopMusic();
-    // Fades the current music; a fade to 0 forgets it at once while it fades on.
+    // Fades the current music; volume is held to 0..1 (NaN gives 0), and a
+    // fade to 0 forgets it at once while it fades on.
     void fadeMusic(float volume, double seconds);
 
     // The name of an audio error code; an unknown code is fatal.

@@ -269,11 +269,21 @@ void QelInput::acquireMouse(bool acquire, D3DXVECTOR3 windowPos) {
     mouseDevice->Unacquire();
     bMouseAcquired = false;
     mouseDelta = {0, 0, 0};
+    // Nothing is read while the mouse is free, so button records left here
+    // would stand still: a click in the frame of the release would read as a
+    // new click in every later frame.
+    mouseState = DIMOUSESTATE{};
+    prevMouseState = DIMOUSESTATE{};
     // The system cursor appears where the pointer left the screen, in client
     // pixels (the window frame lies outside the client area).
     float cx = mousePos.x * (screenW / logicalW);
     float cy = screenH - mousePos.y * (screenH / logicalH);
     setCursorClientPos(qel->hWindowHandle, cx, cy);
+}
+
+const std::string& QelInput::keyName(int k) const {
+    static const std::string none;
+    return isKeySlot(k) ? keyNames[k] : none;
 }
 
 bool QelInput::anyMouseClick() {

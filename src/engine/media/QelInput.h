@@ -47,12 +47,18 @@ public:
     // The character of a keyboard slot with the current layout (Shift only), else 0.
     int keyToAscii(int slot);
     // Captures (with the click's client pixel position, or (0,0,0) to leave
-    // the pointer) or releases the mouse.
+    // the pointer) or releases the mouse; a release clears both frames'
+    // button records, so no click is held over while the mouse is free.
     void acquireMouse(bool acquire, D3DXVECTOR3 windowPos);
     bool anyMouseClick();
 
-    bool isKeyDown(int k) const { return (keys[k] & 0x80) != 0; }
-    bool isKeyPressedNow(int k) const { return (keys[k] & 0x80) && !(prevKeys[k] & 0x80); }
+    // Any int is a valid question: slots come from stored key bindings, and
+    // one outside 0..NUMKEYS-1 is never held, never new and has no name.
+    static constexpr bool isKeySlot(int k) { return k >= 0 && k < NUMKEYS; }
+    bool isKeyDown(int k) const { return isKeySlot(k) && (keys[k] & 0x80) != 0; }
+    bool isKeyPressedNow(int k) const { return isKeySlot(k) && (keys[k] & 0x80) && !(prevKeys[k] & 0x80); }
+    // The slot's display name; empty outside the slots.
+    const std::string& keyName(int k) const;
     bool isMouseButtonDown(int b) const { return (mouseState.rgbButtons[b] & 0x80) != 0; }
     bool isMouseButtonPressedNow(int b) const {
         return (mouseState.rgbButtons[b] & 0x80) && !(prevMouseState.rgbButtons[b] & 0x80);

@@ -4,6 +4,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Qel.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/core/Utilities.h"
 #include "engine/media/Sound.h"
 
 #include <algorithm>
@@ -13,11 +14,14 @@ QEL_REGISTER_CLASS(SoundChannel, QelBase, nullptr)
 namespace {
 double gameTime() { return qel->pTimeKeeper->getGameTime(); }
 
+// A slide time that is negative, NaN or shorter than a millisecond sets the
+// value at once; one too long for the mixer slides over its longest time.
 void setOrSlide(HCHANNEL channel, DWORD attrib, float value, double slideSeconds) {
-    if (slideSeconds == 0)
+    DWORD milliseconds = secondsToMilliseconds(slideSeconds);
+    if (milliseconds == 0)
         BASS_ChannelSetAttribute(channel, attrib, value);
     else
-        BASS_ChannelSlideAttribute(channel, attrib, value, static_cast<DWORD>(slideSeconds * 1000));
+        BASS_ChannelSlideAttribute(channel, attrib, value, milliseconds);
 }
 } // namespace
 

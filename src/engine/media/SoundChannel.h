@@ -13,7 +13,8 @@ public:
     const ClassInfo* getClassInfo() const override;
 
     // value up to 100 is a ratio of the sample's own rate (negative gives 0),
-    // above 100 a rate in Hz; slideSeconds 0 sets it at once.
+    // above 100 a rate in Hz; slideSeconds 0 (or negative, or NaN) sets it
+    // at once.
     void setFrequency(float value, double slideSeconds);
     // pan -1 (left) .. 1 (right), clamped.
     void setPan(float pan, double slideSeconds);

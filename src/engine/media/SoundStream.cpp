@@ -6,8 +6,6 @@
 #include "engine/core/Utilities.h"
 #include "engine/media/QelAudio.h"
 
-#include <algorithm>
-
 SoundStream::SoundStream(const std::string& fileName, bool bLoop) : f(fileName) {
     if (qel->pQelAudio->bMute)
         return;
@@ -28,8 +26,9 @@ SoundStream::~SoundStream() {
 }
 
 void SoundStream::setVolume(float volume, double fadeSeconds) {
-    volume = std::clamp(volume, 0.0f, 1.0f);
-    if (fadeSeconds == 0) {
+    volume = clampUnit(volume);
+    DWORD milliseconds = secondsToMilliseconds(fadeSeconds);
+    if (milliseconds == 0) {
         BASS_ChannelSetAttribute(pStream, BASS_ATTRIB_VOL, volume);
         // A stream faded to nothing at once is over, not silent forever.
         if (volume == 0)
@@ -37,7 +36,7 @@ void SoundStream::setVolume(float volume, double fadeSeconds) {
         return;
     }
     BASS_ChannelSlideAttribute(pStream, BASS_ATTRIB_VOL, volume == 0 ? -0.001f : volume,
-                               static_cast<DWORD>(fadeSeconds * 1000));
+                               milliseconds);
 }
 
 void SoundStream::play() {

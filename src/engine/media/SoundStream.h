@@ -12,8 +12,8 @@ public:
     SoundStream(const std::string& fileName, bool bLoop);
     ~SoundStream() override;
 
-    // Clamped to 0..1; fadeSeconds 0 sets it at once, and a fade to exactly 0
-    // fades out and stops the stream.
+    // Clamped to 0..1 (NaN gives 0); fadeSeconds 0 (or negative, or NaN) sets
+    // it at once, and a fade to 0 fades out and stops the stream.
     void setVolume(float volume, double fadeSeconds);
     // From the start at full volume unless it is playing; a fade still
     // running on a playing stream is cancelled and the volume set to full.

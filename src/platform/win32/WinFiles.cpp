@@ -196,6 +196,15 @@ BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists)
     return ::close(to.release()) == 0 ? TRUE : FALSE;
 }
 
+BOOL DeleteFileA(const char* path) {
+    // unlink refuses folders by itself on Linux; the check keeps that
+    // promise where it would not.
+    struct stat info;
+    if (!path || ::lstat(path, &info) != 0 || S_ISDIR(info.st_mode))
+        return FALSE;
+    return ::unlink(path) == 0 ? TRUE : FALSE;
+}
+
 BOOL SetCurrentDirectoryA(const char* path) { return path && ::chdir(path) == 0 ? TRUE : FALSE; }
 
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {

@@ -42,6 +42,9 @@ BOOL FindClose(HANDLE findFile);
 // Copies the bytes of a regular file, replacing the target's content unless
 // failIfExists; a new target is created with mode 0600. FALSE on any failure.
 BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists);
+// Removes a file (a link itself, not what it points to); never a folder.
+// FALSE when nothing was removed.
+BOOL DeleteFileA(const char* path);
 // chdir. FALSE on failure.
 BOOL SetCurrentDirectoryA(const char* path);
 // getcwd into buffer (size bytes): the length written, or 0 when it cannot

@@ -197,3 +197,26 @@ TEST_F(Folders, FileQueriesAndCopies) {
     copyFile((scratch / "big").string(), (scratch / "big.copy").string());
     EXPECT_EQ(readAll(scratch / "big.copy"), big);
 }
+
+TEST_F(Folders, DeletingRemovesFilesOnly) {
+    writeAll(scratch / "crash.log", "log\n");
+    fs::create_directories(scratch / "gfx");
+    writeAll(scratch / "gfx" / "kept", "k");
+    fs::create_symlink(scratch / "gfx" / "kept", scratch / "link");
+    const struct {
+        std::string path;
+        bool bRemoved;
+    } cases[] = {
+        {(scratch / "crash.log").string(), true},
+        {(scratch / "crash.log").string(), false}, // gone already
+        {(scratch / "nothing").string(), false},
+        {(scratch / "gfx").string(), false},
+        {(scratch / "link").string(), true}, // the link, not its target
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deleteFile(c.path), c.bRemoved) << c.path;
+    EXPECT_FALSE(fs::exists(scratch / "crash.log"));
+    EXPECT_FALSE(fs::is_symlink(scratch / "link"));
+    EXPECT_EQ(readAll(scratch / "gfx" / "kept"), "k");
+}

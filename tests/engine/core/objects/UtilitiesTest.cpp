@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 TEST(Format, LongResultsComeOutWhole) {
@@ -196,6 +197,63 @@ TEST(Colors, LerpTruncatesEachChannelAndHoldsItToItsRange) {
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<std::uint32_t>(UColor::lerp(c.a, c.b, c.t)), c.expected)
             << std::hex << c.a << " " << c.b << " " << c.t;
+}
+
+TEST(Ranges, BlendsHoldTheirFractionToZeroToOne) {
+    const float nan = std::nanf("");
+    const struct {
+        float a, b, t, expected;
+    } lerps[] = {
+        {0, 255, 0.5f, 127.5f}, {0, 255, 0, 0},     {0, 255, 1, 255},   {0, 255, -0.5f, 0},
+        {0, 255, 3, 255},       {0, 255, nan, 0},   {10, -10, 0.25f, 5}, {255, 0, 2, 0},
+    };
+    for (const auto& c : lerps)
+        EXPECT_FLOAT_EQ(lerpClamped(c.a, c.b, c.t), c.expected) << c.a << " " << c.b << " " << c.t;
+
+    const struct {
+        float a, b, from, to, x, expected;
+    } remaps[] = {
+        // A fade-out toward the top edge: 0 at the edge, 255 50 below it.
+        {0, 255, 100, 50, 100, 0},
+        {0, 255, 100, 50, 75, 127.5f},
+        {0, 255, 100, 50, 50, 255},
+        {0, 255, 100, 50, 0, 255},
+        {0, 255, 100, 50, 180, 0},
+        // A rising range.
+        {0, 255, -200, -140, -230, 0},
+        {0, 255, -200, -140, -170, 127.5f},
+        {0, 255, -200, -140, -100, 255},
+        // An empty range is a step: a up to and at it, b past it.
+        {1, 2, 5, 5, 4, 1},
+        {1, 2, 5, 5, 5, 1},
+        {1, 2, 5, 5, 6, 2},
+        {1, 2, 0, 10, nan, 1},
+    };
+    for (const auto& c : remaps)
+        EXPECT_FLOAT_EQ(remapClamped(c.a, c.b, c.from, c.to, c.x), c.expected)
+            << c.from << ".." << c.to << " at " << c.x;
+    EXPECT_FLOAT_EQ(unlerpClamped(100, 50, 60), 0.8f);
+    EXPECT_FLOAT_EQ(unlerpClamped(0, 4, 9), 1);
+}
+
+TEST(Ranges, MillisecondsTruncateAndHoldToThirtyTwoBits) {
+    const struct {
+        double seconds;
+        std::uint32_t ms;
+    } cases[] = {
+        {0, 0},
+        {1.5, 1500},
+        {0.0009, 0},
+        {-0.5, 0},
+        {std::nan(""), 0},
+        {4294967.295, 4294967295u},
+        {4294967.2949, 4294967294u},
+        {1e300, 4294967295u},
+        {HUGE_VAL, 4294967295u},
+        {-HUGE_VAL, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(secondsToMilliseconds(c.seconds), c.ms) << c.seconds;
 }
 
 TEST(DateStamp, FormatsUtcWithDotsBetweenTimeFields) {

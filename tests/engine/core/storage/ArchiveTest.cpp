@@ -2,6 +2,7 @@
 #include "engine/core/BufferFile.h"
 #include "engine/core/DiskFile.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/QelRandom.h"
 #include "engine/core/WadWriter.h"
 
 #include <zlib.h>
@@ -170,6 +171,40 @@ TEST(ArchiveWriter, FivePercentRuleAndStorableNames) {
                           Name{std::string(80, 'a'), false}, Name{"", false}, Name{"\xC3\xA9t\xC3\xA9.txt", false},
                           Name{"caf\xC3\xA9.txt", true}, Name{std::string("a\0b", 3), false}})
         EXPECT_EQ(WadWriter::checkName(n.name) == nullptr, n.bOk) << n.name;
+}
+
+// Archives are written while the game runs (creation mode writes at exit,
+// after the last draws): the padding must leave the game's sequence where it
+// was, and stay the bytes that the engine's generator from the fixed seed
+// gives, so that archives stay reproducible.
+TEST(ArchiveWriter, PaddingLeavesTheEngineSequenceAlone) {
+    fs::path dir = scratchDir();
+    std::string wad = (dir / "pad.dat").string();
+    std::vector<WadWriter::Source> sources = {{"a.txt", "a"}, {"b.txt", "b"}};
+    auto readSource = [](const WadWriter::Source&, std::vector<std::uint8_t>& out) {
+        out = prose(10);
+        return true;
+    };
+    qelSrand(1234);
+    std::vector<int> expected = {qelRand(), qelRand(), qelRand()};
+    qelSrand(1234);
+    std::string error;
+    ASSERT_TRUE(WadWriter::write(wad, sources, false, readSource, nullptr, error)) << error;
+    std::vector<int> after = {qelRand(), qelRand(), qelRand()};
+    EXPECT_EQ(after, expected);
+
+    std::vector<std::uint8_t> bytes = readFile(wad);
+    ASSERT_GE(bytes.size(), std::size_t(WAD_HEADER_SIZE + 2 * WAD_RECORD_SIZE));
+    qelSrand(WadWriter::PADDING_SEED);
+    for (int r = 0; r < 2; ++r) {
+        const std::uint8_t* name = bytes.data() + WAD_HEADER_SIZE + r * WAD_RECORD_SIZE;
+        for (int k = 0; k < WAD_NAME_FIELD; ++k) {
+            int padding = qelRand() % 255;
+            if (k > 5) { // past "a.txt" and its NUL
+                EXPECT_EQ(name[k] ^ WAD_NAME_MASK, padding) << r << " " << k;
+            }
+        }
+    }
 }
 
 // An archive that cannot be created gets no file, but every progress line is

@@ -1,4 +1,5 @@
 #include "StorageTestSupport.h"
+#include "engine/core/DiskFile.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/WadReader.h"
 
@@ -107,4 +108,60 @@ TEST(BadArchive, CorruptOrShortCompressedEntryIsFatalOnOpen) {
     fm.useWad(shortName);
     EXPECT_EXIT(fm.open("c.txt"), testing::ExitedWithCode(255),
                 "Statement: correctUncompressedSize==uncompressedSize\n Function: FileManager::openWad\\(\\)");
+}
+
+// The archive is opened again for every entry; one that shrank after it was
+// mounted no longer holds its entries, and must not make the reader allocate
+// what the directory claimed.
+TEST(BadArchive, EntryOfAnArchiveThatShrankSinceMountingIsRefusedOnOpen) {
+    fs::path dir = scratchDir();
+    std::vector<std::uint8_t> text(1000, 'z');
+    uLongf n = compressBound(1000);
+    std::vector<std::uint8_t> packed(n);
+    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
+    packed.resize(n);
+    const std::int32_t stored = static_cast<std::int32_t>(n);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } archives[] = {
+        {"plain.dat", rawArchive(WAD_VERSION, 1, {{"c.txt", DATA_AT, 1000, 1000}}, text)},
+        {"packed.dat", rawArchive(WAD_VERSION, 1, {{"c.txt", DATA_AT, 1000, stored}}, packed)},
+    };
+    for (const auto& a : archives) {
+        std::string name = (dir / a.name).string();
+        writeFile(name, a.bytes);
+        FileManager fm;
+        fm.useWad(name);
+        std::vector<std::uint8_t> shorter(a.bytes.begin(), a.bytes.begin() + DATA_AT + 5);
+        writeFile(name, shorter);
+        EXPECT_EXIT(fm.open("c.txt"), testing::ExitedWithCode(255),
+                    "Error: Archive '.*" + std::string(a.name) +
+                        "' is damaged: entry 'c.txt' lies outside the file.\n Function: FileManager::openWad\\(\\)");
+    }
+}
+
+// The packer reads entries through the same checks, with its own directory.
+TEST(BadArchive, EntryReaderRefusesWhatTheOpenArchiveCannotHold) {
+    fs::path dir = scratchDir();
+    std::string name = (dir / "small.dat").string();
+    writeFile(name, oneEntry({"a.txt", DATA_AT, 4, 4}));
+    const struct {
+        WadEntry entry;
+        const char* problem;
+    } cases[] = {
+        {{"a.txt", name, DATA_AT, 4, 4}, ""},
+        {{"huge.bin", name, DATA_AT, 0x7fff0000, 0x7fff0000}, "entry 'huge.bin' lies outside the file"},
+        {{"late.bin", name, DATA_AT + 1, 4, 4}, "entry 'late.bin' lies outside the file"},
+        {{"back.bin", name, -1, 4, 4}, "entry 'back.bin' lies outside the file"},
+        {{"bomb.bin", name, DATA_AT, 0x7fffffff, 4}, "entry 'bomb.bin' claims more data than it can hold"},
+    };
+    for (const auto& c : cases) {
+        DiskFile f(name, DiskFile::READ);
+        ASSERT_TRUE(f.bOk);
+        std::vector<std::uint8_t> out;
+        std::string problem;
+        EXPECT_EQ(WadReader::readEntry(f, c.entry, out, problem), *c.problem == '\0') << c.entry.name;
+        EXPECT_EQ(problem, c.problem);
+    }
 }

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -198,6 +199,65 @@ TEST_F(AudioEngine, StreamVolumeFadesAndClamps) {
     // A fade to nothing that takes no time ends the stream.
     music.setVolume(0, 0);
     EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_STOPPED);
+}
+
+// Volumes and times come from settings and game code as floating point; one
+// that is negative, NaN or huge must not wrap into a loud volume or an
+// endless slide when it becomes the mixer's whole number.
+TEST_F(AudioEngine, VolumesAndFadeTimesOutsideTheirRangeAreHeldToIt) {
+    startAudio();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float volume;
+        DWORD mixer;
+    } volumes[] = {{-1, 0}, {nan, 0}, {-inf, 0}, {0.25f, 2500}, {1, 10000}, {7, 10000}, {1e30f, 10000}, {inf, 10000}};
+    for (const auto& c : volumes) {
+        engine->pQelAudio->setVolume(c.volume);
+        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_STREAM), c.mixer) << c.volume;
+        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_MUSIC), c.mixer) << c.volume;
+    }
+
+    Sound sound(writeTone("tone.ogg", 3.0, 441), false, 2);
+    SoundChannel channel(&sound);
+    channel.play();
+    SoundStream music(writeTone("music.ogg", 3.0, 300), true);
+    const struct {
+        double seconds;
+        bool bSlides;
+    } times[] = {{-2, false}, {std::numeric_limits<double>::quiet_NaN(), false}, {-1e300, false},
+                 {0.0001, false}, {2, true}, {1e300, true}};
+    for (const auto& c : times) {
+        channel.setPan(0, 0);
+        channel.setPan(0.5f, c.seconds);
+        EXPECT_EQ(BASS_ChannelIsSliding(channel.channel, BASS_ATTRIB_PAN) != FALSE, c.bSlides) << c.seconds;
+        if (!c.bSlides) {
+            EXPECT_FLOAT_EQ(attribute(channel.channel, BASS_ATTRIB_PAN), 0.5f) << c.seconds;
+        }
+        music.play();
+        music.setVolume(1, 0);
+        music.setVolume(0.5f, c.seconds);
+        EXPECT_EQ(BASS_ChannelIsSliding(music.pStream, BASS_ATTRIB_VOL) != FALSE, c.bSlides) << c.seconds;
+        if (!c.bSlides) {
+            EXPECT_FLOAT_EQ(attribute(music.pStream, BASS_ATTRIB_VOL), 0.5f) << c.seconds;
+        }
+    }
+    // A stream volume of NaN is silence: the stream ends as at volume 0.
+    music.setVolume(nan, 0);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_STOPPED);
+
+    // Music faded below 0 or to NaN is over and forgotten, so playing it
+    // again starts it again.
+    QelAudio* audio = engine->pQelAudio;
+    for (float volume : {-0.5f, nan}) {
+        audio->playMusic(&music);
+        ASSERT_EQ(audio->pMusic, &music);
+        audio->fadeMusic(volume, 0);
+        EXPECT_EQ(audio->pMusic, nullptr) << volume;
+        EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_STOPPED) << volume;
+    }
+    audio->playMusic(&music);
+    EXPECT_EQ(BASS_ChannelIsActive(music.pStream), BASS_ACTIVE_PLAYING);
 }
 
 TEST_F(AudioEngine, CurrentMusicChangesOnlyThroughTheMusicCalls) {

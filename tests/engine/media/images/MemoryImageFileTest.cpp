@@ -288,6 +288,25 @@ TEST_F(ImageFiles, DamagedJpegsAreRefusedWithoutReadingPastTheData) {
     ASSERT_FALSE(grey.empty());
     ASSERT_FALSE(cmyk.empty());
 
+    // The frame header's size (height, then width, big-endian) set to
+    // another; the scan data stays the small image's.
+    auto resized = [&good](std::uint32_t w, std::uint32_t h) {
+        Bytes b = good;
+        for (size_t i = 2; i + 9 < b.size(); ++i)
+            if (b[i] == 0xff && b[i + 1] == 0xc0) {
+                b[i + 5] = std::uint8_t(h >> 8);
+                b[i + 6] = std::uint8_t(h);
+                b[i + 7] = std::uint8_t(w >> 8);
+                b[i + 8] = std::uint8_t(w);
+                return b;
+            }
+        ADD_FAILURE() << "no frame header";
+        return b;
+    };
+    auto header = decode("c.jpg", resized(4096, 4096), true);
+    EXPECT_EQ(header->width, 4096);
+    EXPECT_EQ(header->height, 4096);
+
     // A marker near the end whose length runs past the data.
     Bytes longSkip(good.begin(), good.begin() + 2);
     longSkip.insert(longSkip.end(), {0xff, 0xe5, 0xff, 0xff, 1, 2, 3});
@@ -306,6 +325,8 @@ TEST_F(ImageFiles, DamagedJpegsAreRefusedWithoutReadingPastTheData) {
         {"CMYK", cmyk, "JPEG 'c.jpg' has 4 colour components; only 3 can be read."},
         {"not a JPEG", Bytes{'h', 'e', 'l', 'l', 'o'}, "Not a JPEG file: starts with 0x68 0x65"},
         {"empty", {}, "JPEG 'c.jpg' is empty."},
+        {"wider than a texture", resized(4097, 16), "JPEG 'c.jpg' is 4097x16, larger than the largest texture (4096x4096)."},
+        {"taller than a texture", resized(16, 60000), "JPEG 'c.jpg' is 16x60000, larger than the largest texture (4096x4096)."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(failure("c.jpg", c.bytes), c.expected) << c.what;

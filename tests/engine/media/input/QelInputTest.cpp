@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -86,6 +88,27 @@ TEST_F(Input, KeysAreSlotsWithThePreviousFrameBesideThem) {
     EXPECT_TRUE(in->isKeyDown(DIK_A));
     EXPECT_FALSE(in->isKeyPressedNow(DIK_A));
     EXPECT_EQ(in->getNewKey(), 0);
+}
+
+// Key bindings are read back from the record as plain numbers; a damaged
+// one must not read beside the slot arrays.
+TEST_F(Input, SlotsOutsideTheTableAreNeverHeldAndHaveNoName) {
+    QelInput* in = start();
+    std::memset(in->keys, 0x80, sizeof in->keys);
+    std::memset(in->prevKeys, 0, sizeof in->prevKeys);
+    in->keyNames[0] = "none";
+    in->keyNames[NUMKEYS - 1] = "last";
+    for (int k : {0, DIK_A, NUMKEYS - 1}) {
+        EXPECT_TRUE(in->isKeyDown(k)) << k;
+        EXPECT_TRUE(in->isKeyPressedNow(k)) << k;
+    }
+    EXPECT_EQ(in->keyName(0), "none");
+    EXPECT_EQ(in->keyName(NUMKEYS - 1), "last");
+    for (int k : {-1, NUMKEYS, NUMKEYS + 1, 100000, INT_MIN, INT_MAX}) {
+        EXPECT_FALSE(in->isKeyDown(k)) << k;
+        EXPECT_FALSE(in->isKeyPressedNow(k)) << k;
+        EXPECT_EQ(in->keyName(k), "") << k;
+    }
 }
 
 TEST_F(Input, HeldKeyRepeatsAfterTheDelayAndThenAtTheRate) {
@@ -250,6 +273,40 @@ TEST_F(Input, CapturingACapturedMouseChangesNothing) {
     EXPECT_TRUE(in->bMouseAcquired);
     EXPECT_EQ(in->mousePos.x, 64);
     EXPECT_EQ(in->mousePos.y, 432); // y up from the bottom
+}
+
+// A click in the frame in which the pointer leaves the window: the mouse is
+// freed, and the click must not read as new in every frame after it (each
+// skippable screen would be skipped at once, each button fire every frame).
+TEST_F(Input, AClickInTheFrameThatFreesTheMouseIsNotHeldOver) {
+    QelInput* in = start();
+    in->bReleaseMouseOnLeave = true;
+    frame();
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&click);
+    motion(1000, 0);
+    frame();
+    ASSERT_FALSE(in->bMouseAcquired);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_FALSE(in->anyMouseClick()) << f;
+        EXPECT_FALSE(in->isMouseButtonDown(0)) << f;
+        frame();
+    }
+    // Let go and captured again, a new click is a click once.
+    SDL_Event up = click;
+    up.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&up);
+    frame();
+    in->acquireMouse(true, D3DXVECTOR3{0, 0, 0});
+    frame();
+    EXPECT_FALSE(in->anyMouseClick());
+    SDL_PushEvent(&click);
+    frame();
+    EXPECT_TRUE(in->isMouseButtonPressedNow(0));
+    frame();
+    EXPECT_FALSE(in->anyMouseClick());
 }
 
 TEST_F(Input, ReleasingTheMouseLeavesTheSystemCursorWhereThePointerWas) {
