@@ -43,7 +43,7 @@ const TextureCase TEXTURES[] = {
     {"gfx/qzr/engine.tga", 7}, {"gfx/qzr/vorlack-red.tga", 2}, {"gfx/qzr/vorlack-orange.tga", 2},
     {"gfx/qzr/vorlack-yellow.tga", 2}, {"gfx/qzr/vorlack-green.tga", 2}, {"gfx/qzr/vorlack-cyan.tga", 2},
     {"gfx/qzr/vorlack-attack.tga", 256}, {"gfx/qzr/vorlack-sarge.tga", 2}, {"gfx/qzr/flyingsaucer.tga", 1},
-    {"gfx/qzr/smoke.tga", 20}, {"gfx/qzr/egg.tga", 2}, {"gfx/qzr/sparc.tga", 128}, {"gfx/qzr/crystal2.tga", 1},
+    {"gfx/qzr/smoke.tga", 20}, {"gfx/qzr/egg.tga", 2}, {"gfx/qzr/sparc.tga", 128}, {"gfx/qzr/crystal2.tga", 32},
     {"gfx/qzr/crystal-double.tga", 1}, {"gfx/qzr/laser.tga", 3}, {"gfx/qzr/zigzag.tga", 1},
     {"gfx/qzr/zigzag-small.tga", 1}, {"gfx/qzr/zigzag-big.tga", 1}, {"gfx/qzr/zigzag-purple.tga", 1},
     {"gfx/qzr/vorlackLegB.tga", 1}, {"gfx/qzr/roastvorlack.tga", 1}, {"gfx/qzr/asteroid-small-rock.tga", 1},
@@ -223,6 +223,187 @@ TEST_F(DataArchive, AutoConfigurationImageHasTheTestTexels) {
     }
 }
 
+// Straight-alpha BGRA turned into premultiplied values, so that the colour
+// of nearly transparent texels does not count.
+int premultiplied(const uint8_t* p, int channel) { return channel == 3 ? p[3] : p[channel] * p[3] / 255; }
+
+// Menu screens stack their items 40 units apart, and a menu frame keeps its
+// pixel height on screen: a taller frame reaches into its neighbour, where a
+// click lands on both. Items draw frames 0 (normal) and 1 (highlight, laid
+// over the normal one), stretched between 25-pixel end caps down to the
+// toggles' 50 units; a caption panel draws frame 0 of the button texture
+// with 16-pixel borders all round; a theme needs three frames.
+TEST_F(DataArchive, MenuFramesFitTheMenuSpacingAndStretchCleanly) {
+    constexpr int MENU_SPACING = 40;
+    constexpr int END_CAP = 25;
+    constexpr int PANEL_BORDER = 16;
+    struct WidgetCase {
+        const char* file;
+        bool panelSource;
+    };
+    for (WidgetCase w : {WidgetCase{"gfx/gui/game/editbox.tga", false}, WidgetCase{"gfx/gui/game/button.tga", true}}) {
+        SCOPED_TRACE(w.file);
+        Image img = tga(w.file);
+        std::vector<Skin> list = skins(w.file, img);
+        ASSERT_GE(list.size(), 3u);
+        EXPECT_EQ(list[1].width, list[0].width) << "the highlight frame must cover the normal frame exactly";
+        EXPECT_EQ(list[1].height, list[0].height) << "the highlight frame must cover the normal frame exactly";
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Skin& s = list[i];
+            SCOPED_TRACE("frame " + std::to_string(i));
+            EXPECT_LE(s.height, MENU_SPACING);
+            EXPECT_GE(s.width, 2 * END_CAP);
+            if (w.panelSource && i == 0) {
+                EXPECT_GT(s.height, 2 * PANEL_BORDER);
+            }
+            // The stretched middle repeats one column: the rounded ends must
+            // lie wholly inside the end caps.
+            int worst = 0;
+            for (int x = END_CAP; x < s.width - END_CAP; ++x)
+                for (int y = 0; y < s.height; ++y)
+                    for (int c = 0; c < 4; ++c)
+                        worst = std::max(worst, std::abs(premultiplied(img.at(s.left + x, s.top + y), c) -
+                                                         premultiplied(img.at(s.left + END_CAP, s.top + y), c)));
+            EXPECT_LE(worst, 2) << "the middle between the end caps is not the same in every column";
+        }
+    }
+}
+
+// Chains whose frame the game picks from a heading: frame k of n headings
+// points k/n of a turn clockwise from up, so a quarter turn of frame 0 must
+// give frame n/4 (the intro shows frame 24 of the 32 crystals as a shot
+// flying left). Chains of several frames per heading keep them together.
+TEST_F(DataArchive, HeadingChainsTurnClockwiseFromUp) {
+    struct HeadingCase {
+        const char* file;
+        int headings;
+        int framesPerHeading;
+        int sets;  // fade stages of whole turns
+    };
+    const HeadingCase chains[] = {
+        {"gfx/qzr/crystal2.tga", 32, 1, 1},     {"gfx/qzr/crystal-double.tga", 16, 1, 1},
+        {"gfx/qzr/fighter360.tga", 32, 1, 1},   {"gfx/qzr/vorlack-attack.tga", 32, 8, 1},
+        {"gfx/qzr/missile.tga", 32, 1, 1},      {"gfx/qzr/zigzag-purple.tga", 16, 1, 1},
+        {"gfx/qzr/vorlackLegB.tga", 16, 1, 1},  {"gfx/qzr/sparc.tga", 32, 1, 4},
+    };
+    for (const HeadingCase& h : chains) {
+        SCOPED_TRACE(h.file);
+        Image img = tga(h.file);
+        std::vector<Skin> list = skins(h.file, img);
+        ASSERT_EQ(int(list.size()), h.headings * h.framesPerHeading * h.sets);
+        const Skin& up = list[0];
+        ASSERT_EQ(up.width, up.height) << "a turned frame must be square";
+        const int n = up.width;
+        // Where texel (i, j) of frame 0 lands after q quarter turns clockwise.
+        auto source = [n](int q, int i, int j) {
+            switch (q) {
+            case 1: return std::pair{j, n - 1 - i};
+            case 2: return std::pair{n - 1 - i, n - 1 - j};
+            default: return std::pair{n - 1 - j, i};
+            }
+        };
+        for (int q = 1; q <= 3; ++q) {
+            const Skin& turned = list[size_t(q * h.headings / 4 * h.framesPerHeading)];
+            ASSERT_EQ(turned.width, n);
+            ASSERT_EQ(turned.height, n);
+            long difference = 0, ink = 0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    auto [si, sj] = source(q, i, j);
+                    const uint8_t* a = img.at(turned.left + i, turned.top + j);
+                    const uint8_t* b = img.at(up.left + si, up.top + sj);
+                    ink += b[3];
+                    for (int c = 0; c < 4; ++c) difference += std::abs(premultiplied(a, c) - premultiplied(b, c));
+                }
+            ASSERT_GT(ink, 0) << "frame 0 is blank";
+            EXPECT_LT(double(difference) / (n * n * 4), 2.0) << q << " quarter turn(s) clockwise of frame 0 is not frame "
+                                                             << q * h.headings / 4 * h.framesPerHeading;
+        }
+    }
+}
+
+// A score popup is drawn centred on its place; its name starts 38 pixels to
+// one side and its points end 66 pixels to the other, on the row just below
+// the centre. The plates (HUD frames 1 to 5) must hold that whole span and
+// fit the popup column, which steps 20 pixels.
+TEST_F(DataArchive, ScorePopupPlatesHoldTheirTexts) {
+    constexpr int TEXT_REACH = 66;
+    constexpr int COLUMN_STEP = 20;
+    Image img = tga("gfx/qzr/hud.tga");
+    std::vector<Skin> list = skins("gfx/qzr/hud.tga", img);
+    ASSERT_GE(list.size(), 6u);
+    for (size_t i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const Skin& s = list[i];
+        EXPECT_LE(s.height, COLUMN_STEP);
+        ASSERT_GT(s.width / 2, TEXT_REACH);
+        const int centre = s.left + s.width / 2, row = s.top + s.height / 2;
+        for (int x = centre - TEXT_REACH; x <= centre + TEXT_REACH; ++x)
+            EXPECT_EQ(img.at(x, row)[3] > 128, true) << "no plate behind the text at " << x - centre;
+    }
+}
+
+// The eight vorlack colours share one wing-beat oscillator range, set from
+// the first colour's chain, so every colour needs the same frames in the
+// same places; every flapping chain needs two frames or more.
+TEST_F(DataArchive, VorlackColoursShareOneLayoutAndFlappingChainsHaveFrames) {
+    const char* const colours[] = {"red", "orange", "yellow", "green", "cyan", "blue", "purple", "pink"};
+    const std::string first = std::string("gfx/qzr/vorlack-") + colours[0] + ".tga";
+    Image reference = tga(first);
+    std::vector<Skin> layout = skins(first, reference);
+    ASSERT_GE(layout.size(), 2u);
+    for (const char* colour : colours) {
+        std::string file = std::string("gfx/qzr/vorlack-") + colour + ".tga";
+        SCOPED_TRACE(file);
+        Image img = tga(file);
+        std::vector<Skin> list = skins(file, img);
+        ASSERT_EQ(list.size(), layout.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            EXPECT_TRUE(list[i].left == layout[i].left && list[i].top == layout[i].top &&
+                        list[i].width == layout[i].width && list[i].height == layout[i].height)
+                << "frame " << i;
+    }
+    for (const char* file : {"gfx/qzr/vorlack-sarge.tga", "gfx/qzr/vorlack-boss.tga", "gfx/qzr/umbrella.tga",
+                             "gfx/qzr/cutscene_police.tga"}) {
+        SCOPED_TRACE(file);
+        Image img = tga(file);
+        EXPECT_GE(skins(file, img).size(), 2u);
+    }
+}
+
+// The window loads its icon from beside the program before the archive is
+// mounted: a 32-bit BMP whose fourth byte is alpha, named in the masks of a
+// version 4 header, square, with a shaped (partly transparent) outline.
+TEST_F(DataArchive, WindowIconIsAnAlphaBmpBesideTheProgram) {
+    const std::string file = std::string(TOV_BIN_DIR) + "/Tovmira-icon.bmp";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in.good()) << file;
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(b.size(), 122u);
+    auto u16 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    EXPECT_TRUE(b[0] == 'B' && b[1] == 'M');
+    EXPECT_EQ(u32(2), b.size());
+    EXPECT_EQ(u32(14), 108u) << "version 4 info header";
+    const int32_t width = int32_t(u32(18)), height = int32_t(u32(22));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64) << "square, bottom row first";
+    EXPECT_EQ(u16(26), 1u);
+    EXPECT_EQ(u16(28), 32u);
+    EXPECT_EQ(u32(30), 3u) << "channel masks given";
+    EXPECT_EQ(u32(54), 0x00ff0000u);
+    EXPECT_EQ(u32(58), 0x0000ff00u);
+    EXPECT_EQ(u32(62), 0x000000ffu);
+    EXPECT_EQ(u32(66), 0xff000000u);
+    const size_t offset = u32(10);
+    ASSERT_EQ(offset + size_t(width) * size_t(height) * 4, b.size());
+    auto alpha = [&](int x, int y) { return b[offset + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4 + 3]; };
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{width - 1, 0}, std::pair{0, height - 1}, std::pair{width - 1, height - 1}})
+        EXPECT_EQ(alpha(x, y), 0) << "corner " << x << "," << y;
+    EXPECT_EQ(alpha(width / 2, height / 2), 255);
+    EXPECT_FALSE(files.exists("Tovmira-icon.bmp")) << "the icon is not part of the archive";
+}
+
 // Texts are UTF-8 in the language files with \\ and \xHH escapes; the
 // game's strings are their cp1252 bytes.
 std::set<int> textSymbols(const std::string& file) {
@@ -320,6 +501,14 @@ TEST_F(DataArchive, FontsHoldAVisibleGlyphForEveryCharacterOfTheTexts) {
     EXPECT_EQ(skins("gfx/font/font-tiny.tga", tiny).size(), size_t(256 - 33));
 }
 
+// The mono samples as the mixer gets them; empty when the file does not decode.
+std::vector<float> decodeMono(const std::vector<uint8_t>& bytes) {
+    OggDecoder decoder;
+    std::vector<float> pcm;
+    if (!decoder.open(bytes.data(), bytes.size()) || decoder.channels() != 1 || !decoder.decodeAll(pcm)) return {};
+    return pcm;
+}
+
 struct Decoded {
     int channels = 0;
     long rate = 0;
@@ -366,6 +555,24 @@ TEST_F(DataArchive, MusicTracksLastAtLeastFortySeconds) {
     }
 }
 
+// Sounds that play in a loop (the saucer's engine hum and the police siren)
+// must join their end to their start without a click. A click is a kink in
+// the wave: across the seam the change of slope (the second difference of
+// the samples) must stay within what the sound has inside.
+TEST_F(DataArchive, LoopingSoundsJoinWithoutAClick) {
+    for (const char* name : {"sfx/qzr/hb12.ogg", "sfx/qzr/siren.ogg"}) {
+        SCOPED_TRACE(name);
+        std::vector<float> pcm = decodeMono(read(name));
+        ASSERT_GT(pcm.size(), 1000u) << "does not decode as mono";
+        const size_t n = pcm.size();
+        auto kink = [&](size_t i) { return std::fabs(pcm[(i + 1) % n] - 2 * pcm[i % n] + pcm[(i + n - 1) % n]); };
+        float inside = 0;
+        for (size_t i = 1; i + 1 < n; ++i) inside = std::max(inside, kink(i));
+        float seam = std::max(kink(n - 1), kink(0));
+        EXPECT_LE(seam, inside) << "the seam bends the wave by " << seam << ", the sound itself by at most " << inside;
+    }
+}
+
 std::map<std::string, std::vector<char>> filesBelow(const std::filesystem::path& root) {
     std::map<std::string, std::vector<char>> result;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
@@ -385,8 +592,14 @@ TEST_F(DataArchive, GeneratorRepeatsItsOutputByteForByte) {
     ASSERT_TRUE(std::filesystem::exists(tool));
     std::string again = scratch + "/again";
     std::string command = "'" + tool.string() + "' '" + std::string(TOV_TESTS_DIR) + "/../assets' '" + again + "' '" +
-                          scratch + "/sheet.png' > /dev/null";
+                          scratch + "/sheet.png' '" + scratch + "/icon.bmp' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    auto readAll = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(readAll(std::string(TOV_BIN_DIR) + "/Tovmira-icon.bmp") == readAll(scratch + "/icon.bmp"))
+        << "the icon differs between runs";
     auto first = filesBelow(built), second = filesBelow(again);
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [name, bytes] : first) {

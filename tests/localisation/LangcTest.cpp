@@ -105,6 +105,13 @@ TEST_F(Langc, EachFaultFailsTheBuildAndIsNamed) {
         {"bad escape", "de", "OK", "OK=O\\K", "a backslash must start", "de"},
         {"text left empty", "fr", "YES", "YES=", "YES: empty text", "fr"},
         {"line without '='", "en", "GARBAGE", "GARBAGE", "expected KEY=text", "en"},
+        {"colour marker with nothing after it", "fr", "OK", "OK=OK\\x1E",
+         "OK: a colour marker \\x1E must be followed by {RRGGBB}", "fr"},
+        {"colour marker with a brace alone", "de", "OK", "OK=OK\\x1E{", "OK: a colour marker", "de"},
+        {"colour marker with a short code", "it", "OK", "OK=\\x1E{ff00}OK", "OK: a colour marker", "it"},
+        {"colour marker without braces", "es", "OK", "OK=\\x1Eff0000OK", "OK: a colour marker", "es"},
+        {"colour marker with a code that is not hexadecimal", "en", "OK", "OK=\\x1E{zz0000}OK",
+         "OK: a colour marker", "en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +123,15 @@ TEST_F(Langc, EachFaultFailsTheBuildAndIsNamed) {
         EXPECT_NE(r.output.find(std::string(c.reportedIn) + ".txt:"), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(dir / "LanguageTexts.cpp"));
     }
+}
+
+// Colour markers reach the table as the marker byte and their code.
+TEST_F(Langc, WellFormedColourMarkersPass) {
+    setLine("en", "OK", "OK=\\x1E{ff0000}O\\x1E{000001}K");
+    const LangcRun r = run();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(readFile(dir / "LanguageTexts.cpp").find("\"\\036{ff0000}O\\036{000001}K\", // OK"),
+              std::string::npos);
 }
 
 // Key names are shown as data, so they may hold what a format would choke on.

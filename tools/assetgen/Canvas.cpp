@@ -207,6 +207,51 @@ void writeTga(const std::string& file, cairo_surface_t* image) {
     writeBytes(file, bytes);
 }
 
+void writeBmp(const std::string& file, cairo_surface_t* image) {
+    cairo_surface_flush(image);
+    const int w = cairo_image_surface_get_width(image);
+    const int h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const uint8_t* data = cairo_image_surface_get_data(image);
+    // File header (14 bytes) and a version 4 info header (108 bytes): the
+    // explicit channel masks are what tells readers the fourth byte is alpha.
+    constexpr uint32_t HEADERS = 14 + 108;
+    const uint32_t pixelBytes = uint32_t(w) * uint32_t(h) * 4;
+    std::vector<uint8_t> bytes(HEADERS + pixelBytes, 0);
+    auto put16 = [&](size_t at, uint32_t v) {
+        bytes[at] = uint8_t(v);
+        bytes[at + 1] = uint8_t(v >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, v & 0xffff);
+        put16(at + 2, v >> 16);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, HEADERS + pixelBytes);
+    put32(10, HEADERS);
+    put32(14, 108);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));  // positive: bottom row first
+    put16(26, 1);            // planes
+    put16(28, 32);           // bits per pixel
+    put32(30, 3);            // BI_BITFIELDS
+    put32(34, pixelBytes);
+    put32(38, 2835);  // 72 dpi
+    put32(42, 2835);
+    put32(54, 0x00ff0000u);  // red, green, blue and alpha masks
+    put32(58, 0x0000ff00u);
+    put32(62, 0x000000ffu);
+    put32(66, 0xff000000u);
+    put32(70, 0x73524742u);  // colour space "sRGB"
+    uint8_t* out = bytes.data() + HEADERS;
+    for (int row = h - 1; row >= 0; --row) {
+        const uint32_t* px = reinterpret_cast<const uint32_t*>(data + size_t(row) * stride);
+        for (int x = 0; x < w; ++x, out += 4) straightBgra(px[x], out);
+    }
+    writeBytes(file, bytes);
+}
+
 void writeSideFile(const std::string& file, const std::vector<Frame>& frames, const std::vector<SkinRect>& skins) {
     std::string text;
     for (size_t i = 0; i < skins.size(); ++i) {

@@ -84,6 +84,9 @@ TextureResult packFrames(const std::string& path, const std::vector<Frame>& fram
 
 // Writers. Files are written whole; directories are created as needed.
 void writeTga(const std::string& file, cairo_surface_t* image);
+// A 32-bit BMP with straight alpha (version 4 header, bottom row first),
+// the form a window layer loads as an icon.
+void writeBmp(const std::string& file, cairo_surface_t* image);
 void writeSideFile(const std::string& file, const std::vector<Frame>& frames, const std::vector<SkinRect>& skins);
 void writeJpeg(const std::string& file, cairo_surface_t* image, int quality);
 void writeBytes(const std::string& file, const std::vector<uint8_t>& bytes);

@@ -63,14 +63,21 @@ void mousePointer(Output& out) {
 }
 
 // Widget frames: rounded panels whose 25-pixel end caps hold the whole
-// rounded end and whose 16-pixel corners stay clear of the middle.
+// rounded end and whose 16-pixel corners stay clear of the middle. Menus
+// stack their items 40 units apart and a frame keeps its pixel height on
+// screen, so a taller frame would overlap its neighbour and one click would
+// land on two items; 36 pixels leave a small gap between neighbours.
+constexpr int WIDGET_WIDTH = 128;
+constexpr int WIDGET_HEIGHT = 36;
+
 std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
     std::vector<Frame> frames;
     for (int i = 0; i < 3; ++i) {
         Rgb c = states[i];
-        frames.push_back({128, 48, 0, 0, [c, recessed](cairo_t* cr) {
-                              roundRectPath(cr, 2, 2, 124, 44, 14);
-                              cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, 46);
+        frames.push_back({WIDGET_WIDTH, WIDGET_HEIGHT, 0, 0, [c, recessed](cairo_t* cr) {
+                              const double w = WIDGET_WIDTH, h = WIDGET_HEIGHT;
+                              roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
+                              cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, h - 2);
                               Rgb top = recessed ? darker(c, 0.35) : lighter(c, 0.35);
                               Rgb bottom = recessed ? lighter(c, 0.1) : darker(c, 0.3);
                               cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
@@ -80,7 +87,7 @@ std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
                               cairo_fill_preserve(cr);
                               cairo_pattern_destroy(p);
                               outline(cr, 3, INK);
-                              roundRectPath(cr, 6, 6, 116, 36, 10);
+                              roundRectPath(cr, 6, 6, w - 12, h - 12, 8);
                               cairo_set_source_rgba(cr, 1, 1, 1, recessed ? 0.12 : 0.35);
                               cairo_set_line_width(cr, 1.5);
                               cairo_stroke(cr);

@@ -47,6 +47,9 @@ void addFontJobs(std::vector<Job>& jobs);
 void addSoundJobs(std::vector<Job>& jobs);
 void addMusicJobs(std::vector<Job>& jobs);
 
+// Writes the window icon, a 64 x 64 BMP with alpha, to the given file.
+void writeIcon(const std::string& file);
+
 // Writes the review sheet: every texture with its skins outlined and named.
 void writeContactSheet(const std::string& file, std::vector<TextureResult>& textures);
 

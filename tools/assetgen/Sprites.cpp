@@ -387,7 +387,9 @@ void shots(Output& out) {
         shadedFill(cr, hex(0x5af0ff), 8, 7, 7);
         outline(cr, 1.0, hex(0x1a4a8a));
     };
-    out.texture("gfx/qzr/crystal2.tga", rotations(16, 16, 16, crystal));
+    // 32 headings, the steps of the game's angle-to-frame rule: the intro
+    // shows frame 24 as a shot flying left.
+    out.texture("gfx/qzr/crystal2.tga", rotations(32, 16, 16, crystal));
     out.texture("gfx/qzr/crystal-double.tga", rotations(16, 24, 24, [crystal](cairo_t* cr) {
                     for (int side = -1; side <= 1; side += 2) {
                         cairo_save(cr);
@@ -628,6 +630,12 @@ void asteroids(Output& out) {
 
 // HUD: frame 0 is the score panel shown half off the top and bottom edges;
 // frames 1 to 5 are the popup plates (skill, weapon, life, treasure, team).
+// A popup is drawn centred on its place and prints its name from 38 pixels
+// on one side of the centre to its points ending 66 pixels on the other, so
+// a plate must reach past 66 on both sides; the column steps 20 pixels.
+constexpr int POPUP_WIDTH = 140;
+constexpr int POPUP_HEIGHT = 18;
+
 void hud(Output& out) {
     std::vector<Frame> frames;
     frames.push_back({200, 40, 0, 0, [](cairo_t* cr) {
@@ -641,9 +649,9 @@ void hud(Output& out) {
     const uint32_t plates[5] = {0x3a8aff, 0xff8a2a, 0xff3a5a, 0xffc81a, 0x3ad86a};
     for (int i = 0; i < 5; ++i) {
         Rgb c = hex(plates[i]);
-        frames.push_back({80, 18, 0, 0, [c](cairo_t* cr) {
-                              roundRectPath(cr, 1, 1, 78, 16, 7);
-                              cairo_pattern_t* p = cairo_pattern_create_linear(0, 1, 0, 17);
+        frames.push_back({POPUP_WIDTH, POPUP_HEIGHT, 0, 0, [c](cairo_t* cr) {
+                              roundRectPath(cr, 1, 1, POPUP_WIDTH - 2, POPUP_HEIGHT - 2, 7);
+                              cairo_pattern_t* p = cairo_pattern_create_linear(0, 1, 0, POPUP_HEIGHT - 1);
                               cairo_pattern_add_color_stop_rgba(p, 0, lighter(c, 0.3).r, lighter(c, 0.3).g, lighter(c, 0.3).b, 0.85);
                               cairo_pattern_add_color_stop_rgba(p, 1, darker(c, 0.4).r, darker(c, 0.4).g, darker(c, 0.4).b, 0.85);
                               cairo_set_source(cr, p);

@@ -1,7 +1,8 @@
-// assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET
+// assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET ICON_FILE
 // Generates every file of the game's data archive below OUT_DIR (which is
 // emptied first, so the archive holds exactly this run's files) from the
-// sources in SOURCE_DIR, and writes the contact sheet for review.
+// sources in SOURCE_DIR, writes the contact sheet for review and the window
+// icon, which the program loads from beside itself, not from the archive.
 #include "Jobs.h"
 
 #include <algorithm>
@@ -53,8 +54,8 @@ std::vector<TextureResult> Output::takeTextures() {
 
 int main(int argc, char** argv) {
     using namespace assetgen;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET ICON_FILE\n");
         return 2;
     }
     std::filesystem::remove_all(argv[2]);
@@ -98,6 +99,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (TextureResult& t : textures) cairo_surface_destroy(t.image);
+    try {
+        writeIcon(argv[4]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "assetgen: icon: %s\n", e.what());
+        return 1;
+    }
     std::printf("assetgen: %zu jobs, %zu textures\n", jobs.size(), textures.size());
     return 0;
 }

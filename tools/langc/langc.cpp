@@ -5,16 +5,21 @@
 // A language file is UTF-8 text, one "KEY=text" line per string id; blank
 // lines and lines starting with '#' are skipped. The text is everything after
 // the first '=', spaces included. Two escapes exist: "\\" for a backslash and
-// "\xHH" for a character below 0x80 (the icon codes 02-06, 09 and 0A, or a
-// space that must not be lost at the end of a line).
+// "\xHH" for a character below 0x80 (the icon codes 02-06, 09 and 0A, the
+// colour marker 1E, or a space that must not be lost at the end of a line).
+//
+// A colour marker must be followed by its code "{RRGGBB}" (six hexadecimal
+// digits in braces; "{000001}" returns to the default colour). The game's
+// text layout reads the eight characters after a marker and stops the game
+// on a code it cannot read, so every marker is checked here instead.
 //
 // The build fails (exit status 1, one "file:line: message" per fault, no
 // output written) when a file has a key twice, a key that is not a string id,
 // misses a key, holds a character outside code page 1252 or one the bitmap
 // fonts do not carry, leaves a text empty that must not be, or carries other
-// printf conversions than the English text of the same key. Key names
-// (DIK_...) are exempt from the conversion rule: they are shown as data, never
-// used as formats.
+// printf conversions than the English text of the same key, or a colour
+// marker without a well-formed code. Key names (DIK_...) are exempt from the
+// conversion rule: they are shown as data, never used as formats.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,10 @@ constexpr int languageCount = 5;
 
 // Control codes the fonts draw as icons (arrow keys, quit, back, next).
 bool isIconCode(unsigned c) { return (c >= 2 && c <= 6) || c == 9 || c == 10; }
+
+// The colour marker of the text layout and the length of the code after it.
+constexpr unsigned COLOR_MARKER = 0x1E;
+constexpr size_t MARKER_CODE_LENGTH = 8;
 
 // Code page 1252 byte of a code point, or -1 when the code page or the fonts
 // lack it. The fonts carry printable ASCII, the icon codes and every printable
@@ -135,7 +144,7 @@ bool convertText(const std::string& utf8, std::string& out, std::string& problem
                 const int hi = hexValue(utf8[i + 2]), lo = hexValue(utf8[i + 3]);
                 if (hi >= 0 && lo >= 0) {
                     const unsigned v = static_cast<unsigned>(hi * 16 + lo);
-                    if (v >= 0x80 || toCodePage1252(v) < 0) {
+                    if (v >= 0x80 || (v != COLOR_MARKER && toCodePage1252(v) < 0)) {
                         problem = std::string("escape \\x") + utf8.substr(i + 2, 2) + " is not a character the fonts carry";
                         return false;
                     }
@@ -166,6 +175,23 @@ bool convertText(const std::string& utf8, std::string& out, std::string& problem
             return false;
         }
         out += static_cast<char>(b);
+    }
+    return true;
+}
+
+// Every colour marker of a converted text followed by "{", six hexadecimal
+// digits and "}"; problem names the first one that is not.
+bool checkColourMarkers(const std::string& text, std::string& problem) {
+    for (size_t at = text.find(static_cast<char>(COLOR_MARKER)); at != std::string::npos;
+         at = text.find(static_cast<char>(COLOR_MARKER), at + 1)) {
+        const std::string code = text.substr(at + 1, MARKER_CODE_LENGTH);
+        bool bOk = code.size() == MARKER_CODE_LENGTH && code.front() == '{' && code.back() == '}';
+        for (size_t k = 1; bOk && k + 1 < MARKER_CODE_LENGTH; ++k)
+            bOk = hexValue(code[k]) >= 0;
+        if (!bOk) {
+            problem = "a colour marker \\x1E must be followed by {RRGGBB}";
+            return false;
+        }
     }
     return true;
 }
@@ -215,7 +241,7 @@ bool readLanguageFile(const std::string& path, const std::unordered_map<std::str
         Entry entry;
         entry.line = lineNumber;
         std::string problem;
-        if (!convertText(line.substr(eq + 1), entry.text, problem)) {
+        if (!convertText(line.substr(eq + 1), entry.text, problem) || !checkColourMarkers(entry.text, problem)) {
             errors.add(path, lineNumber, key + ": " + problem);
             entry.text.clear();
         }

@@ -115,18 +115,16 @@ Qel::Qel(HINSTANCE hInstance, HWND hWnd) : hAppInstance(hInstance), hWindowHandl
     pFileManager->bForceDisk = true;
     std::string staticPath = getStaticConfigPath();
     pFileManager->verifyFile(staticPath);
-    {
-        MemoryIniFile staticConfig(staticPath);
-        bMultilanguage = staticConfig.getBool("Language", "bMultilanguage");
-        singleLanguage = staticConfig.getInt("Language", "singleLanguage");
-        if (singleLanguage < 0 || singleLanguage > 4)
-            singleLanguage = 0;
-        bHoliday = staticConfig.getBool("Edition", "bHoliday");
-        ditherDepth = staticConfig.getInt("Graphics", "ditherDepth");
-        hardwareMouseScaling = staticConfig.getDouble("Input", "hardwareMouseScaling");
-        pFileManager->bForceDisk = false;
-        qelLog("Qel::Qel", "Started.");
-    }
+    pStaticConfig = new MemoryIniFile(staticPath);
+    bMultilanguage = pStaticConfig->getBool("Language", "bMultilanguage");
+    singleLanguage = pStaticConfig->getInt("Language", "singleLanguage");
+    if (singleLanguage < 0 || singleLanguage > 4)
+        singleLanguage = 0;
+    bHoliday = pStaticConfig->getBool("Edition", "bHoliday");
+    ditherDepth = pStaticConfig->getInt("Graphics", "ditherDepth");
+    hardwareMouseScaling = pStaticConfig->getDouble("Input", "hardwareMouseScaling");
+    pFileManager->bForceDisk = false;
+    qelLog("Qel::Qel", "Started.");
 }
 
 void Qel::logStep(const char* text) { qelLog("Qel::~Qel", text); }
@@ -173,6 +171,8 @@ Qel::~Qel() {
         delete pConfig;
         pConfig = nullptr;
     }
+    delete pStaticConfig;
+    pStaticConfig = nullptr;
     logStep("11...");
     delete pFileManager;
     pFileManager = nullptr;

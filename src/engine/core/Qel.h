@@ -115,6 +115,9 @@ public:
     FocusRouter* pFocusRouter = nullptr;
     Language* pLanguage = nullptr;
     MemoryIniFile* pConfig = nullptr;
+    // The read-only static configuration beside the executable, kept for the
+    // subsystems that read their own keys from it; never saved.
+    MemoryIniFile* pStaticConfig = nullptr;
 
     bool bDebugLocked = true;
     int debugLevel = 0;

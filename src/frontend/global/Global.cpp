@@ -84,7 +84,12 @@ Global::~Global() {
             qel->pQelGraphics->bFullScreen = *pendingFullScreenRestore;
         pendingFullScreenRestore.reset();
     }
-    profiles.save();
+    // The profiles first, then the record: the profiles' own destructor
+    // would save them only after the record, once this body has run.
+    if (!profiles.dataFolder.empty()) {
+        profiles.save(profiles.dataFolder);
+        profiles.dataFolder.clear();
+    }
     gameData.addPlayTimeAndSave();
 }
 

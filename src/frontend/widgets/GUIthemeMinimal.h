@@ -1,10 +1,13 @@
 #pragma once
-// The minimal GUI theme (placeholder until the themes are built).
-class FontQuad;
+// The minimal theme: metrics 10 and 1, frame weight 0, insets 3, and the
+// font it is given (the global tiny font). Style 1 is invisible, styles 2 to
+// 11 share one generic texture, style 0 changes nothing.
+#include "frontend/widgets/GUItheme.h"
 
-class GUIthemeMinimal {
+class GUIthemeMinimal : public GUItheme {
 public:
-    explicit GUIthemeMinimal(FontQuad* font) : pFont(font) {}
-    virtual ~GUIthemeMinimal() = default;
-    FontQuad* pFont;
+    explicit GUIthemeMinimal(FontQuad* font);
+    ~GUIthemeMinimal() override;
+
+    void setStyle(ThemedWidget* target, int style) override;
 };

@@ -1,0 +1,61 @@
+#pragma once
+// Byte helpers of the record tests: little-endian numbers as byte runs,
+// sealing a payload into a scratch folder and unsealing it again.
+#include "engine/core/SecureBlob.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace recordtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes le32(std::uint32_t v) {
+    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+
+inline Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+inline Bytes textWithNul(const std::string& s) {
+    Bytes b = text(s);
+    b.push_back(0);
+    return b;
+}
+
+inline std::int64_t readLE64At(const Bytes& bytes, int offset) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | bytes[static_cast<std::size_t>(offset + i)];
+    return static_cast<std::int64_t>(v);
+}
+
+inline void put(Bytes& bytes, int offset, const Bytes& run) {
+    std::memcpy(bytes.data() + offset, run.data(), run.size());
+}
+
+inline Bytes slice(const Bytes& bytes, int offset, std::size_t size) {
+    return Bytes(bytes.begin() + offset, bytes.begin() + offset + static_cast<std::ptrdiff_t>(size));
+}
+
+// Seals payload as fileName in folder, as the game saves its records.
+inline void seal(const std::filesystem::path& folder, const std::string& fileName, const Bytes& payload,
+                 const std::string& version = "2.90") {
+    saveSecureBlobFile(folder.string(), fileName, version, payload.data(), static_cast<int>(payload.size()));
+}
+
+// The payload of a sealed record of the given size; empty when it does not unseal.
+inline Bytes unseal(const std::filesystem::path& folder, const std::string& fileName, int size) {
+    Bytes payload(static_cast<std::size_t>(size));
+    if (!loadSecureBlobFile(folder.string(), fileName, "2.90", payload.data(), size))
+        payload.clear();
+    return payload;
+}
+
+} // namespace recordtest
