@@ -134,7 +134,10 @@ protected:
     void registerStandIns() {
         ResourceManager* resources = qel->pResourceManager;
         for (auto& [name, make] : textures) {
-            resources->byName.erase(name); // in place of the loaded one
+            // In place of the loaded one, frames included.
+            resources->byName.erase(name);
+            for (auto it = resources->byName.begin(); it != resources->byName.end();)
+                it = it->first.rfind(name + ":", 0) == 0 ? resources->byName.erase(it) : std::next(it);
             Loader::registerTexture(make(), name);
         }
         for (const std::string& name : gameImageNames())
