@@ -1,21 +1,59 @@
 #pragma once
-// The loader screen (placeholder until the load list is built): it only
-// applies the settings, fixes the language and finishes start-up. Its two
-// registration calls are the ones every loaded resource goes through.
+// The first screen of every run: a progress bar on black while the load list
+// runs, one step per frame: music, textures, sounds and fonts, then the
+// player's settings, the choice of language, the current language and the
+// second half of start-up (Global::initPostLoader). Every loaded object is
+// registered under a fixed name; the rest of the program reaches resources
+// only by those names.
+//
+// The step counter is process-wide and never reset, so loading happens once
+// per run. Steps that do not apply to the configuration (the code-page font
+// rows) get no number in either mode, so the count-only call and the real
+// steps agree and the bar reaches 1 on the last step. Missing files and
+// names are fatal in the loaders. Main thread only, in the tick pass.
 #include "engine/core/Context.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+class ProgressBar;
+class QelBase;
 class Texture;
 
 class Loader : public Context {
 public:
+    // Counts the steps and puts up the bar ("gui-game-progressBar", frames 0
+    // and 1; fatal when not registered).
     Loader();
+    ~Loader() override;
+    // The children's tick, one load step, and the bar to step / numSteps.
     void tickContents(double time, double dt) override;
 
+    // With bCountOnly: runs nothing, changes nothing, returns the number of
+    // steps of this run. Otherwise runs the first step numbered above
+    // currentStep and returns its number; once all have run, runs nothing and
+    // returns the last number. The last step finishes pLoader.
+    static std::int32_t loadStuff(bool bCountOnly, Loader* pLoader);
+
     // Appends the object to the global object's resource holder and enters
-    // it in the resource manager under the name.
+    // it in the resource manager under the name (a name taken twice is fatal).
     static void registerResource(QelBase* object, const std::string& name);
     // The same for a texture, and every frame i under "<name>:<i>".
     static void registerTexture(Texture* texture, const std::string& name);
+
+    // The files the load list reads whatever the language configuration, in
+    // its order (what a measurement of loading compares against).
+    struct Files {
+        std::vector<std::string> textures;
+        std::vector<std::string> sounds;
+        std::vector<std::string> music;
+    };
+    static Files listFiles();
+
+    ProgressBar* pProgressBar = nullptr; // child
+    std::int32_t numSteps = 0;
+
+    // The number of the last step run; 0 at program start.
+    static std::int32_t currentStep;
 };

@@ -1,0 +1,178 @@
+// The loader run for real: the program's start-up on a window, one load step
+// a frame, the bar read back from the back buffer, the resources found by
+// their names, the settings, the language and the screens pushed after it.
+#include "LoaderFixture.h"
+
+#include "engine/core/ResourceManager.h"
+#include "engine/media/FontQuad.h"
+#include "engine/media/QelAudio.h"
+#include "engine/media/Skin.h"
+#include "engine/media/Sound.h"
+#include "engine/media/SoundStream.h"
+#include "engine/media/Texture.h"
+#include "frontend/global/ProgressBar.h"
+#include "frontend/screens/ContextAutoConfigure.h"
+#include "frontend/screens/ContextLanguageSelect.h"
+#include "frontend/screens/ContextMain.h"
+#include "localisation/Language.h"
+
+#include <string>
+
+namespace {
+
+using frontendtest::StartupFixture;
+using LoaderRun = StartupFixture;
+
+// The run of bright fill pixels along the bar's middle row.
+int fillWidth(const MemoryImageFile& image) {
+    int n = 0;
+    for (int x = 0; x < image.width; ++x)
+        n += frontendtest::pixel(image, x, image.height / 2).red() > 160;
+    return n;
+}
+
+Loader* loaderOnTop() { return dynamic_cast<Loader*>(global->contextManager->getTopContext()); }
+
+QelBase* resource(const std::string& name) { return qel->pResourceManager->find(name, false); }
+
+TEST_F(LoaderRun, WithAStoredLanguageLoadsEveryStepShowsTheBarGrowAndFinishesStartUp) {
+    writeUserConfig("[Qel]\ndefaultLanguage=2\n");
+    start();
+    Loader* loader = loaderOnTop();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->numSteps, 132);
+    EXPECT_EQ(Loader::currentStep, 0) << "counting runs no step";
+    EXPECT_FALSE(loader->bEscapeCloses);
+    EXPECT_TRUE(loader->bHideFps);
+
+    frame();
+    EXPECT_EQ(Loader::currentStep, 1);
+    EXPECT_FLOAT_EQ(loader->pProgressBar->progress, 1.0f / 132);
+    ASSERT_TRUE(framesUntil([] { return Loader::currentStep >= 20; }));
+    int early = fillWidth(*backBuffer());
+    ASSERT_TRUE(framesUntil([] { return Loader::currentStep >= 100; }));
+    int late = fillWidth(*backBuffer());
+    EXPECT_GT(early, 10);
+    EXPECT_GT(late, early + 100) << "the fill grows to the right with the steps";
+    EXPECT_NEAR(late, 240.0 * Loader::currentStep / 132, 8);
+
+    // The menu music starts at step 3 at the record's volume over 24.
+    ASSERT_NE(qel->pQelAudio->pMusic, nullptr);
+    EXPECT_EQ(qel->pQelAudio->pMusic, resource("musicMenu"));
+
+    ASSERT_TRUE(framesUntil([] { return Loader::currentStep == 132; }));
+    EXPECT_EQ(qel->pLanguage->currentLanguage, 2);
+    EXPECT_EQ(qel->pQelInput->keyNames[84], "UNBEKANNT-84");
+    EXPECT_TRUE(logHas("Loader::loadStuff(): Multilanguage mode (2)."));
+    // initPostLoader pushed the game's menu, the logo and the auto-configuration.
+    EXPECT_NE(dynamic_cast<ContextAutoConfigure*>(global->contextManager->getTopContext()), nullptr);
+    EXPECT_NE(global->themeStandard, nullptr);
+    EXPECT_FALSE(global->gameData.bFullScreen) << "the settings step takes the window's mode";
+    EXPECT_EQ(Loader::loadStuff(false, nullptr), 132) << "nothing is left to run";
+    EXPECT_EQ(Loader::currentStep, 132);
+
+    ASSERT_TRUE(framesUntil([] { return dynamic_cast<ContextMain*>(global->contextManager->getTopContext()); }));
+    EXPECT_EQ(Loader::currentStep, 132);
+}
+
+TEST_F(LoaderRun, RegistersEveryResourceUnderItsNameWithTheFramesAndSettingsTheListGives) {
+    writeUserConfig("[Qel]\ndefaultLanguage=0\n");
+    start();
+    ASSERT_TRUE(framesUntil([] { return Loader::currentStep == 132; }, 300));
+
+    for (const char* name : {"gui-game-progressBar", "mousePointer", "drovane", "languageFlags", "autoConfigure",
+                             "logo", "starfield", "gui-game-editbox", "gui-game-button", "bmp_sky", "bmp_fighter_0",
+                             "bmp_laser", "bmp_endingEarthPan", "bmp_vorlack_5", "bmp_vorlack_6", "bmp_vorlack_7",
+                             "bmp_asteroidBigIce", "bmp_asteroidSmallIce", "bmp_cutscene_roadblock",
+                             "bmp_cutscene_billboard", "bmp_cutscene_garage", "bmp_cutscene_crossing",
+                             "bmp_cutscene_speedtrap", "bmp_cutscene_police"}) {
+        auto* texture = dynamic_cast<Texture*>(resource(name));
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(resource(std::string(name) + ":0"), texture->skins[0]) << name;
+        std::string last = std::string(name) + ":" + std::to_string(texture->skins.size() - 1);
+        EXPECT_EQ(resource(last), texture->skins.back()) << name;
+    }
+    for (const char* name : {"fontTinyTex", "fontSmallTex", "fontMediumTex", "fontLargeTex1", "fontLargeTex2"}) {
+        EXPECT_NE(dynamic_cast<Texture*>(resource(name)), nullptr) << name;
+        EXPECT_EQ(resource(std::string(name) + ":0"), nullptr) << name << " is registered without its frames";
+    }
+    for (const char* name : {"musicMenu", "musicWin", "musicCutscene"})
+        EXPECT_NE(dynamic_cast<SoundStream*>(resource(name)), nullptr) << name;
+    for (const char* name : {"mouseClick", "pop", "wav_weaponDefault", "wav_carhorn", "wav_jetsonsEngine",
+                             "wav_policeSiren", "wav_whistle", "wav_victory"})
+        EXPECT_NE(dynamic_cast<Sound*>(resource(name)), nullptr) << name;
+    EXPECT_DOUBLE_EQ(static_cast<Sound*>(resource("pop"))->minReplayInterval, 0.025);
+
+    // The starfield is anchored bottom-left, the sky from the same file is not.
+    auto* star = static_cast<Skin*>(resource("starfield:0"));
+    auto* sky = static_cast<Skin*>(resource("bmp_sky:0"));
+    EXPECT_FLOAT_EQ(star->origin.x, -star->width / 2);
+    EXPECT_FLOAT_EQ(star->origin.y, -star->height / 2);
+    EXPECT_FLOAT_EQ(sky->origin.x, 0);
+    EXPECT_FLOAT_EQ(sky->origin.y, 0);
+    // The probe of the auto-configuration is anchored top-left.
+    auto* probe = static_cast<Skin*>(resource("autoConfigure:0"));
+    EXPECT_FLOAT_EQ(probe->origin.x, -probe->width / 2);
+    EXPECT_FLOAT_EQ(probe->origin.y, probe->height / 2);
+
+    struct FontCase {
+        const char* name;
+        FontQuad* font;
+        int spaceWidth, glyphSpacing, upperDrop, lowerDrop;
+        bool bCache, bWhite;
+    };
+    const FontCase fonts[] = {
+        {"fontTiny", global->fontTiny, 3, 1, 0, 0, true, true},
+        {"fontSmall", global->fontSmall, 2, 1, 0, 3, true, true},
+        {"fontMedium", global->fontMedium, 5, 0, 4, 4, true, true},
+        {"fontLarge", global->fontLarge, 8, 1, 8, 8, false, false},
+    };
+    for (const FontCase& f : fonts) {
+        ASSERT_NE(f.font, nullptr) << f.name;
+        EXPECT_EQ(resource(f.name), f.font) << f.name;
+        EXPECT_EQ(f.font->spaceWidth, f.spaceWidth) << f.name;
+        EXPECT_EQ(f.font->glyphSpacing, f.glyphSpacing) << f.name;
+        EXPECT_EQ(f.font->upperAccentDrop, f.upperDrop) << f.name;
+        EXPECT_EQ(f.font->lowerAccentDrop, f.lowerDrop) << f.name;
+        EXPECT_EQ(f.font->bUseCache, f.bCache) << f.name;
+        EXPECT_EQ(f.font->bWhiteCacheBackground, f.bWhite) << f.name;
+        EXPECT_EQ(f.font->getClassInfo(), resource(f.name)->getClassInfo());
+    }
+    // The menu fonts start at symbol 0 (the arrow keys' glyphs); the tiny one after "!".
+    EXPECT_TRUE(global->fontSmall->hasGlyph(5));
+    EXPECT_FALSE(global->fontTiny->hasGlyph(5));
+    EXPECT_TRUE(global->fontTiny->hasGlyph('!'));
+    // Composites exist after the character set.
+    EXPECT_TRUE(global->fontLarge->hasGlyph(0xE9));
+}
+
+TEST_F(LoaderRun, SingleLanguageModeIgnoresTheStoredChoiceAndRunsTheCodepageSteps) {
+    writeStaticConfig("[Language]\nbMultilanguage=No\nsingleLanguage=1\n[Edition]\nbHoliday=No\n[Graphics]\nditherDepth=15\n"
+                      "[Input]\nhardwareMouseScaling=1.00000000\n");
+    writeUserConfig("[Qel]\ndefaultLanguage=7\n");
+    start();
+    ASSERT_NE(loaderOnTop(), nullptr);
+    EXPECT_EQ(loaderOnTop()->numSteps, 135);
+    ASSERT_TRUE(framesUntil([] { return Loader::currentStep == 135; }, 300));
+    EXPECT_EQ(qel->defaultLanguage, 1);
+    EXPECT_EQ(qel->pLanguage->currentLanguage, 1);
+    EXPECT_TRUE(logHas("Loader::loadStuff(): Single language mode (1)."));
+    EXPECT_EQ(dynamic_cast<ContextLanguageSelect*>(global->contextManager->getTopContext()), nullptr);
+}
+
+TEST_F(LoaderRun, AStoredLanguageOutOfRangeAsksAgain) {
+    writeUserConfig("[Qel]\ndefaultLanguage=7\n");
+    start();
+    ASSERT_TRUE(framesUntil(
+        [] { return dynamic_cast<ContextLanguageSelect*>(global->contextManager->getTopContext()) != nullptr; },
+        300));
+    EXPECT_EQ(Loader::currentStep, 131) << "the loader waits below the question";
+    EXPECT_EQ(qel->defaultLanguage, -1);
+    EXPECT_TRUE(logHas("Loader::loadStuff(): Multilanguage mode (-1)."));
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(Loader::currentStep, 131);
+    EXPECT_EQ(qel->pLanguage->currentLanguage, -1);
+}
+
+} // namespace
