@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -189,20 +188,6 @@ protected:
                 box.bottom = std::max(box.bottom, py + 1);
             }
         return box;
-    }
-    // Writes the image as a binary PPM (for looking at a failing frame).
-    static void savePpm(const MemoryImageFile& image, const std::string& path) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return;
-        std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
-        for (int i = 0; i < image.width * image.height; ++i) {
-            UColor c = image.pImageData[i];
-            unsigned char rgb[3] = {static_cast<unsigned char>(c.red()), static_cast<unsigned char>(c.green()),
-                                    static_cast<unsigned char>(c.blue())};
-            std::fwrite(rgb, 1, 3, f);
-        }
-        std::fclose(f);
     }
     static bool isBright(UColor c) { return c.red() > 0x90 && c.green() > 0x90 && c.blue() > 0x90; }
 
