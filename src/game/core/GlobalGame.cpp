@@ -195,6 +195,10 @@ GlobalGame::~GlobalGame() {
     bShuttingDown = true;
     delete pGame;
     pGame = nullptr;
+    // So do the other game screens still on the stack, while this is still
+    // the game's global object they may reach.
+    delete contextManager;
+    contextManager = nullptr;
     delete gameResources;
     gameResources = nullptr;
 }
