@@ -121,6 +121,8 @@ protected:
         while (GetForegroundWindow() != hWnd && pumpWindowEvents())
             SDL_Delay(5);
         qel = new Qel(nullptr, hWnd);
+        // Loading happens once a process; a test program may start up again.
+        Loader::currentStep = 0;
         game = new TestGame();
         global = game;
         game->gameData.maxFps = 250;
