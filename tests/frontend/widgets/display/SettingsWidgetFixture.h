@@ -6,9 +6,11 @@
 // class, the game record's bytes, and a drawing of the stack read back.
 #include "engine/core/Context.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/media/FontQuad.h"
 #include "engine/media/MemoryImageFile.h"
 #include "engine/media/Sound.h"
 #include "frontend/widgets/MenuItem.h"
+#include "localisation/Language.h"
 #include "platform/d3d8/D3D8.h"
 
 #include "support/FrontEndFixture.h"
