@@ -3,11 +3,9 @@
 #include "engine/core/Qel.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/QelInput.h"
+#include "frontend/screens/ContextEnterName.h"
 
 #include <cstring>
-
-const char EDIT_CHARACTERS[] = "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
-                               "'abcdefghijklmnopqrstuvwxyz{|} ";
 
 namespace {
 

@@ -12,10 +12,9 @@
 // Main thread only.
 #include "frontend/widgets/MenuItem.h"
 
-// Every printable ASCII character and the space except '`' and '~' (the
-// apostrophe stands in it twice).
-extern const char EDIT_CHARACTERS[];
-
+// Typed characters are taken from allowedCharacters, by default
+// EDIT_CHARACTERS, the set the name entry types from too: every printable
+// ASCII character and the space except '`' and '~'.
 class EditBox : public MenuItem {
 public:
     EditBox(D3DXVECTOR3 position, const std::string& caption, const std::string& hint, char* buffer, int maxLength);

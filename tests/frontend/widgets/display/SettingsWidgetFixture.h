@@ -9,6 +9,7 @@
 #include "engine/media/FontQuad.h"
 #include "engine/media/MemoryImageFile.h"
 #include "engine/media/Sound.h"
+#include "frontend/screens/ContextLogo.h"
 #include "frontend/widgets/MenuItem.h"
 #include "localisation/Language.h"
 #include "platform/d3d8/D3D8.h"
@@ -39,8 +40,12 @@ protected:
             global->contextManager->pushContext(base);
         };
         startProgram(g);
-        for (int i = 0; i < 100 && top() != base; ++i)
+        // The logo is finished rather than waited for.
+        for (int i = 0; i < 200 && top() != base; ++i) {
+            if (auto* logo = dynamic_cast<ContextLogo*>(top()))
+                logo->bFinished = true;
             frame();
+        }
         ASSERT_EQ(top(), base) << "start-up's own screens did not end";
     }
 
