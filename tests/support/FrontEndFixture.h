@@ -8,7 +8,9 @@
 #include "engine/core/Qel.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
+#include "engine/core/ClassRegistry.h"
 #include "frontend/global/Global.h"
+#include "frontend/global/Loader.h"
 #include "frontend/stack/ContextManager.h"
 #include "platform/dinput8/DInput.h"
 #include "platform/win32/WinWindow.h"
@@ -77,6 +79,8 @@ protected:
         while (GetForegroundWindow() != hWnd && pumpWindowEvents())
             SDL_Delay(5);
         qel = new Qel(nullptr, hWnd);
+        // Loading happens once a process; a test program may start up again.
+        Loader::currentStep = 0;
         global = g ? g : new TestGlobal();
         global->gameData.maxFps = framesPerSecond;
         global->initPreLoader();

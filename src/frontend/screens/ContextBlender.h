@@ -1,10 +1,19 @@
 #pragma once
-// A screen with the drifting menu camera (placeholder until it is built).
+// A screen whose camera is a BlenderCamera (gliding moves, decaying shake,
+// fractional positions). Registered as "ContextBlender" with a factory.
+// Main thread only.
 #include "engine/core/Context.h"
+
+class BlenderCamera;
 
 class ContextBlender : public Context {
 public:
-    ContextBlender() = default;
+    // The Context's own camera is replaced by a BlenderCamera.
+    ContextBlender();
+    ~ContextBlender() override;
     const ClassInfo* getClassInfo() const override;
     static QelBase* create();
+
+    // The screen's camera as the BlenderCamera it is.
+    BlenderCamera* getBlenderCamera() const;
 };

@@ -1,12 +1,13 @@
 #pragma once
-// The logo splash (placeholder until it is built): finishes at once.
+// The company-logo splash of start-up: the picture "drovane:0" fading in
+// over 0.25 s, held, and fading out over the last 0.5 s of its 2.5 s, on
+// black, for 3.5 s in all. Either player's fire key or any mouse click skips
+// it, Escape closes it; the pointer is hidden. Deleted when popped.
 #include "engine/core/Context.h"
 
 class ContextLogo : public Context {
 public:
-    ContextLogo() {
-        bDeleteWhenPopped = true;
-        bFinished = true;
-    }
-    void onEnter(bool) override { bFinished = true; }
+    // Fatal when "drovane:0" is not registered.
+    ContextLogo();
+    ~ContextLogo() override;
 };

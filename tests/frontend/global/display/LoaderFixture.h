@@ -14,7 +14,7 @@
 #include "frontend/global/Global.h"
 #include "frontend/global/Loader.h"
 #include "frontend/stack/ContextManager.h"
-#include "game/core/GlobalGame.h"
+#include "frontend/screens/ContextMain.h"
 #include "platform/win32/WinWindow.h"
 
 #include "support/ScratchFolder.h"
@@ -52,6 +52,16 @@ inline std::vector<std::string> readLog(const std::string& path) {
 }
 
 inline UColor pixel(const MemoryImageFile& image, int x, int y) { return image.pImageData[y * image.width + x]; }
+
+// A global object whose game, as the front end sees it, pushes the main menu.
+class MenuGlobal : public Global {
+public:
+    void bindResources() override {
+        auto* menu = new ContextMain();
+        menu->bDeleteWhenPopped = true;
+        contextManager->pushContext(menu);
+    }
+};
 
 class StartupFixture : public ::testing::Test {
 protected:
@@ -96,7 +106,7 @@ protected:
         // Once a process in the program; a test program starts up again.
         Loader::currentStep = 0;
         ClassRegistry::instance()->records.clear();
-        global = new GlobalGame();
+        global = new MenuGlobal();
         global->initPreLoader();
     }
     void stop() {

@@ -38,6 +38,8 @@ QelBase* resource(const std::string& name) { return qel->pResourceManager->find(
 TEST_F(LoaderRun, WithAStoredLanguageLoadsEveryStepShowsTheBarGrowAndFinishesStartUp) {
     writeUserConfig("[Qel]\ndefaultLanguage=2\n");
     start();
+    // A named player, so that the menu does not ask for a name first.
+    global->profiles.addProfile("Player");
     Loader* loader = loaderOnTop();
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->numSteps, 132);

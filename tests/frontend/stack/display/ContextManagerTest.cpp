@@ -2,6 +2,7 @@
 // screen is entered, covered and popped when, Escape and its confirmation,
 // skipping, and the quit of an empty stack.
 #include "engine/core/Context.h"
+#include "frontend/screens/ContextLogo.h"
 #include "frontend/stack/ContextManager.h"
 
 #include "support/FrontEndFixture.h"
@@ -46,7 +47,12 @@ protected:
             global->contextManager->pushContext(base);
         };
         startProgram(g);
-        frames(5);
+        // The logo splash would stand for 3.5 s: it is let go at once.
+        for (int i = 0; i < 50 && top() != base; ++i) {
+            if (auto* logo = dynamic_cast<ContextLogo*>(top()))
+                logo->bFinished = true;
+            frame();
+        }
         ASSERT_EQ(top(), base);
         journal.clear();
     }

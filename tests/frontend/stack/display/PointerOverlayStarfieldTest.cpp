@@ -35,6 +35,8 @@ protected:
         StartupFixture::SetUp();
         writeUserConfig("[Qel]\ndefaultLanguage=0\n");
         start();
+        // A named player, so that the menu does not ask for a name first.
+        global->profiles.addProfile("Player");
         ASSERT_TRUE(framesUntil([] { return dynamic_cast<ContextMain*>(global->contextManager->getTopContext()); },
                                 400));
         frame();

@@ -88,6 +88,7 @@ TEST_F(MenuItems, ADisabledItemFadesButDrawsNoHighlightAndShowsItsOwnHint) {
 // of, on, right of or above the frame.
 TEST_F(MenuItems, TheCaptionStandsWhereItsLocationSays) {
     pointAt(0, 150);
+    runFor(screen, 0.3); // the highlight of the first hovered frames fades out
     const struct {
         int location;
         float x, y; // a point inside the caption's ink
@@ -119,6 +120,7 @@ TEST_F(MenuItems, FramesNeedTwoQuadFramesNamedInTheError) {
 
 TEST_F(MenuItems, AnItemOf200KeepsItsCapsAndStretchesTheMiddle) {
     pointAt(0, 150);
+    runFor(screen, 0.3); // the highlight of the first hovered frames fades out
     item->caption = "";
     auto image = snapshot();
     // Row through the item's middle: 25 cap pixels, then the stretched middle.

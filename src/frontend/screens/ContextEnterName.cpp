@@ -1,0 +1,92 @@
+#include "frontend/screens/ContextEnterName.h"
+
+#include "engine/core/Qel.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/media/FontQuad.h"
+#include "engine/media/QelInput.h"
+#include "engine/media/Sound.h"
+#include "frontend/global/Global.h"
+#include "frontend/widgets/CaptionPanel.h"
+#include "frontend/widgets/MenuItemButton.h"
+#include "frontend/widgets/TextLabel.h"
+#include "localisation/Language.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int CHAR_BACKSPACE = 8;
+constexpr int CHAR_ENTER = 13;
+constexpr const char* TRIMMED = " \t\r\n";
+
+Sound* popSound() { return static_cast<Sound*>(qel->pResourceManager->find("pop", true)); }
+
+bool isAllowed(int c) {
+    return c > 0 && c < 256 && std::memchr(EDIT_CHARACTERS, c, sizeof EDIT_CHARACTERS - 1) != nullptr;
+}
+
+std::string trim(const std::string& text) {
+    std::size_t last = text.find_last_not_of(TRIMMED);
+    if (last == std::string::npos)
+        return "";
+    std::size_t first = text.find_first_not_of(TRIMMED);
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string appendCursor(const std::string& text) { return text + "_"; }
+
+ContextEnterName::ContextEnterName(bool bEscape) {
+    bDeleteWhenPopped = true;
+    bEscapeCloses = bEscape;
+    Language* language = qel->pLanguage;
+    addChild(new CaptionPanel({0, 0, 0}, language->getString(StringId::ENTERYOURNAME), 640, 256));
+    pNameLabel = new TextLabel({0, 50, 0}, "", global->fontLarge, 0xffffffffu);
+    pNameLabel->bShadow = false;
+    pNameLabel->bRemoveWhenDone = false;
+    pNameLabel->alignment = FONT_ALIGN_LEFT;
+    addChild(pNameLabel);
+    pOkButton = new MenuItemButton({0, -80, 0}, language->getString(StringId::OK), "");
+    pOkButton->setWidth(160);
+    addChild(pOkButton);
+    popSound()->play();
+}
+
+ContextEnterName::~ContextEnterName() = default;
+
+void ContextEnterName::tickContents(double t, double step) {
+    Context::tickContents(t, step);
+
+    QelInput* input = qel->pQelInput;
+    int c = input ? input->keyToAscii(input->getNewKey()) : 0;
+    if (c == CHAR_BACKSPACE) {
+        if (!name.empty()) {
+            Sound::playAt(popSound(), 2.0f);
+            name.pop_back();
+        }
+    } else if (c != 0 && static_cast<int>(name.size()) < MAX_NAME_LENGTH && isAllowed(c)) {
+        popSound()->play();
+        name += static_cast<char>(c);
+    }
+
+    bool bCursor = static_cast<long long>(time * 8) % 2 == 0;
+    float width = static_cast<float>(global->fontLarge->measureText(appendCursor(name), nullptr).width);
+    pNameLabel->position.x = -(width / 2);
+    pNameLabel->updateVisuals();
+    pNameLabel->text = bCursor ? appendCursor(name) : name;
+
+    std::string trimmed = trim(name);
+    pOkButton->bDisabled = trimmed.empty();
+    if (!pOkButton->bDisabled && ((pOkButton->bHover && input && input->anyMouseClick()) || c == CHAR_ENTER)) {
+        global->profiles.addProfile(trimmed);
+        bFinished = true;
+    }
+}
+
+void ContextEnterName::renderContents() {
+    if (auto* below = dynamic_cast<Context*>(static_cast<BasicLink*>(prev)))
+        below->renderFrame();
+    Context::renderContents();
+}
+

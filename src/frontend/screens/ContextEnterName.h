@@ -1,0 +1,41 @@
+#pragma once
+// The name entry: a dialog over the screen below it that takes a new
+// player's name from the keyboard (at most 15 characters of the set below,
+// Backspace, Enter), shows it centred with a blinking cursor, and on OK or
+// Enter adds it, trimmed, as a new current profile. OK stays disabled while
+// the trimmed name is empty. Opened from the player list (Escape closes it)
+// or forced by the main menu's greeting (Escape does nothing, only a name
+// closes it). Deleted when popped.
+#include "engine/core/Context.h"
+
+#include <string>
+
+class MenuItemButton;
+class TextLabel;
+
+// The characters a name may hold: '!' to '}' with the grave accent replaced
+// by a second apostrophe, then the space. Shared with the edit box.
+inline constexpr char EDIT_CHARACTERS[] =
+    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_'abcdefghijklmnopqrstuvwxyz{|} ";
+static_assert(sizeof EDIT_CHARACTERS - 1 == 94, "94 characters, the apostrophe twice");
+
+// The text with the cursor "_" after it.
+std::string appendCursor(const std::string& text);
+
+class ContextEnterName : public Context {
+public:
+    static constexpr int MAX_NAME_LENGTH = 15;
+
+    // Plays "pop".
+    explicit ContextEnterName(bool bEscapeCloses);
+    ~ContextEnterName() override;
+
+    // Typing, the cursor, the label, OK's state, and the confirmation.
+    void tickContents(double time, double dt) override;
+    // The screen below, then the children.
+    void renderContents() override;
+
+    MenuItemButton* pOkButton = nullptr; // child
+    TextLabel* pNameLabel = nullptr;     // child, kept alive by the screen
+    std::string name;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The Hall of Fame: the ten rows of the persistent high-score table (name,
+// wave, score), with the row the last game marked (the profiles'
+// highlightSlot) pulsing between two greens, an OK button and a "More
+// options..." button that opens ContextHallOfFameOptions. Over the shared
+// menu background; Escape closes it; deleted when popped.
+#include "engine/core/Context.h"
+#include "engine/core/UColor.h"
+
+class MenuItemButton;
+
+class ContextHallOfFame : public Context {
+public:
+    ContextHallOfFame();
+    ~ContextHallOfFame() override;
+
+    // The children, the highlight's pulse by the screen's clock, and the
+    // options button.
+    void tickContents(double time, double dt) override;
+    // The children, then the ten rows.
+    void renderContents() override;
+
+    UColor highlightColor{0xffffffffu};
+    MenuItemButton* pOptionsButton = nullptr; // child
+};

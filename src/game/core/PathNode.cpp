@@ -1,0 +1,4 @@
+#include "game/core/PathNode.h"
+
+PathNode::PathNode() = default;
+PathNode::~PathNode() = default;

@@ -1,0 +1,44 @@
+#include "game/effects/Explosion.h"
+
+#include "engine/core/ErrorManager.h"
+#include "game/core/GlobalGame.h"
+#include "game/core/Surface.h"
+#include "game/core/SurfaceChain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int FADE_STAGES = 4;
+constexpr int HEADINGS = 32;
+
+} // namespace
+
+Explosion::Explosion(double x, double y, int numSparcs, double _maxSpeed, double direction, double spread)
+    : numSparcs(numSparcs) {
+    QEL_ASSERT(numSparcs<=MAXSPARCS, "Explosion::Explosion");
+    QEL_ASSERT(_maxSpeed<=MAXSPEED, "Explosion::Explosion");
+    launchSparcs(sparcs, numSparcs, x, y, _maxSpeed, direction, spread, true);
+}
+
+Explosion::~Explosion() = default;
+
+void Explosion::update() {
+    SurfaceChain* chain = gameGlobal()->bmp_sparc;
+    bool bAlive = false;
+    for (int i = 0; i < numSparcs; ++i) {
+        Sparc& s = sparcs[i];
+        if (!(s.life > 0))
+            continue;
+        bAlive = true;
+        s.x += s.vx;
+        s.y += s.vy;
+        int stage = static_cast<int>(std::trunc(FADE_STAGES * (MAXSPEED - s.life) / MAXSPEED));
+        stage = std::clamp(stage, 0, FADE_STAGES - 1);
+        s.life -= SPARC_DECAY;
+        chain->getSurf(stage * HEADINGS + s.heading)->draw(s.x, s.y);
+    }
+    if (!bAlive)
+        bDead = true;
+}

@@ -1,0 +1,42 @@
+#include "game/effects/Smoke.h"
+
+#include "engine/core/ErrorManager.h"
+#include "game/core/GlobalGame.h"
+#include "game/core/Surface.h"
+#include "game/core/SurfaceChain.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int SMOKE_FRAMES = 20;
+
+} // namespace
+
+Smoke::Smoke(double x, double y, int numSparcs, double _maxSpeed, double direction, double spread)
+    : numSparcs(numSparcs) {
+    QEL_ASSERT(numSparcs<=MAXSPARCS, "Smoke::Smoke");
+    QEL_ASSERT(_maxSpeed<=MAXSPEED, "Smoke::Smoke");
+    launchSparcs(sparcs, numSparcs, x, y, _maxSpeed, direction, spread, false);
+}
+
+Smoke::~Smoke() = default;
+
+void Smoke::update() {
+    SurfaceChain* chain = gameGlobal()->bmp_smoke;
+    bool bAlive = false;
+    for (int i = 0; i < numSparcs; ++i) {
+        Sparc& s = sparcs[i];
+        if (!(s.life > 0))
+            continue;
+        bAlive = true;
+        s.x += s.vx;
+        s.y += s.vy;
+        // 0 < life <= MAXSPEED, so the frame stays within 0..19.
+        int frame = static_cast<int>(std::trunc(SMOKE_FRAMES * (MAXSPEED - s.life) / MAXSPEED));
+        s.life -= SPARC_DECAY;
+        chain->getSurf(frame)->draw(s.x, s.y);
+    }
+    if (!bAlive)
+        bDead = true;
+}

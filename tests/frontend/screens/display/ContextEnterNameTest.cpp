@@ -1,0 +1,120 @@
+// The name entry on the real program: the keys it takes and refuses, the
+// length limit, Backspace, Enter, the trimmed name, OK's state, the centred
+// label with its blinking cursor, and Escape by how it was opened.
+#include "frontend/screens/ContextEnterName.h"
+#include "frontend/widgets/MenuItemButton.h"
+#include "frontend/widgets/TextLabel.h"
+
+#include "MenuScreenFixture.h"
+
+#include <string>
+
+namespace {
+
+using screentest::MenuScreenFixture;
+
+constexpr int DIK_1 = 0x02;
+constexpr int DIK_A = 0x1E;
+constexpr int DIK_Z = 0x2C;
+constexpr int DIK_TAB = 0x0F;
+
+class EnterName : public MenuScreenFixture {
+protected:
+    ContextEnterName* open(bool bEscapeCloses) {
+        auto* entry = new ContextEnterName(bEscapeCloses);
+        push(entry);
+        return entry;
+    }
+};
+
+TEST_F(EnterName, TakesTheTableKeysUpToFifteenRefusesOthersAndEntersTheTrimmedName) {
+    startMenus();
+    ContextEnterName* entry = open(true);
+    struct Step {
+        int dik;
+        bool bShift;
+        const char* name; // after the key
+    };
+    const Step steps[] = {
+        {screentest::DIK_BACK, false, ""}, // Backspace on an empty name: nothing
+        {screentest::DIK_SPACE, false, " "},
+        {DIK_A, true, " A"},
+        {DIK_1, true, " A!"},
+        {screentest::DIK_GRAVE, false, " A!"}, // the grave accent is refused
+        {screentest::DIK_GRAVE, true, " A!"},  // and the tilde
+        {DIK_TAB, false, " A!"},               // a key outside the set
+        {screentest::DIK_BACK, false, " A"},
+        {DIK_Z, false, " Az"},
+    };
+    for (const Step& s : steps) {
+        typeKey(s.dik, s.bShift);
+        EXPECT_EQ(entry->name, s.name) << "after key " << s.dik;
+    }
+    for (int i = 0; i < 14; ++i)
+        typeKey(screentest::DIK_SPACE);
+    EXPECT_EQ(entry->name, " Az            ") << "15 characters at most";
+    typeKey(DIK_A);
+    EXPECT_EQ(entry->name.size(), 15u) << "a sixteenth is ignored";
+    EXPECT_FALSE(entry->pOkButton->bDisabled);
+
+    tapKey(screentest::DIK_RETURN);
+    frame();
+    EXPECT_EQ(top(), base);
+    EXPECT_STREQ(global->profiles.getCurrentProfileName(), "Az") << "stored trimmed";
+    EXPECT_EQ(global->profiles.countProfiles(), 1);
+}
+
+TEST_F(EnterName, SpacesAloneKeepOkDisabledAndEnterRefused) {
+    startMenus();
+    ContextEnterName* entry = open(true);
+    EXPECT_TRUE(entry->pOkButton->bDisabled) << "an empty name";
+    typeKey(screentest::DIK_SPACE);
+    typeKey(screentest::DIK_SPACE);
+    EXPECT_TRUE(entry->pOkButton->bDisabled);
+    tapKey(screentest::DIK_RETURN);
+    clickAt(entry->pOkButton->position.x, entry->pOkButton->position.y);
+    EXPECT_EQ(top(), entry);
+    EXPECT_EQ(global->profiles.countProfiles(), 0);
+
+    typeKey(DIK_A);
+    EXPECT_FALSE(entry->pOkButton->bDisabled);
+    clickAt(entry->pOkButton->position.x, entry->pOkButton->position.y);
+    EXPECT_EQ(top(), base) << "OK confirms";
+    EXPECT_STREQ(global->profiles.getCurrentProfileName(), "a");
+}
+
+TEST_F(EnterName, TheLabelStaysCentredWhileTheCursorBlinks) {
+    startMenus();
+    ContextEnterName* entry = open(true);
+    typeKey(DIK_A, true);
+    typeKey(DIK_A, true);
+    int width = global->fontLarge->measureText("AA_", nullptr).width;
+    bool bSeenOn = false, bSeenOff = false;
+    for (int i = 0; i < 40; ++i) {
+        frame();
+        bool bOn = static_cast<long long>(entry->time * 8) % 2 == 0;
+        EXPECT_EQ(entry->pNameLabel->text, bOn ? "AA_" : "AA");
+        EXPECT_FLOAT_EQ(entry->pNameLabel->position.x, -width / 2.0f);
+        (bOn ? bSeenOn : bSeenOff) = true;
+    }
+    EXPECT_TRUE(bSeenOn && bSeenOff);
+}
+
+TEST_F(EnterName, EscapeClosesItFromTheListButNotWhenTheNameIsForced) {
+    startMenus();
+    ContextEnterName* forced = open(false);
+    tapKey(screentest::DIK_ESCAPE);
+    frames(2);
+    EXPECT_EQ(top(), forced);
+    typeKey(DIK_A);
+    tapKey(screentest::DIK_RETURN);
+    frame();
+    ASSERT_EQ(top(), base);
+
+    open(true);
+    tapKey(screentest::DIK_ESCAPE);
+    EXPECT_EQ(top(), base);
+    EXPECT_EQ(global->profiles.countProfiles(), 1) << "nothing added";
+}
+
+} // namespace
