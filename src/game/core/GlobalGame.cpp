@@ -8,11 +8,11 @@
 #include "engine/core/Utilities.h"
 #include "engine/media/Sound.h"
 #include "engine/media/Texture.h"
-#include "frontend/screens/ContextMain.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"
+#include "game/scenes/ContextNewGame.h"
 
 QEL_DECLARE_CLASS_INFO(Sound);
 QEL_DECLARE_CLASS_INFO(Texture);
@@ -195,6 +195,10 @@ GlobalGame::~GlobalGame() {
     bShuttingDown = true;
     delete pGame;
     pGame = nullptr;
+    // So do the other game screens still on the stack, while this is still
+    // the game's global object they may reach.
+    delete contextManager;
+    contextManager = nullptr;
     delete gameResources;
     gameResources = nullptr;
 }
@@ -231,7 +235,7 @@ void GlobalGame::bindResources() {
         keep(handle);
     }
 
-    auto* menu = new ContextMain();
+    auto* menu = new ContextNewGame();
     menu->bDeleteWhenPopped = true;
     contextManager->pushContext(menu);
 }

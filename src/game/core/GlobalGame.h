@@ -13,8 +13,10 @@
 //
 // Ownership: gameResources owns every handle, surface and chain; the
 // resources they wrap belong to the front end's resource holder. pGame is
-// owned while it runs (deleted at shutdown before the resource holder, so no
-// game object outlives the surfaces it points at). Main thread only.
+// owned while it runs. At shutdown the running game goes first, then the
+// screens still on the stack, then the resource holder: no game object
+// outlives the surfaces it points at, and no screen outlives the game's
+// global object. Main thread only.
 #include "frontend/global/Global.h"
 
 class Context;
@@ -32,8 +34,9 @@ public:
     static constexpr int PLAYERS = 2;
 
     GlobalGame();
-    // The running game first, then the handles, surfaces and chains, then
-    // what the front end's global object frees and saves.
+    // The running game first, then the screen stack, then the handles,
+    // surfaces and chains, then what the front end's global object frees and
+    // saves.
     ~GlobalGame() override;
     void bindResources() override;
 

@@ -115,29 +115,34 @@ protected:
     }
 
     // Starts the program with a TestGame; the images in `textures` and then
-    // the stand-ins are registered just before the game binds.
+    // the stand-ins are registered just before the game binds. Loads at a
+    // quick pace, then runs at framesPerSecond.
     void startGame(int framesPerSecond = 25) {
         while (GetForegroundWindow() != hWnd && pumpWindowEvents())
             SDL_Delay(5);
         qel = new Qel(nullptr, hWnd);
+        // Loading happens once a process; a test program may start up again.
+        Loader::currentStep = 0;
         game = new TestGame();
         global = game;
-        game->gameData.maxFps = framesPerSecond;
+        game->gameData.maxFps = 250;
         game->beforeBind = [this] { registerStandIns(); };
         game->afterBind = afterBind;
         game->initPreLoader();
         for (int i = 0; i < 1000 && !game->themeStandard; ++i)
             frame();
         ASSERT_NE(game->themeStandard, nullptr) << "the loader did not finish start-up";
+        game->gameData.maxFps = framesPerSecond;
+        qel->timer.setPeriod(1.0 / framesPerSecond);
     }
 
     void registerStandIns() {
         ResourceManager* resources = qel->pResourceManager;
         for (auto& [name, make] : textures) {
-            // In place of the loaded one, frames included.
-            resources->byName.erase(name);
-            for (auto it = resources->byName.begin(); it != resources->byName.end();)
-                it = it->first.rfind(name + ":", 0) == 0 ? resources->byName.erase(it) : std::next(it);
+            // In place of the loaded one and its frames.
+            std::erase_if(resources->byName, [&](const auto& entry) {
+                return entry.first == name || entry.first.starts_with(name + ":");
+            });
             Loader::registerTexture(make(), name);
         }
         for (const std::string& name : gameImageNames())

@@ -112,11 +112,20 @@ TEST_F(GameBinding, ShutdownDeletesTheRunningGameFirstAndTellsItTheProgramIsEndi
     probe->bShutdownSeen = &bShutdownSeen;
     probe->bResourcesAlive = &bResourcesAlive;
     game->pGame = probe;
+    // Another game screen on the stack below it (an intro, a cutscene).
+    bool bOtherShutdownSeen = false, bOtherResourcesAlive = false;
+    auto* other = new PlayContextProbe();
+    other->bShutdownSeen = &bOtherShutdownSeen;
+    other->bResourcesAlive = &bOtherResourcesAlive;
+    other->bDeleteWhenPopped = true;
+    game->contextManager->pushContext(other);
     game->contextManager->pushContext(probe);
     frames(2);
     shutDown();
     EXPECT_TRUE(bShutdownSeen);
     EXPECT_TRUE(bResourcesAlive);
+    EXPECT_TRUE(bOtherShutdownSeen);
+    EXPECT_TRUE(bOtherResourcesAlive) << "the other screens go before the surfaces too";
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "game/scenes/ContextNewGame.h"
+
+ContextNewGame::ContextNewGame() = default;
+
+ContextNewGame::~ContextNewGame() = default;
+
+void ContextNewGame::startGame() {}
