@@ -10,6 +10,9 @@
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"
 #include "game/ships/PlayerShip.h"
+#include "localisation/Language.h"
+
+#include <string>
 
 namespace gametest {
 
@@ -76,6 +79,8 @@ protected:
         for (ObjectList* list : {play->pEnemies, play->pEnemyShots, play->pPickups, play->pFrontEffects})
             list->deleteChildren();
     }
+
+    static std::string text(StringId id) { return qel->pLanguage->getString(id); }
 
     ContextGame* play = nullptr;
 };
