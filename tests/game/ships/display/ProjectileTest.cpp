@@ -27,12 +27,11 @@ TEST_F(Shots, AShotHitsOnlyTheFirstEnemyItOverlapsAndDies) {
     game->gameData.detailLevel = DETAIL_HIGH;
     Enemy* first = addEnemy(200, 200);
     Enemy* second = addEnemy(202, 200);
-    auto* shot = new ShotNeutron(0, 201, 214, UP, 100);
-    play->pPlayerShots->append(shot);
+    play->pPlayerShots->append(new ShotNeutron(0, 201, 214, UP, 100));
     play->pPlayerShots->update();
     EXPECT_EQ(first->hitPoints, 100000 - 125);
     EXPECT_EQ(second->hitPoints, 100000);
-    EXPECT_TRUE(shot->bDead);
+    EXPECT_TRUE(children(play->pPlayerShots).empty()) << "the shot died and its list removed it";
     EXPECT_EQ(children<Explosion>(play->pFrontEffects).size(), 1u) << "sparks at the high detail level";
 }
 
@@ -90,13 +89,12 @@ TEST_F(Shots, TheLaserHitsTheNearestEnemyAboveItsColumn) {
     Enemy* near = addEnemy(edge, 200);
     Enemy* beside = addEnemy(edge - 1, 250);
     Enemy* tieLater = addEnemy(300, 200);
-    auto* beam = new ShotLaser(0, 300, 300, UP, 400); // stores 320
-    play->pPlayerShots->append(beam);
+    play->pPlayerShots->append(new ShotLaser(0, 300, 300, UP, 400)); // stores 320
     play->pPlayerShots->update();
     EXPECT_EQ(near->hitPoints, 100000 - 320);
     for (Enemy* e : {below, offTop, far, beside, tieLater})
         EXPECT_EQ(e->hitPoints, 100000);
-    EXPECT_TRUE(beam->bDead) << "a beam lasts one update";
+    EXPECT_TRUE(children(play->pPlayerShots).empty()) << "a beam lasts one update";
 }
 
 TEST_F(Shots, ALaserWithNothingAboveHitsNothing) {
@@ -105,7 +103,7 @@ TEST_F(Shots, ALaserWithNothingAboveHitsNothing) {
     play->pPlayerShots->append(new ShotLaser(0, 300, 300, UP, 100));
     play->pPlayerShots->update();
     EXPECT_EQ(below->hitPoints, 100000);
-    EXPECT_TRUE(children(play->pPlayerShots).empty() || children(play->pPlayerShots).front()->bDead);
+    EXPECT_TRUE(children(play->pPlayerShots).empty());
 }
 
 using TheBomb = ShipsWorld;
@@ -117,17 +115,18 @@ TEST_F(TheBomb, BlastsEveryEnemyClearsTheShotsAndShakesTheSky) {
     Enemy* dying = addEnemy(500, 100, 2000);
     dying->hitPoints = 2000;
     play->pEnemyShots->append(new EnemyShot());
-    auto* bomb = new Bomb(0, 320, 400);
-    play->pPlayerShots->append(bomb);
+    play->pPlayerShots->append(new Bomb(0, 320, 400));
     int updates = 0;
-    while (!bomb->bDead && updates < 200) {
+    auto flying = [&] { return !children(play->pPlayerShots).empty(); };
+    while (flying() && updates < 200) {
         play->pPlayerShots->update();
         ++updates;
-        if (!bomb->bDead) {
+        if (flying()) {
             EXPECT_EQ(children(play->pEnemyShots).size(), 1u) << "nothing cleared before the blast";
         }
     }
-    ASSERT_TRUE(bomb->bDead) << "the bomb detonates";
+    ASSERT_FALSE(flying()) << "the bomb detonates";
+    EXPECT_EQ(updates, 39);
     EXPECT_TRUE(onScreen->bDead) << "2500 kills 2500 hit points";
     EXPECT_EQ(offScreen->hitPoints, 500) << "off the screen too";
     EXPECT_TRUE(dying->bDead);
@@ -142,11 +141,73 @@ TEST_F(TheBomb, BlastsEveryEnemyClearsTheShotsAndShakesTheSky) {
 TEST_F(TheBomb, DamageIsNotHalvedOnVeteran) {
     startWorld(false, 1);
     Enemy* enemy = addEnemy(100, 100, 10000);
-    auto* bomb = new Bomb(0, 320, 210);
-    play->pPlayerShots->append(bomb);
-    for (int i = 0; i < 50 && !bomb->bDead; ++i)
-        play->pPlayerShots->update();
+    play->pPlayerShots->append(new Bomb(0, 320, 210));
+    play->pPlayerShots->update();
+    EXPECT_TRUE(children(play->pPlayerShots).empty()) << "in the zone after one update";
     EXPECT_EQ(enemy->hitPoints, 7500);
+}
+
+} // namespace
+
+namespace {
+
+constexpr UColor BEAM = 0xFF20E040u;
+
+// Runs a list in the render pass of the screen it belongs to.
+class ListRunner : public GameObject {
+public:
+    explicit ListRunner(ObjectList* l) : list(l) {}
+    void update() override { list->update(); }
+    ObjectList* list;
+};
+
+class LaserBeam : public ShipsWorld {
+protected:
+    void SetUp() override {
+        ShipsWorld::SetUp();
+        textures["bmp_laser"] = [] { return solidTexture(3, 8, 32, BEAM); };
+    }
+    // The rows of game column x that show the beam: mostly its green (the
+    // filtered ends of a stretched frame fade into the black).
+    std::vector<int> beamRows(const MemoryImageFile& image, int x) {
+        std::vector<int> rows;
+        for (int y = 0; y < 480; ++y)
+            if (((pixel(image, x, y).argb >> 8) & 0xFF) >= 0x70)
+                rows.push_back(y);
+        return rows;
+    }
+};
+
+TEST_F(LaserBeam, ReachesFromTheShipUpToItsTarget) {
+    startWorld();
+    stage->clearColor = 0xFF000000u;
+    stage->addChild(new ListRunner(play->pPlayerShots));
+    addEnemy(300, 100);
+    play->pPlayerShots->append(new ShotLaser(0, 300, 300, UP, 100));
+    frame();
+    auto image = backBuffer();
+    std::vector<int> rows = beamRows(*image, 300);
+    ASSERT_FALSE(rows.empty()) << "the beam was drawn";
+    EXPECT_NEAR(rows.front(), 100, 1) << "up to the target";
+    EXPECT_NEAR(rows.back(), 299, 1) << "from the ship";
+    EXPECT_EQ(static_cast<int>(rows.size()), rows.back() - rows.front() + 1) << "one unbroken beam";
+    EXPECT_TRUE(beamRows(*image, 296 - 2).empty()) << "as wide as its frame";
+    EXPECT_FALSE(beamRows(*image, 296).empty());
+    EXPECT_FALSE(beamRows(*image, 303).empty());
+    EXPECT_TRUE(beamRows(*image, 305).empty());
+}
+
+TEST_F(LaserBeam, WithNothingAboveItEndsAboveTheTopEdge) {
+    startWorld();
+    stage->clearColor = 0xFF000000u;
+    stage->addChild(new ListRunner(play->pPlayerShots));
+    play->pPlayerShots->append(new ShotLaser(0, 300, 300, UP, 100));
+    frame();
+    auto image = backBuffer();
+    std::vector<int> rows = beamRows(*image, 300);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), 0) << "through the top edge";
+    EXPECT_NEAR(rows.back(), 299, 4) << "from the ship (a longer stretch fades over more rows)";
 }
 
 } // namespace
