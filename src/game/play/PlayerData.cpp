@@ -111,7 +111,10 @@ void PlayerData::addCoins(int n) {
 }
 
 void PlayerData::switchWeapon(int index) {
-    QEL_ASSERT(index >= 0 && index < MAXWEAPONS, "PlayerData::switchWeapon");
+    // The statement is the assertion's text.
+    // clang-format off
+    QEL_ASSERT(index>=0 && index<MAXWEAPONS, "PlayerData::switchWeapon");
+    // clang-format on
     gameGlobal()->wav_switchweapon->play();
     Weapon* wanted = pWeapons[index];
     if (wanted == pCurrentWeapon)
