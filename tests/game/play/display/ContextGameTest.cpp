@@ -7,7 +7,9 @@
 #include "game/core/GameObject.h"
 #include "game/effects/Sky.h"
 #include "game/effects/TimedLabel.h"
+#include "game/enemies/Atom.h"
 #include "game/scenes/ContextPause.h"
+#include "game/ships/Weapon.h"
 #include "platform/dinput8/DikCodes.h"
 
 using namespace gametest;
@@ -323,6 +325,54 @@ TEST_F(PlayContext, DeletingTheGameClearsTheRunningGameFirst) {
     frames(2);
     EXPECT_EQ(game->pGame, nullptr);
     EXPECT_NE(top(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayContext, CharityTopsUpARookiesPowerWithCappedAtoms) {
+    startPlay();
+    join(0);
+    join(1);
+    struct Case {
+        int system;
+        int difficulty;
+        int power0, power1;
+        int atoms0, atoms1;
+    } cases[] = {
+        {10, 0, 0, 3, 3, 0}, // 10 / 3 = 3
+        {7, 0, 1, 0, 1, 2},
+        {2, 0, 0, 0, 0, 0}, // s / 3 = 0 in the first three systems
+        {10, 1, 0, 0, 0, 0}, // veterans get none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "system " << c.system << ", difficulty " << c.difficulty);
+        clearPopups();
+        play->pPickups->deleteChildren();
+        play->system = c.system;
+        play->wave = c.system * 10 + 1;
+        player(0).difficulty = c.difficulty;
+        player(1).difficulty = c.difficulty;
+        player(0).pCurrentWeapon->power = c.power0;
+        player(1).pCurrentWeapon->power = c.power1;
+        play->startWave();
+        int atoms = 0;
+        for (BasicLink* link = play->pPickups->first; link; link = link->next) {
+            auto* atom = dynamic_cast<Atom*>(static_cast<QelBase*>(link));
+            ASSERT_NE(atom, nullptr);
+            EXPECT_TRUE(atom->bCapped);
+            EXPECT_GE(atom->x, 20);
+            EXPECT_LT(atom->x, 620);
+            EXPECT_LE(atom->y, -10);
+            EXPECT_GT(atom->y, -110);
+            ++atoms;
+        }
+        EXPECT_EQ(atoms, c.atoms0 + c.atoms1);
+        PopupSeen charity{text(StringId::BONUSCHARITY), 0, 4};
+        EXPECT_EQ(popups(0), c.atoms0 ? std::vector<PopupSeen>{charity} : std::vector<PopupSeen>{});
+        EXPECT_EQ(popups(1), c.atoms1 ? std::vector<PopupSeen>{charity} : std::vector<PopupSeen>{});
+    }
 }
 
 } // namespace
