@@ -119,6 +119,24 @@ TEST_F(Steering, PlayerOneUsesItsOwnKeysAndNoMouse) {
     step(1);
 }
 
+TEST_F(Steering, BindingsOutsideTheKeySlotsAreNeverHeld) {
+    startWorld();
+    ship(0)->bMouseControl = false;
+    for (int action = 0; action < 6; ++action)
+        game->gameData.keyBindings[action][0] = action % 2 ? -7 : NUMKEYS + 40;
+    hold(DIK_SPACE);
+    hold(DIK_RIGHT);
+    step();
+    step();
+    EXPECT_FALSE(ship(0)->bRight || ship(0)->bLeft || ship(0)->bUp || ship(0)->bDown);
+    EXPECT_FALSE(ship(0)->bFirePressed || ship(0)->bBombPressed);
+    EXPECT_EQ(ship(0)->targetX, 320);
+    EXPECT_TRUE(children(play->pPlayerShots).empty());
+    release(DIK_SPACE);
+    release(DIK_RIGHT);
+    step();
+}
+
 using Firing = ShipsWorld;
 
 TEST_F(Firing, FireAndBombActOncePerPressAndMouseButtonsCountForPlayerZero) {
