@@ -39,9 +39,9 @@ TEST_F(PlayContext, TheFirstWaveIsAnnouncedAfterTheSystemIntroAndItsStartAndCome
     EXPECT_EQ(play->pSky->targetSpeedY, -1);
     EXPECT_NEAR(play->waveStartTime, play->sceneTime, ONE_FRAME);
 
-    EXPECT_NEAR(stepUntilState(ContextGame::SPAWN), 1.0, ONE_FRAME);
-    // No enemies yet: the wave ends a second after it was spawned, and the
-    // next one is counted at once.
+    EXPECT_NEAR(stepUntilSpawnedAndCleared(), 1.0, ONE_FRAME);
+    // With its enemies gone the wave ends a second later, and the next one
+    // is counted at once.
     EXPECT_NEAR(stepUntilState(ContextGame::ADVANCE), 1.0, ONE_FRAME);
     EXPECT_EQ(play->wave, 2);
     EXPECT_EQ(play->stage, 1);
@@ -56,11 +56,9 @@ TEST_F(PlayContext, AWaveEndsOneSecondAfterItsLastEnemyIsGone) {
     startPlay();
     play->wave = 2;
     play->changeState(ContextGame::ADVANCE, 0.0);
-    stepUntilState(ContextGame::ANNOUNCE);
-    // As if the wave had spawned it.
-    auto* enemy = new GameObject();
+    stepUntilSpawnedAndCleared();
+    auto* enemy = new GameObject(); // the last of the wave
     play->pEnemies->addChild(enemy);
-    stepUntilState(ContextGame::SPAWN);
     step(100);
     EXPECT_EQ(play->state, ContextGame::SPAWN) << "the wave runs while an enemy lives";
     enemy->bDead = true;
@@ -74,7 +72,7 @@ TEST_F(PlayContext, AfterTheTenthWaveTheSystemIsClearAndTheWarpLeadsToTheNextSys
     play->wave = 9;
     play->pHud[0]->bHidden = false;
     play->changeState(ContextGame::ADVANCE, 0.0);
-    stepUntilState(ContextGame::SPAWN);
+    stepUntilSpawnedAndCleared();
     EXPECT_EQ(play->pTitleLabel->text, "show'em who's boss!");
     stepUntilState(ContextGame::SYSTEM_END, 1.1);
     EXPECT_EQ(play->pTitleLabel->text, "system clear!");
@@ -98,7 +96,8 @@ TEST_F(PlayContext, TheLastSystemEndsTheGameTenSecondsAfterItsLastWave) {
     join(0);
     play->wave = 109;
     play->changeState(ContextGame::ADVANCE, 0.0);
-    stepUntilState(ContextGame::SYSTEM_END, 3.0);
+    stepUntilSpawnedAndCleared();
+    stepUntilState(ContextGame::SYSTEM_END, 1.1);
     EXPECT_EQ(play->pTitleLabel->text, "oh yeah!");
     EXPECT_EQ(play->pSubtitleLabel->text, "die, egg!");
     EXPECT_NEAR(play->pTitleLabel->timeLeft, 4.0, ONE_FRAME);
@@ -119,7 +118,8 @@ TEST_F(PlayContext, LosingTheLastLifeCallsGameOverOverAPendingStateAndEndsFiveSe
     join(0);
     play->wave = 9;
     play->changeState(ContextGame::ADVANCE, 0.0);
-    stepUntilState(ContextGame::SYSTEM_END, 3.0);
+    stepUntilSpawnedAndCleared();
+    stepUntilState(ContextGame::SYSTEM_END, 1.1);
     ASSERT_EQ(play->stateGoto, ContextGame::ADVANCE) << "the warp is pending the next system";
     play->pNameLabel->setText("still here", 2.0, 0);
     player(0).lives = 1;

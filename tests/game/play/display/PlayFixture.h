@@ -66,6 +66,13 @@ protected:
         EXPECT_EQ(play->state, state);
         return play->sceneTime - from;
     }
+    // Steps into the spawn state and takes away what the wave spawned, as if
+    // it had been shot down at once.
+    double stepUntilSpawnedAndCleared(double seconds = 20.0) {
+        double took = stepUntilState(ContextGame::SPAWN, seconds);
+        play->pEnemies->deleteChildren();
+        return took;
+    }
     // The player joins and is playing after the respawn delay.
     void join(int player) {
         play->pPlayerData[player]->changeState(PlayerData::RESPAWNING, 0.0);
