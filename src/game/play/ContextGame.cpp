@@ -17,6 +17,7 @@
 #include "game/effects/TimedLabel.h"
 #include "game/play/PlayerData.h"
 #include "game/play/PlayerHud.h"
+#include "game/play/SpawnPlan.h"
 #include "game/scenes/ContextPause.h"
 #include "localisation/Language.h"
 
@@ -329,15 +330,7 @@ void ContextGame::onStateChange() {
     }
 }
 
-void ContextGame::spawnWave() {
-    // The enemies of every stage come with the vorlacks and asteroids; until
-    // then a wave brings none and ends a second after it is spawned. Only
-    // the bonus stage's refusal after a bomb needs nothing of them.
-    if (stage == 8 && system != 5 && bBombUsedInSystem) {
-        static constexpr StringId NO_BONUS[] = {StringId::NOBONUS1, StringId::NOBONUS2, StringId::NOBONUS3};
-        pSubtitleLabel->setText(text(NO_BONUS[qelRand() % 3]), 2.0, 4);
-    }
-}
+void ContextGame::spawnWave() { SpawnPlan::spawn(*this); }
 
 void ContextGame::pushSystemScenes() {
 #if TOV_HAVE_CUTSCENES
