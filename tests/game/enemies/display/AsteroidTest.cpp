@@ -1,6 +1,7 @@
 // Asteroids in a running game: the velocity, hit points, score and chain a
 // rock is made with, leaving the field against bouncing inside it, the smoke
-// trail by detail level, and the fragments of a destroyed rock.
+// trail by detail level, the fragments of a destroyed rock, and the
+// decorative rocks the play context's script sends over the inner systems.
 #include "game/enemies/display/RunningGame.h"
 
 #include "engine/core/QelRandom.h"
@@ -8,6 +9,8 @@
 #include "game/effects/Explosion.h"
 #include "game/effects/Smoke.h"
 #include "game/enemies/Asteroid.h"
+
+#include <memory>
 
 #include <cmath>
 #include <vector>
@@ -238,6 +241,48 @@ TEST_F(Asteroids, AKillScoresByItsSpeedAndLeavesAnExplosion) {
     EXPECT_TRUE(a->bDead);
     EXPECT_EQ(player(0).score, 700);
     EXPECT_EQ(countOf<Explosion>(play->pFrontEffects), 1);
+}
+
+TEST_F(Asteroids, FromSystemEightOnDecorativeRocksDriftInFrontOutOfTheShotsReach) {
+    struct Row {
+        int system;
+        int chanceIn; // 0: never
+    };
+    const Row rows[] = {{0, 0}, {7, 0}, {8, 50}, {9, 33}, {10, 25}};
+    constexpr int FRAMES = 2000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "system " << row.system);
+        play->system = row.system;
+        std::vector<std::unique_ptr<Asteroid>> made;
+        for (int frame = 0; frame < FRAMES; ++frame) {
+            play->script();
+            // A rock the script sends comes last, after every update; taken
+            // out, each is counted once.
+            if (auto* a = dynamic_cast<Asteroid*>(static_cast<QelBase*>(play->pFrontEffects->last))) {
+                play->pFrontEffects->remove(a);
+                made.emplace_back(a);
+            }
+        }
+        EXPECT_EQ(play->pEnemies->first, nullptr);
+        if (row.chanceIn == 0) {
+            EXPECT_TRUE(made.empty());
+            continue;
+        }
+        int expected = FRAMES / row.chanceIn;
+        EXPECT_GT(static_cast<int>(made.size()), expected / 2);
+        EXPECT_LT(static_cast<int>(made.size()), expected * 2);
+        for (const auto& a : made) {
+            EXPECT_EQ(a->asteroidType, 1);
+            EXPECT_TRUE(a->size == 4 || a->size == 8);
+            EXPECT_GT(a->SpriteObject::x, -640);
+            EXPECT_LE(a->SpriteObject::x, 0);
+            EXPECT_GE(a->SpriteObject::y, -640);
+            EXPECT_LT(a->SpriteObject::y, -160);
+            EXPECT_NEAR(a->velX, a->velY, 1e-5);
+            EXPECT_GE(a->speed, 4.0);
+            EXPECT_LT(a->speed, 14.0);
+        }
+    }
 }
 
 } // namespace
