@@ -18,6 +18,7 @@
 #include "game/effects/ScorePopup.h"
 #include "game/effects/Sky.h"
 #include "game/effects/TimedLabel.h"
+#include "game/enemies/Asteroid.h"
 #include "game/enemies/Atom.h"
 #include "game/play/PlayerData.h"
 #include "game/play/PlayerHud.h"
@@ -37,6 +38,8 @@ namespace {
 constexpr int KEY_ESCAPE = 0x01;
 constexpr int KEY_PAUSE = 0xC5;
 constexpr double WARP_SPEED = -32.0;
+// Toward the lower right: pi/4.
+constexpr double DECOR_HEADING = 0.7853981852531433;
 
 const char* text(StringId id) { return qel->pLanguage->getString(id); }
 
@@ -209,7 +212,14 @@ void ContextGame::script() {
     for (GameObject* member : members)
         member->update();
 
-    // The decorative rocks of the inner systems come with the asteroids.
+    // Decorative rocks of the inner systems drift in from the upper left in
+    // front of the play, out of the shots' reach.
+    if (system > 7 && qelRand() % (100 / (system - 6)) == 0) {
+        int size = 4 * (qelRand() % 2) + 4;
+        int y = qelRand() % 480 - 640;
+        int x = -(qelRand() % 640);
+        pFrontEffects->append(new Asteroid(x, y, 1, size, DECOR_HEADING, 4.0, 10.0));
+    }
 
     if (state == SPAWN && !pEnemies->first)
         changeState(CLEARED, 1.0);
