@@ -2,12 +2,13 @@
 // belong with the record's contents, the pulse of the highlighted row, and
 // the options page's confirmed reset.
 #include "engine/core/Utilities.h"
+#include "engine/media/FontQuad.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/screens/ContextHallOfFameOptions.h"
 #include "frontend/screens/ContextMessageBox.h"
 #include "frontend/widgets/MenuItemButton.h"
 
-#include "MenuScreenFixture.h"
+#include "support/FrontEndFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +18,16 @@
 
 namespace {
 
-using screentest::MenuScreenFixture;
-using screentest::PixelBox;
+using testsupport::FrontEndFixture;
+using testsupport::inkBox;
+using testsupport::isBright;
+using testsupport::PixelBox;
 
-class HallOfFame : public MenuScreenFixture {
+class HallOfFame : public FrontEndFixture {
 protected:
     ContextHallOfFame* open() {
         auto* hof = new ContextHallOfFame();
         push(hof);
-        frame();
         return hof;
     }
     static void setRow(int i, const char* name, int score, int wave) {
@@ -43,7 +45,7 @@ protected:
 };
 
 TEST_F(HallOfFame, DrawsTheTenRowsOfTheRecordInTheirPlaces) {
-    startMenus();
+    startWithBase();
     setRow(0, "Zed", 123456, 42);
     setRow(4, "Quinn", 7, 3);
     global->profiles.highlightSlot = -1;
@@ -80,7 +82,7 @@ TEST_F(HallOfFame, DrawsTheTenRowsOfTheRecordInTheirPlaces) {
 }
 
 TEST_F(HallOfFame, TheHighlightedRowPulsesBetweenTwoGreensByTheScreensClock) {
-    startMenus();
+    startWithBase();
     global->profiles.highlightSlot = 9;
     ContextHallOfFame* hof = open();
     hof->clearColor = 0xff000000u;
@@ -115,7 +117,7 @@ TEST_F(HallOfFame, TheHighlightedRowPulsesBetweenTwoGreensByTheScreensClock) {
 }
 
 TEST_F(HallOfFame, ResetAsksFirstNoLeavesTheTableYesPutsTheDefaultsBack) {
-    startMenus();
+    startWithBase();
     setRow(0, "Zed", 123456, 42);
     global->profiles.highlightSlot = 0;
     ContextHallOfFame* hof = open();
@@ -147,7 +149,7 @@ TEST_F(HallOfFame, ResetAsksFirstNoLeavesTheTableYesPutsTheDefaultsBack) {
 
     clickAt(0, 40); // Upload scores: not built yet, nothing opens
     EXPECT_EQ(top(), options);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     EXPECT_EQ(top(), hof);
 }
 

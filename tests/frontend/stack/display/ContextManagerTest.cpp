@@ -2,7 +2,6 @@
 // screen is entered, covered and popped when, Escape and its confirmation,
 // skipping, and the quit of an empty stack.
 #include "engine/core/Context.h"
-#include "frontend/screens/ContextLogo.h"
 #include "frontend/stack/ContextManager.h"
 
 #include "support/FrontEndFixture.h"
@@ -13,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int DIK_ESCAPE = 0x01;
-constexpr int DIK_SPACE = 0x39;
 
 // A screen that records what the stack tells it.
 class RecordingScreen : public Context {
@@ -48,11 +44,7 @@ protected:
         };
         startProgram(g);
         // The logo splash would stand for 3.5 s: it is let go at once.
-        for (int i = 0; i < 50 && top() != base; ++i) {
-            if (auto* logo = dynamic_cast<ContextLogo*>(top()))
-                logo->bFinished = true;
-            frame();
-        }
+        letStartUpScreensGo();
         ASSERT_EQ(top(), base);
         journal.clear();
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace gametest;
+using testsupport::pixel;
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         auto image = backBuffer();
         for (int row = y - 20; row < y + 20; ++row)
             for (int x = 0; x < 640; ++x)
-                if (pixel(*image, x, row) != 0)
+                if (pixel(*image, x, row).rgb() != 0)
                     return true;
         return false;
     }
