@@ -32,6 +32,7 @@
 #include "platform/win32/WinWindow.h"
 
 #include "support/BackBufferPixels.h"
+#include "support/EngineLog.h"
 #include "support/ScratchFolder.h"
 
 #include <SDL2/SDL.h>
@@ -59,22 +60,6 @@ public:
     }
     std::function<void()> onBind;
 };
-
-// The log's messages without their time prefixes.
-inline std::vector<std::string> readLog(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::size_t tab = line.find('\t');
-        if (tab == std::string::npos || (line[0] != '+' && line[0] != '\t'))
-            continue;
-        lines.push_back(line.substr(tab + 1));
-    }
-    return lines;
-}
 
 class FrontEndFixture : public ::testing::Test {
 protected:
@@ -229,6 +214,15 @@ protected:
             frame();
     }
     Context* top() { return global->contextManager->getTopContext(); }
+    // The children of a screen (or any object) of the class, in their order.
+    template <class T>
+    static std::vector<T*> childrenOf(QelBase* parent) {
+        std::vector<T*> found;
+        for (BasicLink* link = parent->first; link; link = link->next)
+            if (auto* child = dynamic_cast<T*>(static_cast<QelBase*>(link)))
+                found.push_back(child);
+        return found;
+    }
     template <class T>
     T* topAs() {
         return dynamic_cast<T*>(top());

@@ -61,15 +61,7 @@ protected:
         EXPECT_NE(popSound->lastPlayTime, -1) << "\"pop\" on entry";
         return box;
     }
-    template <class T>
-    static std::vector<T*> children(QelBase* parent) {
-        std::vector<T*> v;
-        for (BasicLink* l = parent->first; l; l = l->next)
-            if (auto* c = dynamic_cast<T*>(static_cast<QelBase*>(l)))
-                v.push_back(c);
-        return v;
-    }
-    static CaptionPanel* panel(ContextMessageBox* box) { return children<CaptionPanel>(box).at(0); }
+    static CaptionPanel* panel(ContextMessageBox* box) { return childrenOf<CaptionPanel>(box).at(0); }
     bool isOpen(ContextMessageBox* box) { return global->contextManager->getTopContext() == box; }
 
     CountingScreen* below = nullptr;
@@ -153,7 +145,7 @@ TEST_F(MessageBoxes, TextBreaksAtBarsWrapsAt480AndALongWordWidensThePanel) {
     };
     for (const auto& c : cases) {
         ContextMessageBox* box = open(c.text, "", "");
-        std::vector<TextLabel*> labels = children<TextLabel>(box);
+        std::vector<TextLabel*> labels = childrenOf<TextLabel>(box);
         EXPECT_EQ(labels.size(), c.lines) << c.text;
         EXPECT_GE(panel(box)->pSkin->width, c.minPanelWidth) << c.text;
         EXPECT_LE(panel(box)->pSkin->width, c.maxPanelWidth) << c.text;
@@ -172,7 +164,7 @@ TEST_F(MessageBoxes, TextBreaksAtBarsWrapsAt480AndALongWordWidensThePanel) {
 TEST_F(MessageBoxes, ColourRunsStandSideBySideAndTheTitleAboveThem) {
     std::string text = "AB\x1e{ff0000}CDE";
     ContextMessageBox* box = open(text, "", "", "T");
-    std::vector<TextLabel*> labels = children<TextLabel>(box);
+    std::vector<TextLabel*> labels = childrenOf<TextLabel>(box);
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels[0]->text, "T");
     EXPECT_EQ(labels[0]->pFont, global->fontLarge);

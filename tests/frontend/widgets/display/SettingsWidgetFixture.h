@@ -1,8 +1,8 @@
 #pragma once
 // The whole program on the test display (the shared front-end fixture,
 // started over its base screen) and what the tests of the settings widgets
-// and pages share: an item on a bare screen of its own, the children of a
-// screen by class, the game record's bytes and the click sound's last play.
+// and pages share: an item on a bare screen of its own, the game record's
+// bytes and the click sound's last play.
 #include "engine/core/Context.h"
 #include "engine/core/Qel.h"
 #include "engine/core/ResourceManager.h"
@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace settingstest {
 
@@ -35,15 +34,6 @@ protected:
         screen->addChild(item);
         push(screen);
         return item;
-    }
-
-    template <class T>
-    static std::vector<T*> childrenOf(QelBase* parent) {
-        std::vector<T*> found;
-        for (BasicLink* link = parent->first; link; link = link->next)
-            if (auto* child = dynamic_cast<T*>(static_cast<QelBase*>(link)))
-                found.push_back(child);
-        return found;
     }
 
     static Record record() {
