@@ -4,6 +4,7 @@
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextHelp.h"
 #include "frontend/screens/ContextMessageBox.h"
+#include "frontend/screens/ContextNetworkWizard.h"
 #include "frontend/screens/ContextOptionsControls.h"
 #include "frontend/screens/ContextOptionsGameplay.h"
 #include "frontend/screens/ContextOptionsGraphics.h"
@@ -55,9 +56,8 @@ void ContextOptions::tickContents(double t, double dt) {
         push(new ContextOptionsGraphics());
     if (pSound->takeClicked())
         push(new ContextOptionsSound());
-    // The network wizard is not part of the program yet: its click is
-    // taken so that it does not wait for a later tick.
-    pNetworkWizard->takeClicked();
+    if (pNetworkWizard->takeClicked())
+        push(new ContextNetworkWizard());
     if (pLanguage && pLanguage->takeClicked()) {
         qel->defaultLanguage = -1;
         auto* notice = new ContextMessageBox();

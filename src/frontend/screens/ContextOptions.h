@@ -4,8 +4,7 @@
 // multi-language configuration), Help and Back. Each page is a screen of its
 // own pushed on the stack. The language change does not switch the running
 // program: it clears the stored language, so that the next start asks for
-// it again, and says so in a notice. The network wizard's button does
-// nothing yet. Main thread only.
+// it again, and says so in a notice. Main thread only.
 #include "engine/core/Context.h"
 
 class MenuItemButton;

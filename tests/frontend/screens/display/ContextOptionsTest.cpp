@@ -4,6 +4,7 @@
 // reaches the configuration file at quit.
 #include "frontend/screens/ContextHelp.h"
 #include "frontend/screens/ContextMessageBox.h"
+#include "frontend/screens/ContextNetworkWizard.h"
 #include "frontend/screens/ContextOptions.h"
 #include "frontend/screens/ContextOptionsControls.h"
 #include "frontend/screens/ContextOptionsGameplay.h"
@@ -45,6 +46,7 @@ TEST_F(OptionsMenu, EachButtonOpensItsPageAndBackReturnsToTheMenu) {
         {"Controls", 40, [](Context* c) { return dynamic_cast<ContextOptionsControls*>(c) != nullptr; }},
         {"Graphics", 0, [](Context* c) { return dynamic_cast<ContextOptionsGraphics*>(c) != nullptr; }},
         {"Sound", -40, [](Context* c) { return dynamic_cast<ContextOptionsSound*>(c) != nullptr; }},
+        {"NetworkWizard", -80, [](Context* c) { return dynamic_cast<ContextNetworkWizard*>(c) != nullptr; }},
         {"Help", -190, [](Context* c) { return dynamic_cast<ContextHelp*>(c) != nullptr; }},
     };
     for (const auto& c : cases) {
@@ -55,10 +57,6 @@ TEST_F(OptionsMenu, EachButtonOpensItsPageAndBackReturnsToTheMenu) {
         frame();
         EXPECT_EQ(top(), options) << "back from " << c.name;
     }
-    clickAt(0, -80); // the network wizard: nothing yet, and its latch is taken
-    frame();
-    EXPECT_EQ(top(), options);
-    EXPECT_FALSE(options->pNetworkWizard->bClicked);
     clickAt(-220, -190);
     frame();
     EXPECT_EQ(top(), base);
