@@ -150,7 +150,7 @@ TEST_F(HallOfFame, ResetAsksFirstNoLeavesTheTableYesPutsTheDefaultsBack) {
 
     clickAt(0, 40); // Upload scores: the network wizard first, since it never ran
     EXPECT_NE(topAs<ContextNetworkWizard>(), nullptr);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     EXPECT_EQ(top(), options);
     tapKey(DIK_ESCAPE);
     EXPECT_EQ(top(), hof);
