@@ -120,10 +120,12 @@ protected:
     std::filesystem::path dataFolder() const { return scratch / "data" / "2.90"; }
 
     // The engine on the window, as the program's first frame makes it; no
-    // global object yet.
+    // global object yet. A fatal failure when the window does not come to
+    // the front (callers check with ASSERT_NO_FATAL_FAILURE).
     void startEngine() {
-        while (GetForegroundWindow() != hWnd && pumpWindowEvents())
+        for (int i = 0; i < 2000 && GetForegroundWindow() != hWnd && pumpWindowEvents(); ++i)
             SDL_Delay(5);
+        ASSERT_EQ(GetForegroundWindow(), hWnd) << "the test window never came to the front";
         qel = new Qel(nullptr, hWnd);
         logPath = qel->pLogger->logPath;
     }
@@ -145,7 +147,7 @@ protected:
     // run the loader until its last step has finished start-up. Frames are
     // paced at framesPerSecond (the record's limit, which the loader applies).
     void startProgram(TestGlobal* g = nullptr, int framesPerSecond = 250) {
-        startEngine();
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         if (!g)
             g = new TestGlobal();
         g->gameData.maxFps = framesPerSecond;
@@ -166,7 +168,7 @@ protected:
             if (bind)
                 bind();
         };
-        startProgram(g);
+        ASSERT_NO_FATAL_FAILURE(startProgram(g));
         letStartUpScreensGo();
         if (!bind) {
             EXPECT_EQ(top(), base) << "start-up's own screens did not end";

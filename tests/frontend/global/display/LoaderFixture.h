@@ -26,7 +26,7 @@ protected:
     // The engine, the global object and the loader, as the first frame of
     // the program makes them.
     void start() {
-        startEngine();
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         startLoader(new MenuGlobal());
     }
 };

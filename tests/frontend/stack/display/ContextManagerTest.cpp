@@ -2,6 +2,7 @@
 // screen is entered, covered and popped when, Escape and its confirmation,
 // skipping, and the quit of an empty stack.
 #include "engine/core/Context.h"
+#include "engine/media/MemoryImageFile.h"
 #include "frontend/stack/ContextManager.h"
 
 #include "support/FrontEndFixture.h"
@@ -42,7 +43,7 @@ protected:
             base->bDeleteWhenPopped = true;
             global->contextManager->pushContext(base);
         };
-        startProgram(g);
+        ASSERT_NO_FATAL_FAILURE(startProgram(g));
         // The logo splash would stand for 3.5 s: it is let go at once.
         letStartUpScreensGo();
         ASSERT_EQ(top(), base);
@@ -53,6 +54,16 @@ protected:
         screen->bDeleteWhenPopped = true;
         global->contextManager->pushContext(screen);
         return screen;
+    }
+    // White pixels in the top right corner of the back buffer, where the
+    // frame rate is printed, after the stack has drawn one frame.
+    int whitePixelsTopRight() {
+        std::unique_ptr<MemoryImageFile> image = snapshot();
+        int white = 0;
+        for (int y = 0; y < 24 * image->height / 480; ++y)
+            for (int x = image->width * 4 / 5; x < image->width; ++x)
+                white += (image->pImageData[y * image->width + x] & 0xFFFFFFu) == 0xFFFFFFu;
+        return white;
     }
     std::vector<std::string> journal;
     RecordingScreen* base = nullptr;
@@ -131,6 +142,21 @@ TEST_F(ScreenStack, SkippableScreenGoesOnANewFireOrClickButNotOnAKeyHeldFromBefo
     clickAt(0, 0);
     frame();
     EXPECT_EQ(top(), base);
+}
+
+TEST_F(ScreenStack, TheFrameRateShowsTopRightUnlessTheTopScreenHidesIt) {
+    RecordingScreen* plain = push("plain");
+    plain->bShowPointer = false;
+    frames(2);
+    EXPECT_EQ(whitePixelsTopRight(), 0) << "off in the record";
+    global->gameData.bShowFps = true;
+    frames(2);
+    EXPECT_GT(whitePixelsTopRight(), 20);
+    RecordingScreen* quiet = push("quiet");
+    quiet->bShowPointer = false;
+    quiet->bHideFps = true;
+    frames(2);
+    EXPECT_EQ(whitePixelsTopRight(), 0) << "the top screen hides it";
 }
 
 TEST_F(ScreenStack, AnEmptyStackRaisesTheQuitFlagInTheTickThatEmptiedIt) {

@@ -109,7 +109,7 @@ protected:
     void SetUp() override {
         FrontEndFixture::SetUp();
         writeWindowedConfig();
-        startEngine();
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         qel->pLanguage->setCurrentLanguage(LANGUAGE_ENGLISH);
         qel->pQelGraphics->bTextShadow = false;
         ASSERT_TRUE(qel->timer.setPeriod(0.02));

@@ -111,7 +111,7 @@ protected:
     // the stand-ins are registered just before the game binds. Loads at a
     // quick pace, then runs at framesPerSecond.
     void startGame(int framesPerSecond = 25) {
-        startEngine();
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         game = new TestGame();
         game->gameData.maxFps = 250;
         game->beforeBind = [this] { registerStandIns(); };
