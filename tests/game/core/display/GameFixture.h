@@ -150,6 +150,12 @@ protected:
             }
     }
 
+    // The colour bits (no alpha) of the back-buffer pixel in column x, row y
+    // from the top: the game's tests compare colours without alpha.
+    static UColor pixel(const MemoryImageFile& image, int x, int y) {
+        return UColor(testsupport::pixel(image, x, y).rgb());
+    }
+
     TestGame* game = nullptr;
     // Images the test registers under these names before the stand-ins.
     std::map<std::string, std::function<Texture*()>> textures;

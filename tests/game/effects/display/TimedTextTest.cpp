@@ -15,7 +15,6 @@
 #include <vector>
 
 using namespace gametest;
-using testsupport::pixel;
 
 namespace {
 
@@ -59,7 +58,7 @@ protected:
         auto image = backBuffer();
         for (int row = y - 20; row < y + 20; ++row)
             for (int x = 0; x < 640; ++x)
-                if (pixel(*image, x, row).rgb() != 0)
+                if (pixel(*image, x, row) != 0)
                     return true;
         return false;
     }

@@ -15,7 +15,6 @@
 #include "platform/dinput8/DikCodes.h"
 
 using namespace gametest;
-using testsupport::pixel;
 
 namespace {
 
@@ -73,18 +72,18 @@ TEST_F(GameScreen, ShowsTheSkyAndTheSpritesOverIt) {
     ASSERT_EQ(top(), screen);
     auto image = backBuffer();
     // The 40-pixel sprite's anchor (its centre) at game (100, 50).
-    EXPECT_EQ(pixel(*image, 100, 50).rgb(), SPRITE.rgb());
-    EXPECT_EQ(pixel(*image, 80, 30).rgb(), SPRITE.rgb());
-    EXPECT_EQ(pixel(*image, 119, 69).rgb(), SPRITE.rgb());
-    EXPECT_NE(pixel(*image, 78, 28).rgb(), SPRITE.rgb());
-    EXPECT_NE(pixel(*image, 121, 71).rgb(), SPRITE.rgb());
+    EXPECT_EQ(pixel(*image, 100, 50), SPRITE.rgb());
+    EXPECT_EQ(pixel(*image, 80, 30), SPRITE.rgb());
+    EXPECT_EQ(pixel(*image, 119, 69), SPRITE.rgb());
+    EXPECT_NE(pixel(*image, 78, 28), SPRITE.rgb());
+    EXPECT_NE(pixel(*image, 121, 71), SPRITE.rgb());
     EXPECT_GT(skyPixels(*image), 640 * 480 * 9 / 10) << "the sky covers the field";
     // Relative to the camera; the sky follows it and still covers the field.
     game->cameraX = 50;
     frame();
     image = backBuffer();
-    EXPECT_EQ(pixel(*image, 50, 50).rgb(), SPRITE.rgb());
-    EXPECT_NE(pixel(*image, 100 + 25, 50).rgb(), SPRITE.rgb());
+    EXPECT_EQ(pixel(*image, 50, 50), SPRITE.rgb());
+    EXPECT_NE(pixel(*image, 100 + 25, 50), SPRITE.rgb());
     EXPECT_GT(skyPixels(*image), 640 * 480 * 9 / 10);
 }
 
