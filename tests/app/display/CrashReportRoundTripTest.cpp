@@ -199,7 +199,7 @@ TEST_F(CrashReportRoundTrip, CrashRestartWizardAndNextSendBothRequestsAndRemoveT
     // a frame). The name entry comes up with the main menu, which leaves no
     // trace in the log, so the name is typed again until a name is taken
     // (the log's profile line at start names the empty profile).
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const std::string profileLine = "Changing profile to '";
     auto named = [&] {
         std::string text = logText();
@@ -234,7 +234,7 @@ TEST_F(CrashReportRoundTrip, CrashRestartWizardAndNextSendBothRequestsAndRemoveT
 
     // The restart offers the report; only the wizard leads on.
     fs::remove(logPath());
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NE(logText().find("> An error report has been found on your computer."), std::string::npos)
         << "the crash report was not offered" << logTail();
     clickAt(MIDDLE_X, BUTTON_ROW_Y);
