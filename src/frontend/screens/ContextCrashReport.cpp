@@ -5,24 +5,17 @@
 #include "engine/core/HttpRequest.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelGraphics.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/WebLinks.h"
-#include "frontend/screens/ContextBackground.h"
 #include "frontend/screens/ContextNetworkWizard.h"
 #include "frontend/stack/ContextManager.h"
 #include "frontend/widgets/MenuItemButton.h"
-#include "frontend/widgets/MenuItemCloseButton.h"
 #include "frontend/widgets/MessageViewer.h"
-#include "frontend/widgets/OutsideText.h"
-#include "frontend/widgets/TextLabel.h"
 #include "localisation/Language.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -92,39 +85,22 @@ std::string replaceHomePrefix(const std::string& log, std::string home) {
 
 } // namespace
 
-ContextCrashReport::ContextCrashReport() {
-    bDeleteWhenPopped = true;
+ContextCrashReport::ContextCrashReport() : ContextNetworkPage(StringId::ERRORREPORTTITLE) {
     bEscapeCloses = false;
-    pPreContext = global->menuBackground;
 
     Language* language = qel->pLanguage;
-    float w = static_cast<float>(qel->pQelGraphics ? qel->pQelGraphics->logicalWidth / 2 : 320);
-    float h = static_cast<float>(qel->pQelGraphics ? qel->pQelGraphics->logicalHeight / 2 : 240);
-
-    auto* title = new TextLabel({0, h - 50, 0}, language->getString(StringId::ERRORREPORTTITLE), global->fontLarge,
-                                0xffffffffu);
-    title->alignment |= FONT_ALIGN_VCENTER;
-    addChild(title);
-
-    pViewer = new MessageViewer();
-    pViewer->y = -0.5f * static_cast<float>(pViewer->maxLines) * pViewer->lineSpacing;
-    addChild(pViewer);
+    pViewer = addViewer();
     pViewer->addMessage(language->getString(StringId::ERRORREPORTINTRO1));
     pViewer->addMessage(language->getString(StringId::ERRORREPORTINTRO2));
     pViewer->addMessage(language->getString(StringId::ERRORREPORTINTRO3));
 
-    auto* cancel = new MenuItemCloseButton({100 - w, 50 - h, 0}, language->getString(StringId::CANCEL), "");
-    cancel->setWidth(128);
-    addChild(cancel);
-    pNextButton = new MenuItemButton({w - 100, 50 - h, 0}, language->getString(StringId::NEXT), "");
-    pNextButton->setWidth(128);
-    addChild(pNextButton);
+    pNextButton = addCancelAndAction(StringId::NEXT);
 
     if (!global->gameData.bNetworkWizardDone) {
         pViewer->addMessage("");
         pViewer->addMessage(language->getString(StringId::ERRORREPORTWIZARD1));
         pViewer->addMessage(language->getString(StringId::ERRORREPORTWIZARD2));
-        pWizardButton = new MenuItemButton({0, 50 - h, 0}, language->getString(StringId::NETWORKWIZARDDOTS), "");
+        pWizardButton = new MenuItemButton({0, 50 - halfHeight, 0}, language->getString(StringId::NETWORKWIZARDDOTS), "");
         addChild(pWizardButton);
     }
 }
@@ -145,26 +121,9 @@ void ContextCrashReport::onEnter(bool) {
 
 void ContextCrashReport::tickContents(double time, double dt) {
     Context::tickContents(time, dt);
-    Language* language = qel->pLanguage;
 
-    if (pUpload) {
-        int state = pUpload->state.load(std::memory_order_acquire);
-        if (state == HTTP_FAILED || state == HTTP_DONE) {
-            pUpload->state.store(HTTP_IDLE);
-            if (state == HTTP_FAILED) {
-                pViewer->addMessage(OutsideText::clean(pUpload->error));
-                pViewer->addMessage(language->getString(StringId::CHECKCONNECTION));
-                pViewer->addMessage(language->getString(StringId::FAILED));
-            } else {
-                pViewer->addMessage(language->getString(StringId::CONNECTED));
-                for (const std::string& line : OutsideText::lastLines(pUpload->lines))
-                    pViewer->addMessage(line);
-                pViewer->addMessage(language->getString(StringId::DONEDOT));
-                pNextButton->caption = language->getString(StringId::FINISH);
-                pNextButton->bDisabled = false;
-            }
-        }
-    }
+    if (pUpload)
+        showUploadResult(*pViewer, *pUpload, takeResult(*pUpload), *pNextButton);
 
     if (pWizardButton && pWizardButton->takeClicked())
         global->contextManager->pushContext(new ContextNetworkWizard());
@@ -182,12 +141,7 @@ void ContextCrashReport::startUpload() {
     pNextButton->bDisabled = true;
     pUpload = std::make_unique<HttpRequest>(WebLinks::getWebServer(), "/qzr/crashreport.php");
 
-    // Record fields are sent up to their NUL and never past their end.
-    const GlobalData& record = global->gameData;
-    pUpload->addField("gameName", record.gameName,
-                      static_cast<int>(strnlen(record.gameName, GlobalData::GAME_NAME_SIZE)), "");
-    pUpload->addField("gameVersion", record.version,
-                      static_cast<int>(strnlen(record.version, GlobalData::VERSION_SIZE)), "");
+    addGameFields(*pUpload);
 
     FileManager* files = qel->pFileManager;
     const bool bWasForcingDisk = files->bForceDisk;

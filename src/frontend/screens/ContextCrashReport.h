@@ -16,7 +16,7 @@
 // runs (the request's worker then finishes on its own, unseen). Server
 // replies and error texts are cleaned (OutsideText) before they are shown.
 // Main thread only.
-#include "engine/core/Context.h"
+#include "frontend/screens/ContextNetworkPage.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,7 @@ class HttpRequest;
 class MenuItemButton;
 class MessageViewer;
 
-class ContextCrashReport : public Context {
+class ContextCrashReport : public ContextNetworkPage {
 public:
     ContextCrashReport();
     ~ContextCrashReport() override;

@@ -3,11 +3,11 @@
 // record as the selector moves; Finish marks the wizard as done, Cancel and
 // Escape leave that mark as it was. Over the shared menu background;
 // deleted when popped. Main thread only.
-#include "engine/core/Context.h"
+#include "frontend/screens/ContextNetworkPage.h"
 
 class MenuItemButton;
 
-class ContextNetworkConfig : public Context {
+class ContextNetworkConfig : public ContextNetworkPage {
 public:
     ContextNetworkConfig();
     ~ContextNetworkConfig() override;

@@ -4,19 +4,14 @@
 #include "engine/core/NetAddress.h"
 #include "engine/core/NetConnection.h"
 #include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelGraphics.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/WebLinks.h"
-#include "frontend/screens/ContextBackground.h"
 #include "frontend/screens/ContextHelp.h"
 #include "frontend/screens/ContextNetworkConfig.h"
 #include "frontend/stack/ContextManager.h"
 #include "frontend/widgets/MenuItemButton.h"
-#include "frontend/widgets/MenuItemCloseButton.h"
 #include "frontend/widgets/MessageViewer.h"
 #include "frontend/widgets/OutsideText.h"
-#include "frontend/widgets/TextLabel.h"
 #include "frontend/widgets/ToggleItem.h"
 #include "localisation/Language.h"
 
@@ -41,42 +36,24 @@ std::string trimEnd(std::string text) {
 
 } // namespace
 
-ContextNetworkWizard::ContextNetworkWizard() {
-    bDeleteWhenPopped = true;
-    pPreContext = global->menuBackground;
-
+ContextNetworkWizard::ContextNetworkWizard() : ContextNetworkPage(StringId::NETWORKWIZARD) {
     GlobalData& record = global->gameData;
     bSavedFullScreen = record.bFullScreen;
     bRunOnDesktop = !record.bNetworkWizardDone;
 
     Language* language = qel->pLanguage;
-    float w = static_cast<float>(qel->pQelGraphics ? qel->pQelGraphics->logicalWidth / 2 : 320);
-    float h = static_cast<float>(qel->pQelGraphics ? qel->pQelGraphics->logicalHeight / 2 : 240);
-
-    auto* title =
-        new TextLabel({0, h - 50, 0}, language->getString(StringId::NETWORKWIZARD), global->fontLarge, 0xffffffffu);
-    title->alignment |= FONT_ALIGN_VCENTER;
-    addChild(title);
-
-    pViewer = new MessageViewer();
-    pViewer->y = -0.5f * static_cast<float>(pViewer->maxLines) * pViewer->lineSpacing;
-    addChild(pViewer);
+    pViewer = addViewer();
     pViewer->addMessage(language->getString(StringId::NETTESTINTRO1));
     pViewer->addMessage("");
     pViewer->addMessage(language->getString(StringId::NETTESTINTRO2));
     pViewer->addMessage(language->getString(StringId::NETTESTINTRO3));
     pViewer->addMessage(language->getString(StringId::NETTESTINTRO4));
 
-    auto* cancel = new MenuItemCloseButton({100 - w, 50 - h, 0}, language->getString(StringId::CANCEL), "");
-    cancel->setWidth(128);
-    addChild(cancel);
-    pNextButton = new MenuItemButton({w - 100, 50 - h, 0}, language->getString(StringId::NEXT), "");
-    pNextButton->setWidth(128);
-    addChild(pNextButton);
-    pHelpButton = new MenuItemButton({0, 50 - h, 0}, language->getString(StringId::HELP), "");
+    pNextButton = addCancelAndAction(StringId::NEXT);
+    pHelpButton = new MenuItemButton({0, 50 - halfHeight, 0}, language->getString(StringId::HELP), "");
     pHelpButton->setWidth(128);
     addChild(pHelpButton);
-    pToggle = new ToggleItem({w - 100, 100 - h, 0}, language->getString(StringId::RUNTESTONDESKTOP),
+    pToggle = new ToggleItem({halfWidth - 100, 100 - halfHeight, 0}, language->getString(StringId::RUNTESTONDESKTOP),
                              language->getString(StringId::RUNTESTONDESKTOPHINT), &bRunOnDesktop);
     if (!record.bFullScreen) {
         pToggle->bDisabled = true;
@@ -104,11 +81,9 @@ void ContextNetworkWizard::tickContents(double time, double dt) {
     Context::tickContents(time, dt);
 
     if (pTest) {
-        int state = pTest->state.load(std::memory_order_acquire);
-        if (state == HTTP_FAILED || state == HTTP_DONE) {
-            pTest->state.store(HTTP_IDLE);
+        int state = takeResult(*pTest);
+        if (state != HTTP_IDLE)
             showResult(state);
-        }
     }
 
     if (pNextButton->takeClicked()) {
@@ -168,10 +143,6 @@ void ContextNetworkWizard::startTest() {
         NetConnection endpoint{NetAddress()};
     }
     pTest = std::make_unique<HttpRequest>(WebLinks::getWebServer(), "/qzr/nettest.php");
-    const GlobalData& record = global->gameData;
-    pTest->addField("gameName", record.gameName,
-                    static_cast<int>(strnlen(record.gameName, GlobalData::GAME_NAME_SIZE)), "");
-    pTest->addField("gameVersion", record.version,
-                    static_cast<int>(strnlen(record.version, GlobalData::VERSION_SIZE)), "");
+    addGameFields(*pTest);
     pTest->start();
 }

@@ -19,7 +19,7 @@
 // runs (the worker then finishes on its own, unseen). Server replies and
 // error texts are cleaned (OutsideText) before they are shown. Main thread
 // only.
-#include "engine/core/Context.h"
+#include "frontend/screens/ContextNetworkPage.h"
 
 #include <memory>
 
@@ -28,7 +28,7 @@ class MenuItemButton;
 class MessageViewer;
 class ToggleItem;
 
-class ContextNetworkWizard : public Context {
+class ContextNetworkWizard : public ContextNetworkPage {
 public:
     ContextNetworkWizard();
     ~ContextNetworkWizard() override;

@@ -11,7 +11,7 @@
 // runs (the worker then finishes on its own, unseen). Server replies and
 // error texts are cleaned (OutsideText) before they are shown. Main thread
 // only.
-#include "engine/core/Context.h"
+#include "frontend/screens/ContextNetworkPage.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ class HttpRequest;
 class MenuItemButton;
 class MessageViewer;
 
-class ContextUploadScores : public Context {
+class ContextUploadScores : public ContextNetworkPage {
 public:
     ContextUploadScores();
     ~ContextUploadScores() override;
