@@ -102,24 +102,15 @@ class NetworkWizardReplies : public NetworkWizard, public ::testing::WithParamIn
 
 TEST_P(NetworkWizardReplies, OnlyAnAddressCountsAsSuccessAndNextLeadsOnEitherWay) {
     const ServerReply& reply = GetParam();
-    const ReplyCase* expected = nullptr;
-    for (const ReplyCase& c : REPLY_CASES)
-        if (std::string(c.name) == reply.name)
-            expected = &c;
+    const ReplyCase* expected = caseFor(REPLY_CASES, reply);
     ASSERT_NE(expected, nullptr);
     open(reply);
     ContextNetworkWizard* screen = wizard();
     clickNext();
     ASSERT_TRUE(untilHandled(screen->pTest));
 
-    std::vector<std::string> shown = linesFrom(screen->pViewer, "Starting...");
-    ASSERT_FALSE(shown.empty());
-    shown.erase(shown.begin());
-    if (std::string(reply.name) == "ClosedPort") {
-        ASSERT_EQ(shown.size(), 3u);
-        EXPECT_EQ(shown[0].rfind("Could not ", 0), 0u) << shown[0];
-        shown[0].clear();
-    }
+    std::vector<std::string> shown;
+    ASSERT_NO_FATAL_FAILURE(linesAfter(screen->pViewer, "Starting...", reply, shown));
     EXPECT_EQ(shown, expected->shown);
     EXPECT_EQ(global->gameData.publicAddress.toString(), expected->stored);
     EXPECT_EQ(screen->pNextButton->caption, "Next  \x0a");

@@ -59,47 +59,19 @@ TEST_F(UploadScores, NextSendsTheRecordAsItIsInMemoryAsOneFile) {
     EXPECT_EQ(server->requests().size(), 1u);
 }
 
-struct ReplyCase {
-    const char* name;
-    std::vector<std::string> shown;
-    bool bFinish;
-};
-
-const std::vector<ReplyCase> REPLY_CASES = {
-    {"Address", {"Connected.", "203.0.113.7:23006", "Done."}, true},
-    {"AddressWithCrLf", {"Connected.", "203.0.113.7:23006", "Done."}, true},
-    {"OctetOutOfRange", {"Connected.", "999.1.1.1:0", "Done."}, true},
-    {"TwoLines", {"Connected.", "Thank you.", "See you soon.", "Done."}, true},
-    {"HtmlPage", {"Connected.", "<html>", "<body>Busy</body>", "</html>", "Done."}, true},
-    {"MarkupBytes", {"Connected.", "a zz b c", "Done."}, true},
-    {"NotFound",
-     {"Failed with HTTP status code 404", "Please check your internet connection and try again.", "Failed."},
-     false},
-    {"ClosedPort", {"", "Please check your internet connection and try again.", "Failed."}, false},
-};
-
 class UploadScoresReplies : public UploadScores, public ::testing::WithParamInterface<ServerReply> {};
 
 TEST_P(UploadScoresReplies, TheReplyIsShownCleanedAndAFailureLeavesOnlyCancel) {
     const ServerReply& reply = GetParam();
-    const ReplyCase* expected = nullptr;
-    for (const ReplyCase& c : REPLY_CASES)
-        if (std::string(c.name) == reply.name)
-            expected = &c;
+    const UploadReplyCase* expected = caseFor(uploadReplyCases(), reply);
     ASSERT_NE(expected, nullptr);
     open(reply);
     ContextUploadScores* screen = upload();
     clickNext();
     ASSERT_TRUE(untilHandled(screen->pUpload));
 
-    std::vector<std::string> shown = linesFrom(screen->pViewer, "Starting...");
-    ASSERT_FALSE(shown.empty());
-    shown.erase(shown.begin());
-    if (std::string(reply.name) == "ClosedPort") {
-        ASSERT_EQ(shown.size(), 3u);
-        EXPECT_EQ(shown[0].rfind("Could not ", 0), 0u) << shown[0];
-        shown[0].clear();
-    }
+    std::vector<std::string> shown;
+    ASSERT_NO_FATAL_FAILURE(linesAfter(screen->pViewer, "Starting...", reply, shown));
     EXPECT_EQ(shown, expected->shown);
     EXPECT_EQ(screen->pNextButton->caption, expected->bFinish ? "Finish" : "Next  \x0a");
     EXPECT_EQ(screen->pNextButton->bDisabled, !expected->bFinish);

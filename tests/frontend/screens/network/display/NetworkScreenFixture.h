@@ -64,6 +64,40 @@ inline std::vector<ServerReply> replyTable() {
     };
 }
 
+// What an upload screen shows for each reply of replyTable: the lines after
+// its last own line, and whether Next then reads Finish and is enabled
+// (otherwise it stays disabled).
+struct UploadReplyCase {
+    const char* name;
+    std::vector<std::string> shown;
+    bool bFinish;
+};
+
+inline const std::vector<UploadReplyCase>& uploadReplyCases() {
+    static const std::vector<UploadReplyCase> CASES = {
+        {"Address", {"Connected.", "203.0.113.7:23006", "Done."}, true},
+        {"AddressWithCrLf", {"Connected.", "203.0.113.7:23006", "Done."}, true},
+        {"OctetOutOfRange", {"Connected.", "999.1.1.1:0", "Done."}, true},
+        {"TwoLines", {"Connected.", "Thank you.", "See you soon.", "Done."}, true},
+        {"HtmlPage", {"Connected.", "<html>", "<body>Busy</body>", "</html>", "Done."}, true},
+        {"MarkupBytes", {"Connected.", "a zz b c", "Done."}, true},
+        {"NotFound",
+         {"Failed with HTTP status code 404", "Please check your internet connection and try again.", "Failed."},
+         false},
+        {"ClosedPort", {"", "Please check your internet connection and try again.", "Failed."}, false},
+    };
+    return CASES;
+}
+
+// The case of a table with the reply's name; null when there is none.
+template <typename Case>
+const Case* caseFor(const std::vector<Case>& cases, const ServerReply& reply) {
+    for (const Case& c : cases)
+        if (std::string(c.name) == reply.name)
+            return &c;
+    return nullptr;
+}
+
 class NetworkScreenFixture : public testsupport::FrontEndFixture {
 protected:
     void TearDown() override {
@@ -108,6 +142,21 @@ protected:
         if (from.empty() || at == lines.end())
             at = lines.begin();
         return {at, lines.end()};
+    }
+
+    // Into shown, the viewer's lines after the first one equal to from. A
+    // closed port's error names the system's own reason, so only its start
+    // is checked and the line is then blanked.
+    static void linesAfter(const MessageViewer* viewer, const std::string& from, const ServerReply& reply,
+                           std::vector<std::string>& shown) {
+        shown = linesFrom(viewer, from);
+        ASSERT_FALSE(shown.empty());
+        shown.erase(shown.begin());
+        if (std::string(reply.name) == "ClosedPort") {
+            ASSERT_EQ(shown.size(), 3u);
+            EXPECT_EQ(shown[0].rfind("Could not ", 0), 0u) << shown[0];
+            shown[0].clear();
+        }
     }
 
     std::filesystem::path crashFile(const char* extension) const {
