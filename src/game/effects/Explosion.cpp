@@ -6,7 +6,6 @@
 #include "game/core/SurfaceChain.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -26,19 +25,10 @@ Explosion::~Explosion() = default;
 
 void Explosion::update() {
     SurfaceChain* chain = gameGlobal()->bmp_sparc;
-    bool bAlive = false;
-    for (int i = 0; i < numSparcs; ++i) {
-        Sparc& s = sparcs[i];
-        if (!(s.life > 0))
-            continue;
-        bAlive = true;
-        s.x += s.vx;
-        s.y += s.vy;
-        int stage = static_cast<int>(std::trunc(FADE_STAGES * (MAXSPEED - s.life) / MAXSPEED));
+    bool bAlive = advanceSparcs(sparcs, numSparcs, FADE_STAGES, [chain](const Sparc& s, int stage) {
         stage = std::clamp(stage, 0, FADE_STAGES - 1);
-        s.life -= SPARC_DECAY;
         chain->getSurf(stage * HEADINGS + s.heading)->draw(s.x, s.y);
-    }
+    });
     if (!bAlive)
         bDead = true;
 }

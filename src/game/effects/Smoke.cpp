@@ -5,8 +5,6 @@
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"
 
-#include <cmath>
-
 namespace {
 
 constexpr int SMOKE_FRAMES = 20;
@@ -24,19 +22,9 @@ Smoke::~Smoke() = default;
 
 void Smoke::update() {
     SurfaceChain* chain = gameGlobal()->bmp_smoke;
-    bool bAlive = false;
-    for (int i = 0; i < numSparcs; ++i) {
-        Sparc& s = sparcs[i];
-        if (!(s.life > 0))
-            continue;
-        bAlive = true;
-        s.x += s.vx;
-        s.y += s.vy;
-        // 0 < life <= MAXSPEED, so the frame stays within 0..19.
-        int frame = static_cast<int>(std::trunc(SMOKE_FRAMES * (MAXSPEED - s.life) / MAXSPEED));
-        s.life -= SPARC_DECAY;
-        chain->getSurf(frame)->draw(s.x, s.y);
-    }
+    // 0 < life <= MAXSPEED, so the frame stays within 0..19.
+    bool bAlive = advanceSparcs(sparcs, numSparcs, SMOKE_FRAMES,
+                                [chain](const Sparc& s, int frame) { chain->getSurf(frame)->draw(s.x, s.y); });
     if (!bAlive)
         bDead = true;
 }
