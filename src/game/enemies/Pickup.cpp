@@ -1,6 +1,7 @@
 #include "game/enemies/Pickup.h"
 
 #include "engine/core/Qel.h"
+#include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
 #include "game/effects/ScorePopup.h"
 #include "game/play/ContextGame.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr double FALLEN_OUT_Y = 500;
+constexpr double TWO_PI = 6.2831854820251465;
+constexpr double GROUND_Y = 460;
 constexpr double TEAM_DISTANCE = 64;
 constexpr double TEAM_WINDOW = 0.25;
 constexpr int TEAM_POINTS = 25000;
@@ -46,4 +49,32 @@ void Pickup::tickFalling(double fallSpeed) {
     y += fallSpeed;
     if (y > FALLEN_OUT_Y)
         bDead = true;
+}
+
+void Pickup::throwFrom(double startX, double startY, double& velX, double& velY) {
+    x = startX;
+    y = startY;
+    double direction = TWO_PI * (qelRand() / 32768.0);
+    double speed = 10 * (qelRand() / 32768.0);
+    velX = speed * std::cos(direction);
+    velY = speed * std::sin(direction);
+}
+
+bool Pickup::tickThrown(int& restTimer, double& velX, double& velY, double gravity) {
+    if (restTimer > 0 && --restTimer == 0)
+        bDead = true;
+    x += velX;
+    y += velY;
+    if (y <= GROUND_Y) {
+        velY += gravity;
+        return false;
+    }
+    if (std::fabs(velY) >= 0.5) {
+        velY = -std::fabs(velY) * 0.5;
+        return false;
+    }
+    velX = velY = 0;
+    if (restTimer == 0)
+        restTimer = qelRand() % 50 + 10;
+    return true;
 }

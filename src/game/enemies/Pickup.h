@@ -23,4 +23,14 @@ public:
 protected:
     // The fall of atoms and gift boxes: draw, fall, die below row 500.
     void tickFalling(double fallSpeed);
+    // The throw of food (legs and roasts): from (startX, startY) at a random
+    // speed below 10 in a random direction, drawing the direction's random
+    // number before the speed's.
+    void throwFrom(double startX, double startY, double& velX, double& velY);
+    // One step of thrown food: a restTimer that runs out this step marks it
+    // dead; it moves, falls with gravity above the ground line, bounces at
+    // half speed below it, and once a bounce is under 0.5 it stops and, the
+    // first time, starts a rest of 10 to 59 steps. Returns whether it lies
+    // still. Does not draw.
+    bool tickThrown(int& restTimer, double& velX, double& velY, double gravity);
 };

@@ -3,8 +3,6 @@
 #include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/SurfaceChain.h"
-
-#include <cmath>
 #include "game/core/ResourceHandle.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"
@@ -15,7 +13,6 @@ namespace {
 constexpr double TWO_PI = 6.2831854820251465;
 constexpr double HALF_PI = 1.5707963705062866;
 constexpr double QUARTER_PI = 0.7853981852531433;
-constexpr double GROUND_Y = 460;
 constexpr double GRAVITY = 0.5;
 
 double unit() { return qelRand() / 32768.0; }
@@ -23,12 +20,7 @@ double unit() { return qelRand() / 32768.0; }
 } // namespace
 
 VorlackLeg::VorlackLeg(double startX, double startY) {
-    x = startX;
-    y = startY;
-    double direction = TWO_PI * unit();
-    double speed = 10 * unit();
-    velX = speed * std::cos(direction);
-    velY = speed * std::sin(direction);
+    throwFrom(startX, startY, velX, velY);
     spinAngle = TWO_PI * unit();
     spinRate = HALF_PI * unit() - QUARTER_PI;
     pSurface = SurfaceChain::getSurfByAngle(spinAngle, gameGlobal()->bmp_vorlackLeg);
@@ -37,20 +29,8 @@ VorlackLeg::VorlackLeg(double startX, double startY) {
 VorlackLeg::~VorlackLeg() = default;
 
 void VorlackLeg::update() {
-    if (restTimer > 0 && --restTimer == 0)
-        bDead = true;
-    x += velX;
-    y += velY;
-    if (y <= GROUND_Y) {
-        velY += GRAVITY;
-    } else if (std::fabs(velY) >= 0.5) {
-        velY = -std::fabs(velY) * 0.5;
-    } else {
-        velX = velY = 0;
+    if (tickThrown(restTimer, velX, velY, GRAVITY))
         spinRate = 0;
-        if (restTimer == 0)
-            restTimer = qelRand() % 50 + 10;
-    }
     spinAngle += spinRate;
     while (spinAngle < 0)
         spinAngle += TWO_PI;
