@@ -29,14 +29,8 @@ ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGa
 Vorlack360::Vorlack360(double startX, double startY, double wait) : flap(0, 0, 0, 0) {
     int s = runningGame().system;
     flap.init(0, WING_FRAMES - 1, -1, 0);
-    hitPoints = (s + 1) * 100;
+    VorlackFormation::setVorlackStats(*this, s);
     score = (s + 10) * 100;
-    dropOdds[PICKUP_ATOM] = 60 - 2 * s;
-    dropOdds[PICKUP_GIFTBOX] = 30 - s;
-    dropOdds[PICKUP_ROAST] = 30 - s;
-    dropOdds[PICKUP_COIN] = 30;
-    dropCount[PICKUP_COIN] = 12;
-    dropOdds[PICKUP_LEG] = 1;
     setPosition(startX, startY);
     bArcLength = true;
     speed = 5.0;

@@ -33,14 +33,8 @@ VorlackFormation::VorlackFormation(double x, double y, int c, double delay)
     : flap(0, 0, 0, 0), colour(c), slotX(x), slotY(y) {
     int s = runningGame().system;
     flap.init(0, colourChain(colour)->count - 1, -1, 0);
-    hitPoints = (s + 1) * 100;
+    setVorlackStats(*this, s);
     score = (s + colour + 10) * 100;
-    dropOdds[PICKUP_ATOM] = 60 - 2 * s;
-    dropOdds[PICKUP_GIFTBOX] = 30 - s;
-    dropOdds[PICKUP_ROAST] = 30 - s;
-    dropOdds[PICKUP_COIN] = 30;
-    dropCount[PICKUP_COIN] = 12;
-    dropOdds[PICKUP_LEG] = 1;
     changeState(ENTERING, delay + ENTRY_MARGIN);
 }
 
@@ -49,6 +43,16 @@ VorlackFormation::~VorlackFormation() = default;
 SurfaceChain* VorlackFormation::colourChain(int c) {
     QEL_ASSERT(c >= 0 && c < GlobalGame::VORLACK_COLOURS, "vorlack colour");
     return gameGlobal()->bmp_vorlack[c];
+}
+
+void VorlackFormation::setVorlackStats(Enemy& enemy, int system) {
+    enemy.hitPoints = (system + 1) * 100;
+    enemy.dropOdds[PICKUP_ATOM] = 60 - 2 * system;
+    enemy.dropOdds[PICKUP_GIFTBOX] = 30 - system;
+    enemy.dropOdds[PICKUP_ROAST] = 30 - system;
+    enemy.dropOdds[PICKUP_COIN] = 30;
+    enemy.dropCount[PICKUP_COIN] = 12;
+    enemy.dropOdds[PICKUP_LEG] = 1;
 }
 
 void VorlackFormation::layEgg(Enemy& enemy) {

@@ -7,8 +7,8 @@
 // States: 0 waiting (no movement, no eggs), 1 entering, 3 in formation, 4
 // diving, 2 returning. Its slot bounds the formation's sway in every state.
 //
-// The steps every vorlack kind shares (laying an egg, the knock-up hit and
-// the vorlack death) are here as static operations, so the other kinds run
+// The steps every vorlack kind shares (its hit points and drops, laying an
+// egg, the knock-up hit and the vorlack death) are here as static operations, so the other kinds run
 // the very same steps on themselves. Owned by the enemy list it is appended
 // to. Main thread only.
 #include "game/core/Oscillator.h"
@@ -34,6 +34,9 @@ public:
     void moverEvent() override;
     void onStateChange() override;
 
+    // The hit points and drops of a vorlack in the game's system `system`: fewer
+    // atoms, gift boxes and roasts in later systems, a dozen coins, a leg.
+    static void setVorlackStats(Enemy& enemy, int system);
     // With chance 1 in the enemy's egg rate, and only on screen, an egg falls
     // from it. An egg rate of 0 or less lays none.
     static void layEgg(Enemy& enemy);

@@ -10,14 +10,8 @@
 VorlackPath::VorlackPath(double startX, double startY, int c, double wait) : flap(0, 0, 0, 0), colour(c) {
     int s = static_cast<ContextGame*>(gameGlobal()->pGame)->system;
     flap.init(0, VorlackFormation::colourChain(colour)->count - 1, -1, 0);
-    hitPoints = (s + 1) * 100;
+    VorlackFormation::setVorlackStats(*this, s);
     score = (s + colour + 10) * 100;
-    dropOdds[PICKUP_ATOM] = 60 - 2 * s;
-    dropOdds[PICKUP_GIFTBOX] = 30 - s;
-    dropOdds[PICKUP_ROAST] = 30 - s;
-    dropOdds[PICKUP_COIN] = 30;
-    dropCount[PICKUP_COIN] = 12;
-    dropOdds[PICKUP_LEG] = 1;
     setPosition(startX, startY);
     bArcLength = true;
     speed = s / 2 + 5;
