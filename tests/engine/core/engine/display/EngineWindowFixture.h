@@ -6,6 +6,7 @@
 #include "engine/core/Qel.h"
 #include "platform/win32/WinWindow.h"
 
+#include "support/EngineLog.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,7 @@
 
 namespace fs = std::filesystem;
 
-// The log's messages without their time prefixes.
-inline std::vector<std::string> readLog(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::size_t tab = line.find('\t');
-        if (tab == std::string::npos || (line[0] != '+' && line[0] != '\t'))
-            continue;
-        lines.push_back(line.substr(tab + 1));
-    }
-    return lines;
-}
-
+using testsupport::readLog;
 
 class EngineWindowFixture : public ::testing::Test {
 protected:
