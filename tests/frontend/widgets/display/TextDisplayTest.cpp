@@ -34,29 +34,15 @@ constexpr std::uint32_t BLUE = 0x0000FF;
 
 // 256 skins for symbols 0 to 255, each a solid white 5 x 8 rectangle.
 Texture* makeWhiteFontTexture() {
-    auto* texture = new Texture(256, 256);
-    for (Skin* s : texture->skins)
-        s->destroy();
-    texture->skins.clear();
-    D3DLOCKED_RECT locked{};
-    EXPECT_EQ(texture->dxTexture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            reinterpret_cast<std::uint32_t*>(bytes + y * locked.Pitch)[x] = 0;
-    for (int i = 0; i < 256; ++i) {
-        const int cx = (i % 25) * 10, cy = (i / 25) * 10;
-        for (int y = 0; y < GLYPH_H; ++y)
-            for (int x = 0; x < GLYPH_W; ++x)
-                reinterpret_cast<std::uint32_t*>(bytes + (cy + y) * locked.Pitch)[cx + x] = 0xFFFFFFFFu;
-        auto* quad = new Quad();
-        quad->pTexture = texture;
-        quad->setSizeFromTexture();
-        quad->setPixelRect(PixelRect{cx, cy, cy + GLYPH_H, cx + GLYPH_W});
-        texture->skins.push_back(quad);
-    }
-    texture->dxTexture->UnlockRect(0);
-    return texture;
+    return makePaintedTexture([](Texture* texture, const LockedTexels& texels) {
+        for (int i = 0; i < 256; ++i) {
+            const int cx = (i % 25) * 10, cy = (i / 25) * 10;
+            for (int y = 0; y < GLYPH_H; ++y)
+                for (int x = 0; x < GLYPH_W; ++x)
+                    texels.at(cx + x, cy + y) = 0xFFFFFFFFu;
+            addGlyphSkin(texture, cx, cy, GLYPH_W, GLYPH_H);
+        }
+    });
 }
 
 class TextDisplay : public DisplayFixture {

@@ -44,47 +44,68 @@ struct GlyphShape {
     int height;
 };
 
-// A 256 x 256 texture with count skins laid out in cells of 10 x 16 (or of
-// the shape's size when larger), skin i shaped by shape(i). Each glyph has
-// an opaque border and a sparse transparent pattern inside.
-inline Texture* makeFontTexture(int count, const std::function<GlyphShape(int)>& shape) {
+// The texels of a texture locked for painting, each 0xAARRGGBB.
+struct LockedTexels {
+    std::uint8_t* bytes;
+    int pitch;
+    std::uint32_t& at(int x, int y) const { return reinterpret_cast<std::uint32_t*>(bytes + y * pitch)[x]; }
+};
+
+// A 256 x 256 texture without skins of its own, its texels cleared to 0 and
+// then handed, locked, to paint, which draws the glyphs and adds their skins
+// (addGlyphSkin).
+inline Texture* makePaintedTexture(const std::function<void(Texture*, const LockedTexels&)>& paint) {
     auto* texture = new Texture(256, 256);
     for (Skin* s : texture->skins)
         s->destroy();
     texture->skins.clear();
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(texture->dxTexture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    auto* bytes = static_cast<std::uint8_t*>(locked.pBits);
+    const LockedTexels texels{static_cast<std::uint8_t*>(locked.pBits), locked.Pitch};
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            reinterpret_cast<std::uint32_t*>(bytes + y * locked.Pitch)[x] = 0;
-    int cx = 0, cy = 0, rowHeight = 0;
-    for (int i = 0; i < count; ++i) {
-        GlyphShape g = shape(i);
-        int cellW = std::max(10, g.width + 1), cellH = std::max(16, g.height + 1);
-        if (cx + cellW > 256) {
-            cx = 0;
-            cy += rowHeight;
-            rowHeight = 0;
-        }
-        rowHeight = std::max(rowHeight, cellH);
-        EXPECT_LE(cy + g.height, 256) << "test font does not fit";
-        for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x) {
-                bool bEdge = x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1;
-                bool bHole = !bEdge && (x + y) % 3 == 0;
-                reinterpret_cast<std::uint32_t*>(bytes + (cy + y) * locked.Pitch)[cx + x] =
-                    bHole ? 0u : glyphColour(i);
-            }
-        auto* quad = new Quad();
-        quad->pTexture = texture;
-        quad->setSizeFromTexture();
-        quad->setPixelRect(PixelRect{cx, cy, cy + g.height, cx + g.width});
-        texture->skins.push_back(quad);
-        cx += cellW;
-    }
+            texels.at(x, y) = 0;
+    paint(texture, texels);
     texture->dxTexture->UnlockRect(0);
     return texture;
+}
+
+// A skin of texture over the pixel rectangle of width x height at (x, y),
+// sized from the texture, added as the texture's next skin.
+inline void addGlyphSkin(Texture* texture, int x, int y, int width, int height) {
+    auto* quad = new Quad();
+    quad->pTexture = texture;
+    quad->setSizeFromTexture();
+    quad->setPixelRect(PixelRect{x, y, y + height, x + width});
+    texture->skins.push_back(quad);
+}
+
+// A 256 x 256 texture with count skins laid out in cells of 10 x 16 (or of
+// the shape's size when larger), skin i shaped by shape(i). Each glyph has
+// an opaque border and a sparse transparent pattern inside.
+inline Texture* makeFontTexture(int count, const std::function<GlyphShape(int)>& shape) {
+    return makePaintedTexture([&](Texture* texture, const LockedTexels& texels) {
+        int cx = 0, cy = 0, rowHeight = 0;
+        for (int i = 0; i < count; ++i) {
+            GlyphShape g = shape(i);
+            int cellW = std::max(10, g.width + 1), cellH = std::max(16, g.height + 1);
+            if (cx + cellW > 256) {
+                cx = 0;
+                cy += rowHeight;
+                rowHeight = 0;
+            }
+            rowHeight = std::max(rowHeight, cellH);
+            EXPECT_LE(cy + g.height, 256) << "test font does not fit";
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) {
+                    bool bEdge = x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1;
+                    bool bHole = !bEdge && (x + y) % 3 == 0;
+                    texels.at(cx + x, cy + y) = bHole ? 0u : glyphColour(i);
+                }
+            addGlyphSkin(texture, cx, cy, g.width, g.height);
+            cx += cellW;
+        }
+    });
 }
 
 inline bool isAccent(int i) {
