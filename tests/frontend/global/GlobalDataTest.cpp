@@ -263,11 +263,7 @@ TEST_F(GlobalDataFiles, UnusableFilesGiveTheDefaults) {
         {"record one byte short",
          [](const fs::path& f, const Bytes& v) { seal(f, "Tovmira.hst", Bytes(v.begin(), v.end() - 1)); }},
         {"record one byte long",
-         [](const fs::path& f, const Bytes& v) {
-             Bytes longer = v;
-             longer.push_back(0);
-             seal(f, "Tovmira.hst", longer);
-         }},
+         [](const fs::path& f, const Bytes& v) { seal(f, "Tovmira.hst", withExtraByte(v)); }},
         {"profiles file under the record's name",
          [](const fs::path& f, const Bytes&) {
              seal(f, "Tovmira.pro", Bytes(208, 0));
@@ -278,11 +274,7 @@ TEST_F(GlobalDataFiles, UnusableFilesGiveTheDefaults) {
         {"one byte of the sealed file changed",
          [](const fs::path& f, const Bytes& v) {
              seal(f, "Tovmira.hst", v);
-             std::fstream file(f / "Tovmira.hst", std::ios::in | std::ios::out | std::ios::binary);
-             file.seekg(80);
-             const int byte = file.get();
-             file.seekp(80);
-             file.put(static_cast<char>(byte ^ 0x40));
+             flipByteAt(f / "Tovmira.hst", 80);
          }},
         {"sealed file cut short",
          [](const fs::path& f, const Bytes& v) {

@@ -146,19 +146,11 @@ TEST_F(ProfileFiles, UnusableFilesGiveTenFreeSlots) {
         {"record one byte short",
          [](const fs::path& f, const Bytes& v) { seal(f, "Tovmira.pro", Bytes(v.begin(), v.end() - 1)); }},
         {"record one byte long",
-         [](const fs::path& f, const Bytes& v) {
-             Bytes longer = v;
-             longer.push_back(0);
-             seal(f, "Tovmira.pro", longer);
-         }},
+         [](const fs::path& f, const Bytes& v) { seal(f, "Tovmira.pro", withExtraByte(v)); }},
         {"one byte of the sealed file changed",
          [](const fs::path& f, const Bytes& v) {
              seal(f, "Tovmira.pro", v);
-             std::fstream file(f / "Tovmira.pro", std::ios::in | std::ios::out | std::ios::binary);
-             file.seekg(70);
-             const int byte = file.get();
-             file.seekp(70);
-             file.put(static_cast<char>(byte ^ 0x40));
+             flipByteAt(f / "Tovmira.pro", 70);
          }},
     };
     for (const Case& c : cases) {

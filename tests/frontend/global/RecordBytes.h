@@ -1,6 +1,7 @@
 #pragma once
 // Byte helpers of the record tests: little-endian numbers as byte runs,
-// sealing a payload into a scratch folder and unsealing it again.
+// sealing a payload into a scratch folder and unsealing it again, and the
+// damage the unusable-file tests do to a record.
 #include "engine/core/SecureBlob.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,21 @@ inline void put(Bytes& bytes, int offset, const Bytes& run) {
 
 inline Bytes slice(const Bytes& bytes, int offset, std::size_t size) {
     return Bytes(bytes.begin() + offset, bytes.begin() + offset + static_cast<std::ptrdiff_t>(size));
+}
+
+// bytes with one 0 byte more at the end.
+inline Bytes withExtraByte(Bytes bytes) {
+    bytes.push_back(0);
+    return bytes;
+}
+
+// Flips one bit (0x40) of the byte at offset of the file, in place.
+inline void flipByteAt(const std::filesystem::path& file, std::streamoff offset) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekg(offset);
+    const int byte = stream.get();
+    stream.seekp(offset);
+    stream.put(static_cast<char>(byte ^ 0x40));
 }
 
 // Seals payload as fileName in folder, as the game saves its records.
