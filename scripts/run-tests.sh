@@ -34,6 +34,14 @@ LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$asan" -j "$jobs" -L unit --output-on-failure --timeout 600
 
+echo "== windowed shutdown tests under AddressSanitizer's leak check"
+# They read the game's data, which the sanitised build does not generate.
+ln -sf "$(realpath "$build")/bin/Tovmira.dat" "$asan/bin/Tovmira.dat"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$asan" -j "$jobs" -R "^ShellShutdown[.]" --output-on-failure --timeout 600
+
 if find "$root/tests" -type d -name tsan | grep -q .; then
   echo "== threaded tests under ThreadSanitizer"
   tsan="$build/tsan"

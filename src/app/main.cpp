@@ -1,6 +1,6 @@
 // The program's entry point: the application object runs the game until its
 // window closes.
-#include "app/CMainApp.h"
+#include "app/shell/CMainApp.h"
 
 #include <string>
 

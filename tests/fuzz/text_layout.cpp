@@ -4,9 +4,10 @@
 //
 // Input: two bytes of wrap width (little-endian, signed), one byte of line
 // spacing (signed), then the text. Text from outside the program is cleaned
-// before it reaches the layout; cleanForLayout stands for that cleaning, so
-// a real cleaning function replaces it here when there is one.
+// before it reaches the layout (OutsideText::clean), so the target lays out
+// what that cleaning lets through.
 #include "engine/media/FontQuad.h"
+#include "frontend/widgets/OutsideText.h"
 #include "frontend/widgets/TextBlock.h"
 #include "frontend/widgets/TextLine.h"
 #include "frontend/widgets/TextSegment.h"
@@ -17,18 +18,6 @@
 #include <string>
 
 namespace {
-
-// Every colour marker whose code the layout would refuse loses its marker
-// byte; markers that read a colour or no value stay.
-std::string cleanForLayout(std::string text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (static_cast<unsigned char>(text[i]) == FONT_COLOR_MARKER) {
-            UColor unused;
-            if (TextLine::readMarkerCode(text.substr(i + 1, 8), unused) == TextLine::MarkerCode::Malformed)
-                text[i] = '?';
-        }
-    return text;
-}
 
 // A font without glyphs whose symbols advance by different amounts, so that
 // widths depend on which characters a line holds.
@@ -57,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int maxWidth = static_cast<std::int16_t>(data[0] | (data[1] << 8));
     const int lineSpacing = static_cast<std::int8_t>(data[2]);
-    const std::string text = cleanForLayout(std::string(reinterpret_cast<const char*>(data + 3), size - 3));
+    const std::string text = OutsideText::clean(std::string(reinterpret_cast<const char*>(data + 3), size - 3));
 
     FontQuad& font = testFont();
     TextBlock block(&font, lineSpacing, text, maxWidth);

@@ -8,3 +8,5 @@ std::string getUserDataFolder() { return getUserDataPath(true); }
 std::string getCrashScreenshotPath() { return getUserDataFolder() + "crash." + Global::getGameName() + ".jpg"; }
 
 std::string getCrashLogPath() { return getUserDataFolder() + "crash." + Global::getGameName() + ".log"; }
+
+std::string getCrashNetTrafficPath() { return getUserDataPath(false) + "crash." + Global::getGameName() + ".net"; }

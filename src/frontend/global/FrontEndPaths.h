@@ -8,3 +8,7 @@ std::string getUserDataFolder();
 std::string getCrashScreenshotPath();
 // <data folder>crash.Tovmira.log: where the fatal path copies the log.
 std::string getCrashLogPath();
+// crash.Tovmira.net in the data path as the log finds it (not created; "./"
+// under U3_APP_DATA_PATH). Nothing writes it; the crash report sends and
+// deletes it when it is there.
+std::string getCrashNetTrafficPath();

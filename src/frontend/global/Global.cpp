@@ -17,6 +17,7 @@
 #include "frontend/global/Loader.h"
 #include "frontend/screens/ContextAutoConfigure.h"
 #include "frontend/screens/ContextBackground.h"
+#include "frontend/screens/ContextCrashReport.h"
 #include "frontend/screens/ContextLogo.h"
 #include "frontend/stack/ContextManager.h"
 #include "frontend/widgets/GUIthemeMinimal.h"
@@ -119,6 +120,8 @@ void Global::initPostLoader() {
     menuOverlay = new Context();
     bindResources();
     contextManager->pushContext(new ContextLogo());
+    if (qel->pFileManager->existsDisk(getCrashLogPath()))
+        contextManager->pushContext(new ContextCrashReport());
     contextManager->pushContext(new ContextAutoConfigure());
     logEvent("Global::initPostLoader",
              format("Global initialization complete at t=%.3lf sec.",
@@ -155,13 +158,14 @@ void Global::applySettings() {
     }
 }
 
-std::string Global::formatNumber(int value) {
-    // The digits of the magnitude, in 64 bits so that INT_MIN has one.
-    long long magnitude = value;
-    bool bNegative = magnitude < 0;
+std::string Global::formatNumber(long long value) {
+    // The digits of the magnitude, unsigned so that the most negative value
+    // has one too.
+    bool bNegative = value < 0;
+    unsigned long long magnitude = static_cast<unsigned long long>(value);
     if (bNegative)
-        magnitude = -magnitude;
-    std::string text = format("%lld", magnitude);
+        magnitude = 0 - magnitude;
+    std::string text = format("%llu", magnitude);
     std::string separator = ",";
     if (qel && qel->pLanguage && qel->pLanguage->currentLanguage >= 0)
         separator = qel->pLanguage->getString(StringId::THOUSANDSEPARATOR);

@@ -57,7 +57,7 @@ public:
 
     // The value with the current language's thousands separator ("1,000").
     // A negative value is its magnitude with '-' in front ("-1,000").
-    static std::string formatNumber(int value);
+    static std::string formatNumber(long long value);
     // Fatal when the font lacks a glyph any text of the first four languages
     // needs.
     static void verifyFontCompleteness(FontQuad* font);

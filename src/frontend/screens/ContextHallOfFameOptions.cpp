@@ -8,6 +8,9 @@
 #include "frontend/global/Global.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/screens/ContextBackground.h"
+#include "frontend/screens/ContextNetworkWizard.h"
+#include "frontend/screens/ContextUploadScores.h"
+#include "frontend/stack/ContextManager.h"
 #include "frontend/widgets/MenuItemButton.h"
 #include "frontend/widgets/MenuItemCloseButton.h"
 #include "frontend/widgets/TextLabel.h"
@@ -50,7 +53,12 @@ void ContextHallOfFameOptions::tickContents(double time, double dt) {
         global->gameData.resetHighscores();
         global->profiles.highlightSlot = -1;
     }
-    // The score upload and the network wizard are not built yet: the click
-    // is taken and dropped.
-    pUploadButton->takeClicked();
+    // The upload needs the network wizard to have run once; until then the
+    // button opens the wizard.
+    if (pUploadButton->takeClicked()) {
+        if (global->gameData.bNetworkWizardDone)
+            global->contextManager->pushContext(new ContextUploadScores());
+        else
+            global->contextManager->pushContext(new ContextNetworkWizard());
+    }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The Hall of Fame's second page: World-wide scores (ends the program and
-// opens the web server's table in the browser), Upload scores, and Reset
-// scores, which asks "Are you sure?" first and then puts the default table
-// back and clears the highlighted row; the record reaches the disk at the
-// next normal exit. Over the shared menu background; Escape closes it;
+// opens the web server's table in the browser), Upload scores (the network
+// wizard instead until it has once run), and Reset scores, which asks "Are
+// you sure?" first and then puts the default table back and clears the
+// highlighted row; the record reaches the disk at the next normal exit. Over the shared menu background; Escape closes it;
 // deleted when popped.
 #include "engine/core/Context.h"
 

@@ -7,7 +7,9 @@
 #include "frontend/global/Global.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/screens/ContextBackground.h"
+#include "frontend/screens/ContextCredits.h"
 #include "frontend/screens/ContextHallOfFame.h"
+#include "frontend/screens/ContextOptions.h"
 #include "frontend/screens/LogoPicture.h"
 #include "frontend/screens/PlayerGreeting.h"
 #include "frontend/stack/ContextManager.h"
@@ -83,12 +85,12 @@ void ContextMain::tickContents(double time, double dt) {
 
     if (pStartButton->takeClicked())
         startGame();
-    // The options pages are not built yet: the click is taken and dropped.
-    pOptionsButton->takeClicked();
+    if (pOptionsButton->takeClicked())
+        global->contextManager->pushContext(new ContextOptions());
     if (pHallOfFameButton->takeClicked())
         global->contextManager->pushContext(new ContextHallOfFame());
-    // The credits are not built yet: the click is taken and dropped.
-    pCreditsButton->takeClicked();
+    if (pCreditsButton->takeClicked())
+        global->contextManager->pushContext(new ContextCredits());
 }
 
 void ContextMain::startGame() {}

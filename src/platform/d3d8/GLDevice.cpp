@@ -435,16 +435,19 @@ void GLDevice::presentationChanged() {
     if (params.Windowed) {
         SDL_SetWindowFullscreen(window, 0);
     } else {
-        SDL_DisplayMode mode;
-        SDL_DisplayMode want{};
-        want.w = static_cast<int>(params.BackBufferWidth);
-        want.h = static_cast<int>(params.BackBufferHeight);
+        // Full screen is a borderless window over the whole display at the
+        // desktop's own mode; the back buffer is scaled to it on Present. The
+        // window is placed over the display first: a desktop without a window
+        // manager never acts on the full-screen request itself, and the
+        // window would keep its old size while the drawing assumed the new.
+        SDL_Rect bounds{0, 0, 0, 0};
         int display = SDL_GetWindowDisplayIndex(window);
-        if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode))
-            SDL_SetWindowDisplayMode(window, &mode);
-        // A display that refuses the change keeps the window as it is; the
-        // back buffer is scaled to it on Present.
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     UINT interval = params.Windowed ? D3DPRESENT_INTERVAL_IMMEDIATE : params.FullScreen_PresentationInterval;
     SDL_GL_SetSwapInterval(interval == D3DPRESENT_INTERVAL_IMMEDIATE || interval == D3DPRESENT_INTERVAL_DEFAULT ? 0 : 1);
@@ -508,8 +511,23 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                          (w == bw && h == bh) ? GL_NEAREST : GL_LINEAR);
+        // The picture keeps its shape: scaled to the largest rectangle of its
+        // aspect that fits the window, centred, with black bars beside it.
+        GLint dw = w, dh = h;
+        if (bw > 0 && bh > 0 && w > 0 && h > 0) {
+            if (static_cast<long long>(w) * bh > static_cast<long long>(h) * bw)
+                dw = static_cast<GLint>(static_cast<long long>(h) * bw / bh);
+            else
+                dh = static_cast<GLint>(static_cast<long long>(w) * bh / bw);
+        }
+        GLint x0 = (w - dw) / 2, y0 = (h - dh) / 2;
+        if (dw != w || dh != h) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            bStateDirty = true;
+        }
+        glBlitFramebuffer(0, 0, bw, bh, x0, y0 + dh, x0 + dw, y0, GL_COLOR_BUFFER_BIT,
+                          (dw == bw && dh == bh) ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window);
     // The presented picture is gone from the back buffer either way, so the

@@ -1,5 +1,5 @@
 #include "engine/core/HttpRequest.h"
-#include "engine/core/net/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

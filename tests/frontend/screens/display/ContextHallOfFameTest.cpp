@@ -4,6 +4,7 @@
 #include "engine/core/Utilities.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/screens/ContextHallOfFameOptions.h"
+#include "frontend/screens/ContextNetworkWizard.h"
 #include "frontend/screens/ContextMessageBox.h"
 #include "frontend/widgets/MenuItemButton.h"
 
@@ -145,7 +146,9 @@ TEST_F(HallOfFame, ResetAsksFirstNoLeavesTheTableYesPutsTheDefaultsBack) {
         }
     }
 
-    clickAt(0, 40); // Upload scores: not built yet, nothing opens
+    clickAt(0, 40); // Upload scores: the network wizard first, since it never ran
+    EXPECT_NE(topAs<ContextNetworkWizard>(), nullptr);
+    tapKey(screentest::DIK_ESCAPE);
     EXPECT_EQ(top(), options);
     tapKey(screentest::DIK_ESCAPE);
     EXPECT_EQ(top(), hof);

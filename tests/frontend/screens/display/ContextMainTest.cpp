@@ -2,8 +2,10 @@
 // start, the greeting's band and colour, Escape's question, the buttons and
 // links, and the crash request.
 #include "frontend/global/WebLinks.h"
+#include "frontend/screens/ContextCredits.h"
 #include "frontend/screens/ContextEnterName.h"
 #include "frontend/screens/ContextHallOfFame.h"
+#include "frontend/screens/ContextOptions.h"
 #include "frontend/screens/ContextMain.h"
 #include "frontend/screens/ContextMessageBox.h"
 #include "frontend/screens/ContextPlayers.h"
@@ -136,15 +138,24 @@ TEST_F(MainMenu, EscapeAsksFirstNoKeepsTheMenuAndYesClosesIt) {
     EXPECT_EQ(top(), base) << "Yes closes the menu";
 }
 
-TEST_F(MainMenu, HallOfFameOpensItsScreenWhileTheButtonsOfLaterScreensDoNothing) {
+TEST_F(MainMenu, OptionsCreditsAndHallOfFameOpenTheirScreensWhileSaveTheWorldDoesNothingHere) {
     startMenu();
-    for (float y : {0.0f, -80.0f, -120.0f}) { // Save the World, Options..., Credits
-        clickAt(0, y);
-        frame();
-        EXPECT_EQ(top(), menu) << y;
-        EXPECT_FALSE(menu->pStartButton->bClicked || menu->pOptionsButton->bClicked || menu->pCreditsButton->bClicked)
-            << "every latch is taken";
-    }
+    clickAt(0, 0); // Save the World
+    frame();
+    EXPECT_EQ(top(), menu);
+    EXPECT_FALSE(menu->pStartButton->bClicked) << "the latch is taken";
+    clickAt(0, -80);
+    frame();
+    EXPECT_NE(topAs<ContextOptions>(), nullptr);
+    tapKey(screentest::DIK_ESCAPE);
+    frame();
+    ASSERT_EQ(top(), menu);
+    clickAt(0, -120);
+    frame();
+    EXPECT_NE(topAs<ContextCredits>(), nullptr);
+    tapKey(screentest::DIK_ESCAPE);
+    frame();
+    ASSERT_EQ(top(), menu);
     clickAt(0, -40);
     EXPECT_NE(topAs<ContextHallOfFame>(), nullptr);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A small HTTP server on 127.0.0.1 for the request tests: it accepts one
-// connection at a time, records the raw bytes of each request (headers and
-// body, read by its Content-Length), optionally waits, then sends the
-// scripted reply bytes and closes the connection.
+// A small HTTP server on 127.0.0.1 for the request and upload-screen tests:
+// it accepts one connection at a time, records the raw bytes of each request
+// (headers and body, read by its Content-Length), optionally waits, then
+// sends the scripted reply bytes and closes the connection.
 #include "engine/core/HttpRequest.h"
 
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
-#include "app/CMainApp.h"
+#include "app/shell/CMainApp.h"
 
-#include "app/WMhooks.h"
+#include "app/shell/WMhooks.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Qel.h"
 #include "platform/win32/WinInstance.h"

@@ -1,4 +1,4 @@
-#include "app/WMhooks.h"
+#include "app/shell/WMhooks.h"
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Folders.h"

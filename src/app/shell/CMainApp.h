@@ -2,7 +2,7 @@
 // The application: reads the command line, keeps to one running copy per
 // user, creates the main window and runs the game on its idle passes until
 // the window closes.
-#include "app/CMainFrame.h"
+#include "app/shell/CMainFrame.h"
 
 #include <string>
 

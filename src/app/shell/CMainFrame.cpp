@@ -1,6 +1,6 @@
-#include "app/CMainFrame.h"
+#include "app/shell/CMainFrame.h"
 
-#include "app/WMhooks.h"
+#include "app/shell/WMhooks.h"
 #include "platform/win32/WinIcon.h"
 #include "platform/win32/WinWindow.h"
 

@@ -1,0 +1,131 @@
+#pragma once
+// The whole program with the game's web server on loopback: the user's
+// configuration points [Global] webServer at a LoopbackHttpServer the test
+// starts, and the helpers click the upload screens' buttons, run frames until
+// a request has been answered and read the message viewer's lines.
+#include "engine/core/HttpRequest.h"
+#include "frontend/widgets/MessageViewer.h"
+
+#include "support/FrontEndFixture.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace networktest {
+
+// The body's part delimiter and the headers every form post carries.
+const std::string DELIMITER = "-----------------------------7d33992b80330";
+const std::string FORM_HEADERS = "User-Agent: Tovmira\r\n"
+                                 "Accept: */*\r\n"
+                                 "Content-Type: multipart/form-data; boundary=---------------------------7d33992b80330\r\n"
+                                 "Pragma: no-cache\r\n";
+
+inline std::string textPart(const std::string& name, const std::string& value) {
+    return "\r\n" + DELIMITER + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value;
+}
+inline std::string filePart(const std::string& name, const std::string& file, const std::string& data) {
+    return "\r\n" + DELIMITER + "\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" + file +
+           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data;
+}
+// The raw POST of the parts, as the server reads it.
+inline std::string post(const std::string& host, const std::string& path, const std::string& parts) {
+    const std::string body = parts + "\r\n" + DELIMITER + "--\r\n";
+    return "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + FORM_HEADERS +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// What the web server does with one request.
+struct ServerReply {
+    const char* name;
+    std::string bytes;    // the raw HTTP reply
+    bool bClosedPort;     // nothing listens at all
+    int delayMs;          // before the reply is sent
+};
+
+inline void PrintTo(const ServerReply& reply, std::ostream* os) { *os << reply.name; }
+
+// The replies every upload screen is tried against.
+inline std::vector<ServerReply> replyTable() {
+    using S = LoopbackHttpServer;
+    return {
+        {"Address", S::ok("203.0.113.7:23006"), false, 0},
+        {"AddressWithCrLf", S::ok("203.0.113.7:23006\r\n"), false, 0},
+        {"OctetOutOfRange", S::ok("999.1.1.1:0"), false, 0},
+        {"TwoLines", S::ok("Thank you.\r\nSee you soon."), false, 0},
+        {"HtmlPage", S::ok("<html>\n<body>Busy</body>\n</html>\n"), false, 0},
+        {"MarkupBytes", S::ok("a\x1Ezz|b\x01" "c"), false, 0},
+        {"NotFound", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false, 0},
+        {"ClosedPort", "", true, 0},
+    };
+}
+
+class NetworkScreenFixture : public testsupport::FrontEndFixture {
+protected:
+    void TearDown() override {
+        FrontEndFixture::TearDown();
+        server.reset();
+    }
+
+    // A server answering with reply (or a closed port), and the user's
+    // configuration pointing the game at it.
+    void serve(const ServerReply& reply) {
+        if (reply.bClosedPort) {
+            host = "127.0.0.1:" + std::to_string(closedLoopbackPort());
+        } else {
+            server = std::make_unique<LoopbackHttpServer>(std::vector<std::string>{reply.bytes}, reply.delayMs);
+            host = server->host();
+        }
+        writeUserConfig("[QelGraphics]\nbFullScreen=No\nscreenWidth=640\nscreenHeight=480\n"
+                        "[Qel]\ndefaultLanguage=0\n"
+                        "[Global]\nwebServer=http://" + host + "\n");
+    }
+
+    // Runs frames until condition holds; false when it did not within limit.
+    bool framesUntil(const std::function<bool()>& condition, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (condition())
+                return true;
+            frame();
+        }
+        return condition();
+    }
+    // Frames until the request has been answered and its screen has taken
+    // the result (the screen sets it back to idle).
+    bool untilHandled(const std::unique_ptr<HttpRequest>& request) {
+        return framesUntil([&] { return request && request->state.load() == HTTP_IDLE; }) && (frame(), true);
+    }
+
+    // Button places of the upload screens on the 640 x 480 screen.
+    void clickNext() { clickAt(220, -190); }
+    void clickCancel() { clickAt(-220, -190); }
+    void clickMiddle() { clickAt(0, -190); }
+
+    // The viewer's lines from the first one equal to from (the whole list
+    // when from is empty or not there).
+    static std::vector<std::string> linesFrom(const MessageViewer* viewer, const std::string& from) {
+        const auto& lines = viewer->lines;
+        auto at = std::find(lines.begin(), lines.end(), from);
+        if (from.empty() || at == lines.end())
+            at = lines.begin();
+        return {at, lines.end()};
+    }
+
+    void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::filesystem::path crashFile(const char* extension) const {
+        return dataFolder() / (std::string("crash.Tovmira.") + extension);
+    }
+
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::string host;
+};
+
+} // namespace networktest
