@@ -76,8 +76,9 @@ protected:
     // run the loader until its last step has finished start-up. Frames are
     // paced at framesPerSecond (the record's limit, which the loader applies).
     void startProgram(TestGlobal* g = nullptr, int framesPerSecond = 250) {
-        while (GetForegroundWindow() != hWnd && pumpWindowEvents())
+        for (int i = 0; i < 2000 && GetForegroundWindow() != hWnd && pumpWindowEvents(); ++i)
             SDL_Delay(5);
+        ASSERT_EQ(GetForegroundWindow(), hWnd) << "the test window never came to the front";
         qel = new Qel(nullptr, hWnd);
         // Loading happens once a process; a test program may start up again.
         Loader::currentStep = 0;

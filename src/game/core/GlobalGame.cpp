@@ -80,22 +80,22 @@ constexpr ChainRow CHAINS[] = {
     {CHAIN("bmp_asteroidSmallIce", bmp_asteroidSmallIce), .link = LINK_LOOP},
     {CHAIN("bmp_atom", bmp_atom), .link = LINK_LOOP},
     {CHAIN("bmp_burgerJoint", bmp_burgerJoint), .link = LINK_LOOP, .frameDuration = 25},
-    {CHAIN("bmp_vorlack_0", bmp_vorlack[0]), .collisionScale = 0.75},
-    {CHAIN("bmp_vorlack_1", bmp_vorlack[1]), .collisionScale = 0.75},
-    {CHAIN("bmp_vorlack_2", bmp_vorlack[2]), .collisionScale = 0.75},
-    {CHAIN("bmp_vorlack_3", bmp_vorlack[3]), .collisionScale = 0.75},
-    {CHAIN("bmp_vorlack_4", bmp_vorlack[4]), .collisionScale = 0.75},
-    {CHAIN("bmp_vorlack_5", bmp_vorlack[5]), .collisionScale = 0.75},
-    {CHAIN("bmp_vorlack_6", bmp_vorlack[6]), .collisionScale = 0.75},
-    {CHAIN("bmp_vorlack_7", bmp_vorlack[7]), .collisionScale = 0.75},
+    {CHAIN("bmp_vorlack_0", bmp_vorlack[0]), .collisionScale = 0.75, .minFrames = 2},
+    {CHAIN("bmp_vorlack_1", bmp_vorlack[1]), .collisionScale = 0.75, .minFrames = 2},
+    {CHAIN("bmp_vorlack_2", bmp_vorlack[2]), .collisionScale = 0.75, .minFrames = 2},
+    {CHAIN("bmp_vorlack_3", bmp_vorlack[3]), .collisionScale = 0.75, .minFrames = 2},
+    {CHAIN("bmp_vorlack_4", bmp_vorlack[4]), .collisionScale = 0.75, .minFrames = 2},
+    {CHAIN("bmp_vorlack_5", bmp_vorlack[5]), .collisionScale = 0.75, .minFrames = 2},
+    {CHAIN("bmp_vorlack_6", bmp_vorlack[6]), .collisionScale = 0.75, .minFrames = 2},
+    {CHAIN("bmp_vorlack_7", bmp_vorlack[7]), .collisionScale = 0.75, .minFrames = 2},
     {CHAIN("bmp_vorlack360", bmp_vorlack360), .collisionScale = 0.75, .minFrames = 32 * 8},
-    {CHAIN("bmp_vorlackBoss", bmp_vorlackBoss), .collisionScale = 0.75},
+    {CHAIN("bmp_vorlackBoss", bmp_vorlackBoss), .collisionScale = 0.75, .minFrames = 2},
     {CHAIN("bmp_vorlackIntro160", bmp_vorlackIntro160)},
     {CHAIN("bmp_vorlackIntro40", bmp_vorlackIntro40)},
     {CHAIN("bmp_vorlackIntro40Left", bmp_vorlackIntro40Left)},
     {CHAIN("bmp_vorlackIntro80", bmp_vorlackIntro80)},
     {CHAIN("bmp_vorlackLeg", bmp_vorlackLeg)},
-    {CHAIN("bmp_vorlackSarge", bmp_vorlackSarge), .collisionScale = 0.75},
+    {CHAIN("bmp_vorlackSarge", bmp_vorlackSarge), .collisionScale = 0.75, .minFrames = 2},
     {CHAIN("bmp_coin", bmp_coin), .link = LINK_LOOP},
     // 32 headings: the intro draws frame 24 as a shot flying left.
     {CHAIN("bmp_crystal", bmp_crystal), .collisionScale = 0.25, .minFrames = 32},
@@ -128,7 +128,7 @@ constexpr ChainRow CHAINS[] = {
     {CHAIN("bmp_smokeBubble", bmp_smokeBubble), .link = LINK_ONCE},
     // Four fade stages of 32 headings.
     {CHAIN("bmp_sparc", bmp_sparc), .minFrames = 4 * 32},
-    {CHAIN("bmp_umbrella", bmp_umbrella)},
+    {CHAIN("bmp_umbrella", bmp_umbrella), .minFrames = 2},
     {CHAIN("bmp_zigzagPurple", bmp_zigzagPurple), .collisionScale = 0.5},
 };
 
@@ -230,6 +230,13 @@ void GlobalGame::bindResources() {
         keep(chain);
         setUp(chain, row);
     }
+    // A vorlack's colour only changes its look: every colour beats its wings
+    // through the same frames.
+    for (int i = 1; i < VORLACK_COLOURS; ++i)
+        if (bmp_vorlack[i]->count != bmp_vorlack[0]->count)
+            QEL_ERROR(format("Resource 'bmp_vorlack_%d' has %d frames; 'bmp_vorlack_0' has %d.", i,
+                             bmp_vorlack[i]->count, bmp_vorlack[0]->count),
+                      "GlobalGame::bindResources");
     for (const SoundRow& row : SOUNDS) {
         auto* handle = new ResourceHandle(findSound(row.name));
         this->*row.member = handle;

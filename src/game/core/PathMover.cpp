@@ -1,6 +1,8 @@
 #include "game/core/PathMover.h"
 
 #include "engine/core/Qel.h"
+#include "game/core/GlobalGame.h"
+#include "game/play/ContextGame.h"
 
 #include <cmath>
 
@@ -13,8 +15,11 @@ constexpr double AUTO_CONTROL_LENGTH = 125.0;
 constexpr double FIXED_STEP_LENGTH = 640.0;
 
 // The formation's sideways sway, in pixels. It belongs to the play context;
-// until one runs, paths have no sway to follow.
-int formationSway() { return 0; }
+// while none runs, paths have no sway to follow.
+int formationSway() {
+    auto* game = global ? dynamic_cast<ContextGame*>(gameGlobal()->pGame) : nullptr;
+    return game ? game->sway.value : 0;
+}
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 

@@ -5,6 +5,8 @@
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/SurfaceChain.h"
+#include "game/play/ContextGame.h"
+#include "game/play/PlayerData.h"
 
 ScorePopup::ScorePopup(int player, const std::string& bonusName, const std::string& value, int bonusPoints,
                        int frame)
@@ -16,6 +18,8 @@ ScorePopup::ScorePopup(int player, const std::string& bonusName, const std::stri
     bScreenFixed = true;
     // The points go to the player's record of the running game, which
     // belongs to the play context.
+    if (auto* play = dynamic_cast<ContextGame*>(game->pGame))
+        play->pPlayerData[playerIndex]->addScore(points);
     if (valueText.empty() && points > 0)
         valueText = Global::formatNumber(points);
     game->wav_shortBleep->play();

@@ -6,7 +6,7 @@ class ContextNewGame : public ContextMain {
 public:
     ContextNewGame();
     ~ContextNewGame() override;
-    // The play context is not part of the game yet, so there is no game a
-    // player could be offered: starting does nothing.
+    // Makes a new play context and starts it above the menu; the game is
+    // played once a player joins in the player selection.
     void startGame() override;
 };

@@ -3,7 +3,10 @@
 // skipping, and the quit of an empty stack.
 #include "engine/core/Context.h"
 #include "frontend/screens/ContextLogo.h"
+#include "engine/media/MemoryImageFile.h"
+#include "engine/media/QelGraphics.h"
 #include "frontend/stack/ContextManager.h"
+#include "platform/d3d8/D3D8.h"
 
 #include "support/FrontEndFixture.h"
 
@@ -139,6 +142,39 @@ TEST_F(ScreenStack, SkippableScreenGoesOnANewFireOrClickButNotOnAKeyHeldFromBefo
     clickAt(0, 0);
     frame();
     EXPECT_EQ(top(), base);
+}
+
+// White pixels in the top right corner of the back buffer, where the frame
+// rate is printed, after the stack has drawn one frame.
+int whitePixelsTopRight() {
+    QelGraphics* graphics = qel->pQelGraphics;
+    graphics->clear(UColor(0xFF000000u));
+    graphics->dxDevice->BeginScene();
+    global->contextManager->renderFrame();
+    graphics->dxDevice->EndScene();
+    bool bOk = false;
+    std::unique_ptr<MemoryImageFile> image(graphics->grabBackBuffer(&bOk));
+    EXPECT_TRUE(bOk);
+    int white = 0;
+    for (int y = 0; y < 24 * image->height / 480; ++y)
+        for (int x = image->width * 4 / 5; x < image->width; ++x)
+            white += (image->pImageData[y * image->width + x] & 0xFFFFFFu) == 0xFFFFFFu;
+    return white;
+}
+
+TEST_F(ScreenStack, TheFrameRateShowsTopRightUnlessTheTopScreenHidesIt) {
+    RecordingScreen* plain = push("plain");
+    plain->bShowPointer = false;
+    frames(2);
+    EXPECT_EQ(whitePixelsTopRight(), 0) << "off in the record";
+    global->gameData.bShowFps = true;
+    frames(2);
+    EXPECT_GT(whitePixelsTopRight(), 20);
+    RecordingScreen* quiet = push("quiet");
+    quiet->bShowPointer = false;
+    quiet->bHideFps = true;
+    frames(2);
+    EXPECT_EQ(whitePixelsTopRight(), 0) << "the top screen hides it";
 }
 
 TEST_F(ScreenStack, AnEmptyStackRaisesTheQuitFlagInTheTickThatEmptiedIt) {

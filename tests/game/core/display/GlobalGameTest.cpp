@@ -91,6 +91,15 @@ TEST_F(GameBinding, AChainWithFewerFramesThanTheGameDrawsIsFatalAndNamed) {
     // The intro draws crystal frame 24: sixteen headings are not enough.
     textures["bmp_crystal"] = [] { return solidTexture(16, 16, 16, STAND_IN_COLOUR); };
     EXPECT_DEATH(startGame(), "Resource 'bmp_crystal' has 16 frames; the game draws 32.");
+    // Wings beat back and forth through at least two frames.
+    textures.clear();
+    textures["bmp_umbrella"] = [] { return solidTexture(1, 16, 16, STAND_IN_COLOUR); };
+    EXPECT_DEATH(startGame(), "Resource 'bmp_umbrella' has 1 frames; the game draws 2.");
+}
+
+TEST_F(GameBinding, VorlackColoursOfDifferentFrameCountsAreFatal) {
+    textures["bmp_vorlack_6"] = [] { return solidTexture(4, 16, 16, STAND_IN_COLOUR); };
+    EXPECT_DEATH(startGame(), "Resource 'bmp_vorlack_6' has 4 frames; 'bmp_vorlack_0' has [0-9]+\\.");
 }
 
 // A stand-in for the play context: what it finds when it is deleted.

@@ -1,0 +1,33 @@
+#include "game/scenes/Cutscene0.h"
+
+#include "engine/core/Qel.h"
+#include "game/core/GlobalGame.h"
+#include "game/core/SurfaceChain.h"
+#include "game/effects/TimedLabel.h"
+#include "game/ships/FighterIntro.h"
+#include "localisation/Language.h"
+
+namespace {
+
+// Long enough to outlast any selection.
+constexpr double LABEL_SECONDS = 1000;
+constexpr int TITLE_BLINK = 10;
+
+} // namespace
+
+Cutscene0::Cutscene0() {
+    bSkippable = false;
+    GlobalGame* game = gameGlobal();
+    Language* language = qel->pLanguage;
+    addChild(new SpriteObject(320, 240, game->bmp_burgerJoint->getSurf(0)));
+    addChild(new FighterIntro(0));
+    addChild(new FighterIntro(1));
+    auto* title = new TimedLabel(game->textLarge, 100);
+    title->setText(language->getString(StringId::CHOOSEPLAYERS1), LABEL_SECONDS, TITLE_BLINK);
+    addChild(title);
+    auto* hint = new TimedLabel(game->textSmall, 465);
+    hint->setText(language->getString(StringId::CHOOSEPLAYERS2), LABEL_SECONDS, 0);
+    addChild(hint);
+}
+
+Cutscene0::~Cutscene0() = default;

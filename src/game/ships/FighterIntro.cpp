@@ -1,0 +1,77 @@
+#include "game/ships/FighterIntro.h"
+
+#include "engine/core/Context.h"
+#include "engine/core/Qel.h"
+#include "engine/media/FontQuad.h"
+#include "engine/media/QelInput.h"
+#include "frontend/stack/ContextManager.h"
+#include "game/core/GlobalGame.h"
+#include "game/core/ResourceHandle.h"
+#include "game/effects/Smoke.h"
+#include "game/play/ContextGame.h"
+#include "game/play/PlayerData.h"
+#include "game/ships/Ship.h"
+
+namespace {
+
+constexpr double HALF_PI = static_cast<double>(1.5707963705062866f);
+constexpr double PI = static_cast<double>(3.1415927410125732f);
+constexpr int MOUSE_FIRE = 0;
+constexpr double TAKE_OFF_DELAY = 1.0;
+
+} // namespace
+
+FighterIntro::FighterIntro(int player) : playerIndex(player) {
+    PathMover::speed = 7.0;
+    for (EngineFlame& flame : flames)
+        flame.bEnabled = false;
+    Enemy::setPosition(213 * player + 214, 300);
+    changeState(STATE_WAITING, 0.0);
+}
+
+FighterIntro::~FighterIntro() = default;
+
+void FighterIntro::update() {
+    Fighter::update();
+    GlobalGame* global = gameGlobal();
+    double px = SpriteObject::x;
+    double py = SpriteObject::y;
+    if (state == STATE_WAITING) {
+        const QelInput* input = qel->pQelInput;
+        int fireKey = global->gameData.keyBindings[Ship::ACTION_FIRE][playerIndex];
+        global->textSmall->print(px, py + 50, input->keyName(fireKey), FONT_ALIGN_CENTER);
+        if (playerIndex == 0)
+            global->textSmall->print(px, py + 65, input->keyName(DIK_MOUSEBUTTON0), FONT_ALIGN_CENTER);
+        if (input->isKeyPressedNow(fireKey) || (playerIndex == 0 && input->isMouseButtonPressedNow(MOUSE_FIRE)))
+            changeState(STATE_JOINING, 0.0);
+    } else if (state == STATE_LEAVING && PathMover::t < 0.5) {
+        Context* top = global->contextManager->getTopContext();
+        top->prepend(new Smoke(px - 10, py + 10, 5, 3.0, HALF_PI, PI));
+        top->prepend(new Smoke(px + 10, py + 10, 5, 3.0, HALF_PI, PI));
+    }
+}
+
+void FighterIntro::onStateChange() {
+    if (state == STATE_JOINING) {
+        for (EngineFlame& flame : flames) {
+            flame.bEnabled = true;
+            flame.targetThrust = 0;
+        }
+        GlobalGame* global = gameGlobal();
+        global->wav_engineStart->play();
+        if (auto* game = static_cast<ContextGame*>(global->pGame)) {
+            game->pPlayerData[playerIndex]->changeState(1, 0.0);
+            game->bFinished = false;
+        }
+        changeState(STATE_LEAVING, TAKE_OFF_DELAY);
+    } else if (state == STATE_LEAVING) {
+        for (EngineFlame& flame : flames)
+            flame.targetThrust = 5;
+        moveTo(SpriteObject::x, -100, PATH_AUTO, PATH_AUTO, 0, -250, 0);
+    }
+}
+
+void FighterIntro::moverEvent() {
+    if (Context* top = gameGlobal()->contextManager->getTopContext())
+        top->bFinished = true;
+}
