@@ -27,7 +27,7 @@ constexpr double CROWD_RADIUS = 150;
 // ... and this many of them make it bomb, at most once in this many frames.
 constexpr int CROWD_SIZE = 8;
 constexpr int BOMB_COOLDOWN = 100;
-// An enemy shot this near across and above the fighter is dodged.
+// An enemy or enemy shot this near across and above the fighter is dodged.
 constexpr double DODGE_ACROSS = 40;
 constexpr double DODGE_ABOVE = 120;
 // The end screen is shown this long before fire moves on.
@@ -149,17 +149,22 @@ void Autopilot::fly(ContextGame* play, int player) {
     const SpriteObject* nearest = nullptr;
     double nearestDistance = 0;
     int crowd = 0;
+    double dodge = 0;
     eachLive(play->pEnemies, [&](QelBase* object) {
         const SpriteObject& enemy = *static_cast<Enemy*>(object);
-        double d = std::hypot(enemy.x - ship.x, enemy.y - ship.y);
+        double across = enemy.x - ship.x;
+        double above = ship.y - enemy.y;
+        double d = std::hypot(across, above);
         if (!nearest || d < nearestDistance) {
             nearest = &enemy;
             nearestDistance = d;
         }
         if (d < CROWD_RADIUS)
             ++crowd;
+        // One coming down on the fighter is dodged like a shot.
+        if (above > -DODGE_ACROSS && above < DODGE_ABOVE && std::fabs(across) < DODGE_ACROSS && dodge == 0)
+            dodge = across > 0 ? -1 : 1;
     });
-    double dodge = 0;
     eachLive(play->pEnemyShots, [&](QelBase* object) {
         const auto& shot = *static_cast<SpriteObject*>(object);
         double across = shot.x - ship.x;
