@@ -68,6 +68,9 @@ asan="$build/asan"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON \
   -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$asan" -j "$jobs"
+# The data tests skip where no data was generated; only the windowed stage
+# below borrows the data, and gives it back.
+rm -f "$asan/bin/Tovmira.dat"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -80,6 +83,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$asan" -j "$jobs" -R "^ShellShutdown[.]" --output-on-failure --timeout 600
+rm -f "$asan/bin/Tovmira.dat"
 
 if find "$root/tests" -type d -name tsan | grep -q .; then
   echo "== threaded tests under ThreadSanitizer"

@@ -8,42 +8,23 @@
 #include "engine/media/QelAudio.h"
 #include "engine/media/QelInput.h"
 #include "engine/media/SoundStream.h"
+#include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ObjectList.h"
 #include "game/core/ResourceHandle.h"
+#include "game/core/SpriteObject.h"
+#include "game/core/SurfaceChain.h"
 #include "game/effects/ScorePopup.h"
 #include "game/effects/Sky.h"
 #include "game/effects/TimedLabel.h"
+#include "game/enemies/Asteroid.h"
+#include "game/enemies/Atom.h"
 #include "game/play/PlayerData.h"
 #include "game/play/PlayerHud.h"
 #include "game/play/SpawnPlan.h"
-#include "game/scenes/ContextPause.h"
-#include "localisation/Language.h"
-
-#include "frontend/screens/ContextHallOfFame.h"
-#include "game/core/SpriteObject.h"
-#include "game/core/SurfaceChain.h"
-
-// Until the ships, the pickups and the cutscenes are part of the game, the
-// players fly nothing, the charity pays no atoms and no scene is pushed.
-#if __has_include("game/ships/PlayerShip.h") && __has_include("game/ships/FighterGameOver.h")
-#define TOV_HAVE_SHIPS 1
-#include "game/ships/FighterGameOver.h"
-#include "game/ships/PlayerShip.h"
-#include "game/ships/Weapon.h"
-#else
-#define TOV_HAVE_SHIPS 0
-#endif
-#if __has_include("game/enemies/Atom.h")
-#define TOV_HAVE_PICKUPS 1
-#include "game/enemies/Atom.h"
-#else
-#define TOV_HAVE_PICKUPS 0
-#endif
-#if __has_include("game/scenes/Cutscene0.h")
-#define TOV_HAVE_CUTSCENES 1
 #include "game/scenes/ContextCutscene.h"
+#include "game/scenes/ContextPause.h"
 #include "game/scenes/ContextSolarMap.h"
 #include "game/scenes/Cutscene0.h"
 #include "game/scenes/Cutscene1.h"
@@ -56,9 +37,10 @@
 #include "game/scenes/Cutscene7.h"
 #include "game/scenes/Cutscene8.h"
 #include "game/scenes/Cutscene9.h"
-#else
-#define TOV_HAVE_CUTSCENES 0
-#endif
+#include "game/ships/FighterGameOver.h"
+#include "game/ships/PlayerShip.h"
+#include "game/ships/Weapon.h"
+#include "localisation/Language.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +50,8 @@ namespace {
 constexpr int KEY_ESCAPE = 0x01;
 constexpr int KEY_PAUSE = 0xC5;
 constexpr double WARP_SPEED = -32.0;
+// Toward the lower right: pi/4.
+constexpr double DECOR_HEADING = 0.7853981852531433;
 
 const char* text(StringId id) { return qel->pLanguage->getString(id); }
 
@@ -176,7 +160,6 @@ void ContextGame::startWave() {
         player->lastPickupTime = 0.0;
     }
 
-#if TOV_HAVE_SHIPS && TOV_HAVE_PICKUPS
     if (pPlayerData[0]->difficulty != 0)
         return;
     int wanted = system / 3;
@@ -191,7 +174,6 @@ void ContextGame::startWave() {
             pPickups->addChild(new Atom(x, y, true));
         }
     }
-#endif
 }
 
 void ContextGame::endWave() {
@@ -228,7 +210,6 @@ void ContextGame::script() {
     formationMinX = 640;
     formationMaxX = 0;
 
-#if TOV_HAVE_SHIPS
     if (countActivePlayers() == 2) {
         const PlayerShip* a = pPlayerData[0]->pShip;
         const PlayerShip* b = pPlayerData[1]->pShip;
@@ -236,7 +217,6 @@ void ContextGame::script() {
         if (distance > maxPlayerDistance)
             maxPlayerDistance = distance;
     }
-#endif
 
     GameObject* members[] = {pSky,           pBackEffects,   pEnemyShots,    pPlayerShots, pPickups,
                              pEnemies,       pMiddleEffects, pPlayerData[0], pPlayerData[1], pFrontEffects,
@@ -244,7 +224,14 @@ void ContextGame::script() {
     for (GameObject* member : members)
         member->update();
 
-    // The decorative rocks of the inner systems come with the asteroids.
+    // Decorative rocks of the inner systems drift in from the upper left in
+    // front of the play, out of the shots' reach.
+    if (system > 7 && qelRand() % (100 / (system - 6)) == 0) {
+        int size = 4 * (qelRand() % 2) + 4;
+        int y = qelRand() % 480 - 640;
+        int x = -(qelRand() % 640);
+        pFrontEffects->append(new Asteroid(x, y, 1, size, DECOR_HEADING, 4.0, 10.0));
+    }
 
     if (state == SPAWN && !pEnemies->first)
         changeState(CLEARED, 1.0);
@@ -272,11 +259,9 @@ void ContextGame::onStateChange() {
     case ANNOUNCE: {
         const WaveInfo& info = waves[wave];
         pSky->targetSpeedY = info.skySpeed;
-#if TOV_HAVE_SHIPS
         for (PlayerData* player : pPlayerData)
             if (player->isActive())
                 player->pShip->setWarp(false);
-#endif
         pNameLabel->setText(info.name, 2.0, info.nameStyle);
         pTitleLabel->setText(info.title, 2.0, info.titleStyle);
         pSubtitleLabel->setText(info.subtitle, 2.0, info.subtitleStyle);
@@ -319,11 +304,9 @@ void ContextGame::onStateChange() {
         pSky->targetSpeedY = WARP_SPEED;
         pHud[0]->bHidden = true;
         pHud[1]->bHidden = true;
-#if TOV_HAVE_SHIPS
         for (PlayerData* player : pPlayerData)
             if (player->isActive())
                 player->pShip->setWarp(true);
-#endif
         if (system < NUMSYSTEMS - 1)
             changeState(ADVANCE, 3.0);
         else
@@ -345,7 +328,6 @@ void ContextGame::onStateChange() {
 void ContextGame::spawnWave() { SpawnPlan::spawn(*this); }
 
 void ContextGame::pushSystemScenes() {
-#if TOV_HAVE_CUTSCENES
     // The system's cutscene, and above it the solar map, which is shown first.
     using Make = ContextCutscene* (*)();
     static constexpr Make CUTSCENES[NUMSYSTEMS] = {
@@ -359,7 +341,6 @@ void ContextGame::pushSystemScenes() {
     ContextManager* screens = gameGlobal()->contextManager;
     screens->pushContext(CUTSCENES[std::clamp(system, 0, NUMSYSTEMS - 1)]());
     screens->pushContext(new ContextSolarMap());
-#endif
 }
 
 void ContextGame::endGame() {
@@ -368,17 +349,13 @@ void ContextGame::endGame() {
     auto* hallOfFame = new ContextHallOfFame();
     game->contextManager->pushContext(hallOfFame);
     game->profiles.highlightSlot = -1;
-#if TOV_HAVE_CUTSCENES
     auto* endScreen = new ContextCutscene();
     endScreen->bSkippable = true;
     endScreen->addChild(new SpriteObject(320, 240, game->bmp_burgerJoint->getSurf(0)));
-#if TOV_HAVE_SHIPS
     for (int i = 0; i < 2; ++i)
         if (pPlayerData[i]->hasJoined())
             endScreen->addChild(new FighterGameOver(i));
-#endif
     game->contextManager->pushContext(endScreen);
-#endif
     if (game->gameData.bInGameMusic)
         if (auto* music = dynamic_cast<SoundStream*>(qel->pResourceManager->find("musicCutscene", false)))
             qel->pQelAudio->playMusic(music);

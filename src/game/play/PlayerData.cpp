@@ -8,27 +8,19 @@
 #include "game/effects/ScorePopup.h"
 #include "game/effects/Sky.h"
 #include "game/effects/Smoke.h"
+#include "game/core/ObjectList.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerHud.h"
-#include "game/core/ObjectList.h"
-#include "localisation/Language.h"
-
-// Until the ships and weapons are part of the game, a player flies nothing
-// and holds no weapon.
-#if __has_include("game/ships/PlayerShip.h") && __has_include("game/ships/WeaponDefault.h")
-#define TOV_HAVE_SHIPS 1
 #include "game/ships/PlayerShip.h"
 #include "game/ships/WeaponDefault.h"
 #include "game/ships/WeaponLaser.h"
 #include "game/ships/WeaponNeutron.h"
-static_assert(PlayerData::WEAPONS == MAXWEAPONS);
-#else
-#define TOV_HAVE_SHIPS 0
-constexpr int MAXWEAPONS = PlayerData::WEAPONS;
-#endif
+#include "localisation/Language.h"
 
 #include <cstdint>
 #include <limits>
+
+static_assert(PlayerData::WEAPONS == MAXWEAPONS);
 
 namespace {
 
@@ -44,24 +36,20 @@ PlayerData::PlayerData(int index) : playerIndex(index) {
     const GlobalData& record = global->gameData;
     bCheats = record.bAllowCheats;
     difficulty = record.difficulty;
-#if TOV_HAVE_SHIPS
     pShip = new PlayerShip(playerIndex);
     pWeapons[0] = new WeaponDefault(playerIndex);
     pWeapons[1] = new WeaponNeutron(playerIndex);
     pWeapons[2] = new WeaponLaser(playerIndex);
-#endif
     // No current weapon yet: only the sound, no power-up, no popup.
     switchWeapon(0);
 }
 
 PlayerData::~PlayerData() {
-#if TOV_HAVE_SHIPS
     delete pShip;
     for (Weapon*& weapon : pWeapons) {
         delete weapon;
         weapon = nullptr;
     }
-#endif
     pCurrentWeapon = nullptr;
 }
 
@@ -123,16 +111,17 @@ void PlayerData::addCoins(int n) {
 }
 
 void PlayerData::switchWeapon(int index) {
-    QEL_ASSERT(index >= 0 && index < MAXWEAPONS, "PlayerData::switchWeapon");
+    // The statement is the assertion's text.
+    // clang-format off
+    QEL_ASSERT(index>=0 && index<MAXWEAPONS, "PlayerData::switchWeapon");
+    // clang-format on
     gameGlobal()->wav_switchweapon->play();
-#if TOV_HAVE_SHIPS
     Weapon* wanted = pWeapons[index];
     if (wanted == pCurrentWeapon)
         wanted->powerUp(1);
     if (pCurrentWeapon)
         wanted->power = pCurrentWeapon->power;
     pCurrentWeapon = wanted;
-#endif
 }
 
 void PlayerData::shipDestroyed() {
@@ -140,15 +129,11 @@ void PlayerData::shipDestroyed() {
         return;
     ContextGame* context = play();
     GlobalGame* game = gameGlobal();
-#if TOV_HAVE_SHIPS
     context->pFrontEffects->addChild(new Smoke(pShip->x, pShip->y, 50, 3.0, 0.0, FULL_CIRCLE));
     context->pFrontEffects->addChild(new Explosion(pShip->x, pShip->y, 50, 3.0, 0.0, FULL_CIRCLE));
-#endif
     context->pSky->shakeY = 10;
     game->wav_explosion->play();
-#if TOV_HAVE_SHIPS
     pCurrentWeapon->power /= 2;
-#endif
     lives -= 1;
     if (lives > 0) {
         changeState(RESPAWNING, 0.0);
@@ -173,9 +158,7 @@ void PlayerData::shipDestroyed() {
 void PlayerData::update() {
     if (state != PLAYING)
         return;
-#if TOV_HAVE_SHIPS
     pShip->update();
-#endif
     ContextGame* context = play();
     if (killChain > 0 && lastKillTime + 1.0 < context->sceneTime) {
         if (killChain >= 3)
@@ -188,8 +171,6 @@ void PlayerData::update() {
 void PlayerData::onStateChange() {
     if (state == RESPAWNING)
         changeState(PLAYING, RESPAWN_DELAY);
-#if TOV_HAVE_SHIPS
     else if (state == PLAYING)
         pShip->respawn();
-#endif
 }

@@ -7,7 +7,10 @@
 #include "game/core/ObjectList.h"
 #include "game/core/PathNode.h"
 #include "game/effects/TimedLabel.h"
+#include "game/enemies/Asteroid.h"
 #include "game/enemies/BigEgg.h"
+#include "game/enemies/FlyingSaucer.h"
+#include "game/enemies/MotherEgg.h"
 #include "game/enemies/Vorlack360.h"
 #include "game/enemies/VorlackAngry.h"
 #include "game/enemies/VorlackBoss.h"
@@ -435,17 +438,112 @@ void spawnBosses(ContextGame& game, const SpawnRow& row) {
 }
 
 // ---- Rocks, saucer and mother egg ----------------------------------------
-// Their enemies are not part of the game yet: these rows spawn nothing.
 
-void spawnNothing(ContextGame&, const SpawnRow&) {}
+constexpr double PI_3_4 = 2.356194496154785;
+constexpr double TWO_PI = 6.2831854820251465;
+
+// The second kind of rock flies in the outer systems.
+int rockType(int system) { return system > 5 ? 1 : 0; }
+
+// The belt: 40 rocks from one direction for the whole wave, in a field's
+// size shifted 1120 px from the screen, flying toward it. Until the first
+// bomb of the game the first rock shot on screen in each wave drops an atom.
+constexpr double BELT_DISTANCE = 1120;
+
+void spawnAsteroidBelt(ContextGame& game, const SpawnRow& row) {
+    double a = -PI_8 - uniform() * PI_3_4;
+    for (int i = 0; i < row.count; ++i) {
+        int size = 4 * (qelRand() % 2) + 4;
+        double y = BELT_DISTANCE * std::sin(a) + qelRand() % 480;
+        double x = BELT_DISTANCE * std::cos(a) + qelRand() % 640;
+        auto* rock = new Asteroid(x, y, 0, size, a + PI, 5.0, 10.0);
+        if (!game.bBombUsedInGame)
+            rock->dropOdds[PICKUP_ATOM] = 1;
+        game.pEnemies->append(rock);
+    }
+}
+
+// One kind of rock of a shower: x = x0 + xSign r(xRange), y = y0 + ySign
+// r(yRange), heading h0 + u hRange (no draw for a fixed heading), drawn in
+// the order heading, y, x; speed from base to base + system + rangeAdd.
+struct ShowerRock {
+    int count; // per round
+    double x0;
+    int xSign, xRange;
+    double y0;
+    int ySign, yRange;
+    int size;
+    double h0, hRange;
+    double speedBase;
+    int rangeAdd;
+};
+
+struct Shower {
+    int rounds;
+    ShowerRock rocks[3];
+};
+
+// By system mod 3 (the belt's system has none).
+constexpr Shower SHOWERS[] = {
+    // From the upper right toward the lower left: small rocks, then big ones.
+    {1,
+     {{15, 640, 1, 640, -640, 1, 480, 4, PI_3_4, 0, 2.0, 5},
+      {5, 640, 1, 640, -640, 1, 480, 8, PI_3_4, 0, 4.0, 8},
+      {0, 0, 0, 1, 0, 0, 1, 4, 0, 0, 0, 0}}},
+    // Two straight downpours, the second 1000 px behind the first.
+    {1,
+     {{15, 0, 1, 640, 0, -1, 300, 4, PI_2, 0, 8.0, 8},
+      {15, 0, 1, 640, -1000, -1, 300, 4, PI_2, 0, 8.0, 8},
+      {0, 0, 0, 1, 0, 0, 1, 4, 0, 0, 0, 0}}},
+    // Rounds of three: one from each half leaning inward, a big one behind.
+    {8,
+     {{1, 0, 1, 320, 0, -1, 500, 4, PI_2, -PI_4, 5.0, 5},
+      {1, 640, -1, 320, 0, -1, 500, 4, PI_2, PI_4, 5.0, 5},
+      {1, 0, 1, 620, -500, -1, 500, 8, PI_4, PI_2, 8.0, 5}}},
+};
+
+void spawnMeteorShower(ContextGame& game, const SpawnRow&) {
+    int s = game.system;
+    const Shower& shower = SHOWERS[s % 3];
+    for (int round = 0; round < shower.rounds; ++round)
+        for (const ShowerRock& kind : shower.rocks)
+            for (int i = 0; i < kind.count; ++i) {
+                double heading = kind.h0;
+                if (kind.hRange != 0)
+                    heading += uniform() * kind.hRange;
+                double y = kind.y0 + kind.ySign * (qelRand() % kind.yRange);
+                double x = kind.x0 + kind.xSign * (qelRand() % kind.xRange);
+                game.pEnemies->append(
+                    new Asteroid(x, y, rockType(s), kind.size, heading, kind.speedBase, s + kind.rangeAdd));
+            }
+}
+
+// One big rock that bounces around the field and splits into three, again
+// and again, until the pieces are too small.
+void spawnBouncingRock(ContextGame& game, const SpawnRow&) {
+    int s = game.system;
+    double heading = PI_4 + uniform() * PI_2;
+    int x = qelRand() % 640;
+    auto* rock = new Asteroid(x, -80, rockType(s), s / 2 + 8, heading, 6.0, 0.0);
+    rock->bBounce = true;
+    rock->spread = TWO_PI;
+    rock->fragments = 3;
+    rock->sizeStep = 4;
+    game.pEnemies->append(rock);
+}
 
 void spawnBonus(ContextGame& game, const SpawnRow&) {
     // A bomb in this system spoils the bonus.
     if (game.bBombUsedInSystem) {
         static constexpr StringId NO_BONUS[] = {StringId::NOBONUS1, StringId::NOBONUS2, StringId::NOBONUS3};
         game.pSubtitleLabel->setText(qel->pLanguage->getString(NO_BONUS[qelRand() % 3]), 2.0, 4);
+        return;
     }
+    int y = 50 + qelRand() % 100;
+    game.pEnemies->append(new FlyingSaucer(-50, y));
 }
+
+void spawnMotherEgg(ContextGame& game, const SpawnRow&) { game.pEnemies->append(new MotherEgg()); }
 
 using Spawner = void (*)(ContextGame&, const SpawnRow&);
 
@@ -453,7 +551,7 @@ using Spawner = void (*)(ContextGame&, const SpawnRow&);
 constexpr Spawner SPAWNERS[] = {
     spawnPathRow,   spawnFormation,  spawnUmbrellas, spawnGroups360, spawnBigEggs,   spawnZigzag360,
     spawnAngry,     spawnCrossing360, spawnTerminators360, spawnSergeants, spawnBosses,
-    spawnNothing,   spawnNothing,    spawnNothing,   spawnBonus,     spawnNothing,
+    spawnAsteroidBelt, spawnMeteorShower, spawnBouncingRock, spawnBonus, spawnMotherEgg,
 };
 static_assert(std::size(SPAWNERS) == static_cast<std::size_t>(SpawnKind::MOTHER_EGG) + 1);
 

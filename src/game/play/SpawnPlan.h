@@ -4,11 +4,9 @@
 // makes and the egg rate it gives them. Each kind of row has one spawner,
 // which makes its enemies and appends them to the play context's enemy list
 // in the order they are made; the random numbers of a spawner are drawn in a
-// fixed order, so a seed replays a wave exactly.
-//
-// The rows of rocks, the saucer and the mother egg spawn nothing until those
-// enemies are part of the game (the bonus wave still refuses its bonus after
-// a bomb): their waves end a second after they start. Main thread only.
+// fixed order, so a seed replays a wave exactly. The bonus wave refuses its
+// saucer after a bomb in the system: it spawns nothing and ends a second
+// after it starts. Main thread only.
 class ContextGame;
 
 enum class SpawnKind {

@@ -42,7 +42,12 @@ void FighterIntro::update() {
         global->textSmall->print(px, py + 50, input->keyName(fireKey), FONT_ALIGN_CENTER);
         if (playerIndex == 0)
             global->textSmall->print(px, py + 65, input->keyName(DIK_MOUSEBUTTON0), FONT_ALIGN_CENTER);
-        if (input->isKeyPressedNow(fireKey) || (playerIndex == 0 && input->isMouseButtonPressedNow(MOUSE_FIRE)))
+        // Only presses made while the selection is the screen: the click on
+        // the menu that opened it is drawn here in the same frame, before the
+        // selection was ever entered, and must not join anybody.
+        bool bEntered = !static_cast<Context*>(findContext())->bFirstEnter;
+        if (bEntered &&
+            (input->isKeyPressedNow(fireKey) || (playerIndex == 0 && input->isMouseButtonPressedNow(MOUSE_FIRE))))
             changeState(STATE_JOINING, 0.0);
     } else if (state == STATE_LEAVING && PathMover::t < 0.5) {
         Context* top = global->contextManager->getTopContext();

@@ -27,7 +27,7 @@ using LoaderRun = StartupFixture;
 int fillWidth(const MemoryImageFile& image) {
     int n = 0;
     for (int x = 0; x < image.width; ++x)
-        n += frontendtest::pixel(image, x, image.height / 2).red() > 160;
+        n += testsupport::pixel(image, x, image.height / 2).red() > 160;
     return n;
 }
 
@@ -36,7 +36,7 @@ Loader* loaderOnTop() { return dynamic_cast<Loader*>(global->contextManager->get
 QelBase* resource(const std::string& name) { return qel->pResourceManager->find(name, false); }
 
 TEST_F(LoaderRun, WithAStoredLanguageLoadsEveryStepShowsTheBarGrowAndFinishesStartUp) {
-    writeUserConfig("[Qel]\ndefaultLanguage=2\n");
+    writeWindowedConfig("[Qel]\ndefaultLanguage=2\n");
     start();
     // A named player, so that the menu does not ask for a name first.
     global->profiles.addProfile("Player");
@@ -78,7 +78,7 @@ TEST_F(LoaderRun, WithAStoredLanguageLoadsEveryStepShowsTheBarGrowAndFinishesSta
 }
 
 TEST_F(LoaderRun, RegistersEveryResourceUnderItsNameWithTheFramesAndSettingsTheListGives) {
-    writeUserConfig("[Qel]\ndefaultLanguage=0\n");
+    writeWindowedConfig("[Qel]\ndefaultLanguage=0\n");
     start();
     ASSERT_TRUE(framesUntil([] { return Loader::currentStep == 132; }, 300));
 
@@ -151,7 +151,7 @@ TEST_F(LoaderRun, RegistersEveryResourceUnderItsNameWithTheFramesAndSettingsTheL
 TEST_F(LoaderRun, SingleLanguageModeIgnoresTheStoredChoiceAndRunsTheCodepageSteps) {
     writeStaticConfig("[Language]\nbMultilanguage=No\nsingleLanguage=1\n[Edition]\nbHoliday=No\n[Graphics]\nditherDepth=15\n"
                       "[Input]\nhardwareMouseScaling=1.00000000\n");
-    writeUserConfig("[Qel]\ndefaultLanguage=7\n");
+    writeWindowedConfig("[Qel]\ndefaultLanguage=7\n");
     start();
     ASSERT_NE(loaderOnTop(), nullptr);
     EXPECT_EQ(loaderOnTop()->numSteps, 135);
@@ -163,7 +163,7 @@ TEST_F(LoaderRun, SingleLanguageModeIgnoresTheStoredChoiceAndRunsTheCodepageStep
 }
 
 TEST_F(LoaderRun, AStoredLanguageOutOfRangeAsksAgain) {
-    writeUserConfig("[Qel]\ndefaultLanguage=7\n");
+    writeWindowedConfig("[Qel]\ndefaultLanguage=7\n");
     start();
     ASSERT_TRUE(framesUntil(
         [] { return dynamic_cast<ContextLanguageSelect*>(global->contextManager->getTopContext()) != nullptr; },

@@ -22,7 +22,7 @@ class AutoConfigureRun : public AutoConfigure {
 protected:
     // Start-up with the stored language, up to the screen's first frame on top.
     void startWith(const std::string& config) {
-        writeUserConfig("[Qel]\ndefaultLanguage=0\n" + config);
+        writeWindowedConfig("[Qel]\ndefaultLanguage=0\n" + config);
         start();
         ASSERT_TRUE(framesUntil([] { return onTop() != nullptr; }, 300));
     }
@@ -103,7 +103,7 @@ TEST_F(AutoConfigureRun, PausedItKeepsTheTestPictureUntilEscape) {
     // The alpha test's picture: frame 3 (blue) faintly over frame 1 (red).
     auto image = backBuffer();
     // Beside the pointer, which rests on the centre.
-    UColor centre = frontendtest::pixel(*image, 300, 240);
+    UColor centre = testsupport::pixel(*image, 300, 240);
     EXPECT_GT(centre.red(), 200u);
     SDL_Event e{};
     e.type = SDL_KEYDOWN;

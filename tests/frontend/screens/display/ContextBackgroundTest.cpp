@@ -7,16 +7,16 @@
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/stack/Starfield.h"
 
-#include "MenuScreenFixture.h"
+#include "support/FrontEndFixture.h"
 
 namespace {
 
-using screentest::MenuScreenFixture;
-using Background = MenuScreenFixture;
+using testsupport::FrontEndFixture;
+using Background = FrontEndFixture;
 
 TEST_F(Background, DriftsTowardThePointerAtFiftyUnitsASecondAtTheEdgeAndRestsAtTheCentre) {
-    startMenus();
-    push(new ContextHallOfFame());
+    startWithBase();
+    push(new ContextHallOfFame(), 1);
     ContextBackground* background = global->menuBackground;
     ASSERT_NE(dynamic_cast<Starfield*>(static_cast<BasicLink*>(background->first)), nullptr);
     EXPECT_EQ(std::string(background->getClassInfo()->name), "ContextBlender");
@@ -43,9 +43,9 @@ TEST_F(Background, DriftsTowardThePointerAtFiftyUnitsASecondAtTheEdgeAndRestsAtT
 }
 
 TEST_F(Background, TheDriftWrapsByWholeTilesSoThePictureStaysTheSame) {
-    startMenus();
+    startWithBase();
     auto* hof = new ContextHallOfFame();
-    push(hof);
+    push(hof, 1);
     ContextBackground* background = global->menuBackground;
     auto* stars = static_cast<Starfield*>(static_cast<BasicLink*>(background->first));
     float tw = stars->pSkin->width;

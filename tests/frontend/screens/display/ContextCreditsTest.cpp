@@ -2,9 +2,11 @@
 // above the top (at fixed frame times), the rise of every line, the end
 // after 60 seconds of the screen's clock, and skipping by either player's
 // fire key or a click of any mouse button.
+#include "engine/media/FontQuad.h"
 #include "frontend/screens/ContextCredits.h"
 #include "frontend/screens/CreditsScroller.h"
 #include "frontend/widgets/TextLabel.h"
+#include "localisation/Language.h"
 #include "platform/dinput8/DikCodes.h"
 
 #include "frontend/widgets/display/SettingsWidgetFixture.h"

@@ -1,34 +1,35 @@
 // The name entry on the real program: the keys it takes and refuses, the
 // length limit, Backspace, Enter, the trimmed name, OK's state, the centred
 // label with its blinking cursor, and Escape by how it was opened.
+#include "engine/media/FontQuad.h"
 #include "frontend/screens/ContextEnterName.h"
 #include "frontend/widgets/MenuItemButton.h"
 #include "frontend/widgets/TextLabel.h"
 
-#include "MenuScreenFixture.h"
+#include "support/FrontEndFixture.h"
 
 #include <string>
 
 namespace {
 
-using screentest::MenuScreenFixture;
+using testsupport::FrontEndFixture;
 
 constexpr int DIK_1 = 0x02;
 constexpr int DIK_A = 0x1E;
 constexpr int DIK_Z = 0x2C;
 constexpr int DIK_TAB = 0x0F;
 
-class EnterName : public MenuScreenFixture {
+class EnterName : public FrontEndFixture {
 protected:
     ContextEnterName* open(bool bEscapeCloses) {
         auto* entry = new ContextEnterName(bEscapeCloses);
-        push(entry);
+        push(entry, 1);
         return entry;
     }
 };
 
 TEST_F(EnterName, TakesTheTableKeysUpToFifteenRefusesOthersAndEntersTheTrimmedName) {
-    startMenus();
+    startWithBase();
     ContextEnterName* entry = open(true);
     struct Step {
         int dik;
@@ -36,14 +37,14 @@ TEST_F(EnterName, TakesTheTableKeysUpToFifteenRefusesOthersAndEntersTheTrimmedNa
         const char* name; // after the key
     };
     const Step steps[] = {
-        {screentest::DIK_BACK, false, ""}, // Backspace on an empty name: nothing
-        {screentest::DIK_SPACE, false, " "},
+        {DIK_BACK, false, ""}, // Backspace on an empty name: nothing
+        {DIK_SPACE, false, " "},
         {DIK_A, true, " A"},
         {DIK_1, true, " A!"},
-        {screentest::DIK_GRAVE, false, " A!"}, // the grave accent is refused
-        {screentest::DIK_GRAVE, true, " A!"},  // and the tilde
+        {DIK_GRAVE, false, " A!"}, // the grave accent is refused
+        {DIK_GRAVE, true, " A!"},  // and the tilde
         {DIK_TAB, false, " A!"},               // a key outside the set
-        {screentest::DIK_BACK, false, " A"},
+        {DIK_BACK, false, " A"},
         {DIK_Z, false, " Az"},
     };
     for (const Step& s : steps) {
@@ -51,13 +52,13 @@ TEST_F(EnterName, TakesTheTableKeysUpToFifteenRefusesOthersAndEntersTheTrimmedNa
         EXPECT_EQ(entry->name, s.name) << "after key " << s.dik;
     }
     for (int i = 0; i < 14; ++i)
-        typeKey(screentest::DIK_SPACE);
+        typeKey(DIK_SPACE);
     EXPECT_EQ(entry->name, " Az            ") << "15 characters at most";
     typeKey(DIK_A);
     EXPECT_EQ(entry->name.size(), 15u) << "a sixteenth is ignored";
     EXPECT_FALSE(entry->pOkButton->bDisabled);
 
-    tapKey(screentest::DIK_RETURN);
+    tapKey(DIK_RETURN);
     frame();
     EXPECT_EQ(top(), base);
     EXPECT_STREQ(global->profiles.getCurrentProfileName(), "Az") << "stored trimmed";
@@ -65,13 +66,13 @@ TEST_F(EnterName, TakesTheTableKeysUpToFifteenRefusesOthersAndEntersTheTrimmedNa
 }
 
 TEST_F(EnterName, SpacesAloneKeepOkDisabledAndEnterRefused) {
-    startMenus();
+    startWithBase();
     ContextEnterName* entry = open(true);
     EXPECT_TRUE(entry->pOkButton->bDisabled) << "an empty name";
-    typeKey(screentest::DIK_SPACE);
-    typeKey(screentest::DIK_SPACE);
+    typeKey(DIK_SPACE);
+    typeKey(DIK_SPACE);
     EXPECT_TRUE(entry->pOkButton->bDisabled);
-    tapKey(screentest::DIK_RETURN);
+    tapKey(DIK_RETURN);
     clickAt(entry->pOkButton->position.x, entry->pOkButton->position.y);
     EXPECT_EQ(top(), entry);
     EXPECT_EQ(global->profiles.countProfiles(), 0);
@@ -84,7 +85,7 @@ TEST_F(EnterName, SpacesAloneKeepOkDisabledAndEnterRefused) {
 }
 
 TEST_F(EnterName, TheLabelStaysCentredWhileTheCursorBlinks) {
-    startMenus();
+    startWithBase();
     ContextEnterName* entry = open(true);
     typeKey(DIK_A, true);
     typeKey(DIK_A, true);
@@ -101,18 +102,18 @@ TEST_F(EnterName, TheLabelStaysCentredWhileTheCursorBlinks) {
 }
 
 TEST_F(EnterName, EscapeClosesItFromTheListButNotWhenTheNameIsForced) {
-    startMenus();
+    startWithBase();
     ContextEnterName* forced = open(false);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     frames(2);
     EXPECT_EQ(top(), forced);
     typeKey(DIK_A);
-    tapKey(screentest::DIK_RETURN);
+    tapKey(DIK_RETURN);
     frame();
     ASSERT_EQ(top(), base);
 
     open(true);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     EXPECT_EQ(top(), base);
     EXPECT_EQ(global->profiles.countProfiles(), 1) << "nothing added";
 }

@@ -2,13 +2,14 @@
 // belong with the record's contents, the pulse of the highlighted row, and
 // the options page's confirmed reset.
 #include "engine/core/Utilities.h"
+#include "engine/media/FontQuad.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/screens/ContextHallOfFameOptions.h"
 #include "frontend/screens/ContextNetworkWizard.h"
 #include "frontend/screens/ContextMessageBox.h"
 #include "frontend/widgets/MenuItemButton.h"
 
-#include "MenuScreenFixture.h"
+#include "support/FrontEndFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,15 +19,16 @@
 
 namespace {
 
-using screentest::MenuScreenFixture;
-using screentest::PixelBox;
+using testsupport::FrontEndFixture;
+using testsupport::inkBox;
+using testsupport::isBright;
+using testsupport::PixelBox;
 
-class HallOfFame : public MenuScreenFixture {
+class HallOfFame : public FrontEndFixture {
 protected:
     ContextHallOfFame* open() {
         auto* hof = new ContextHallOfFame();
         push(hof);
-        frame();
         return hof;
     }
     static void setRow(int i, const char* name, int score, int wave) {
@@ -44,7 +46,7 @@ protected:
 };
 
 TEST_F(HallOfFame, DrawsTheTenRowsOfTheRecordInTheirPlaces) {
-    startMenus();
+    startWithBase();
     setRow(0, "Zed", 123456, 42);
     setRow(4, "Quinn", 7, 3);
     global->profiles.highlightSlot = -1;
@@ -81,7 +83,7 @@ TEST_F(HallOfFame, DrawsTheTenRowsOfTheRecordInTheirPlaces) {
 }
 
 TEST_F(HallOfFame, TheHighlightedRowPulsesBetweenTwoGreensByTheScreensClock) {
-    startMenus();
+    startWithBase();
     global->profiles.highlightSlot = 9;
     ContextHallOfFame* hof = open();
     hof->clearColor = 0xff000000u;
@@ -116,7 +118,7 @@ TEST_F(HallOfFame, TheHighlightedRowPulsesBetweenTwoGreensByTheScreensClock) {
 }
 
 TEST_F(HallOfFame, ResetAsksFirstNoLeavesTheTableYesPutsTheDefaultsBack) {
-    startMenus();
+    startWithBase();
     setRow(0, "Zed", 123456, 42);
     global->profiles.highlightSlot = 0;
     ContextHallOfFame* hof = open();
@@ -148,9 +150,9 @@ TEST_F(HallOfFame, ResetAsksFirstNoLeavesTheTableYesPutsTheDefaultsBack) {
 
     clickAt(0, 40); // Upload scores: the network wizard first, since it never ran
     EXPECT_NE(topAs<ContextNetworkWizard>(), nullptr);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     EXPECT_EQ(top(), options);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     EXPECT_EQ(top(), hof);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using frontendtest::pixel;
+using testsupport::pixel;
 using LanguageSelect = frontendtest::StartupFixture;
 
 constexpr UColor BACKGROUND{0xff001030u};
@@ -42,7 +42,7 @@ class LanguageSelectRun : public LanguageSelect {
 protected:
     void SetUp() override {
         LanguageSelect::SetUp();
-        writeUserConfig(""); // a first start: no stored language
+        writeWindowedConfig(); // a first start: no stored language
         start();
         ASSERT_TRUE(framesUntil([] { return question() != nullptr; }, 300));
         frame();
@@ -64,7 +64,7 @@ TEST_F(LanguageSelectRun, ShowsTheFiveFlagsInAColumnWithThePointerLeftOfTheMiddl
 }
 
 TEST_F(LanguageSelectRun, PointingShowsTheFlagsOwnNameAndAClickOutsideDoesNothing) {
-    movePointerTo(320, 240 - 75); // the Italian flag
+    moveMouseTo(0, -75); // the Italian flag
     frame();
     EXPECT_TRUE(flag(3)->bHover);
     EXPECT_FALSE(flag(2)->bHover);
@@ -72,13 +72,13 @@ TEST_F(LanguageSelectRun, PointingShowsTheFlagsOwnNameAndAClickOutsideDoesNothin
     EXPECT_GT(differing(*image, 385, 305, 470, 325), 50) << "the name beside the flag";
     EXPECT_EQ(differing(*image, 385, 230, 470, 250), 0) << "no name beside the others";
 
-    clickAt(500, 400);
+    clickAt(180, 160);
     EXPECT_EQ(qel->defaultLanguage, -1);
     EXPECT_NE(question(), nullptr);
 }
 
 TEST_F(LanguageSelectRun, APressOnTheGermanFlagStoresItAndTheLoaderFinishesInGerman) {
-    clickAt(320, 240);
+    clickAt(0, 0);
     EXPECT_EQ(qel->defaultLanguage, 2);
     ASSERT_TRUE(framesUntil([] { return Loader::currentStep == 132; }, 10));
     EXPECT_EQ(qel->pLanguage->currentLanguage, 2);
@@ -86,14 +86,14 @@ TEST_F(LanguageSelectRun, APressOnTheGermanFlagStoresItAndTheLoaderFinishesInGer
 }
 
 TEST_F(LanguageSelectRun, HoldingAButtonOntoAFlagDoesNotChooseButTheRightButtonDoes) {
-    mouseButton(SDL_BUTTON_LEFT, true);
+    mouseButton(true);
     frame();
-    movePointerTo(320, 390); // the English flag, button held
+    moveMouseTo(0, 150); // the English flag, button held
     frame();
     EXPECT_EQ(qel->defaultLanguage, -1);
-    mouseButton(SDL_BUTTON_LEFT, false);
+    mouseButton(false);
     frame();
-    clickAt(320, 90, SDL_BUTTON_RIGHT); // Spanish
+    clickAt(0, -150, SDL_BUTTON_RIGHT); // Spanish
     EXPECT_EQ(qel->defaultLanguage, 4);
 }
 

@@ -5,7 +5,7 @@
 #include "frontend/screens/ContextLogo.h"
 #include "frontend/screens/LogoPicture.h"
 
-#include "MenuScreenFixture.h"
+#include "support/FrontEndFixture.h"
 
 #include <SDL2/SDL.h>
 
@@ -15,16 +15,17 @@
 
 namespace {
 
-using screentest::MenuScreenFixture;
-using screentest::PixelBox;
-using Splash = MenuScreenFixture;
+using testsupport::FrontEndFixture;
+using testsupport::inkBox;
+using testsupport::PixelBox;
+using Splash = FrontEndFixture;
 
 LogoPicture* pictureOf(ContextLogo* logo) { return dynamic_cast<LogoPicture*>(static_cast<QelBase*>(logo->first)); }
 
 TEST_F(Splash, FadesThePictureInAndOutOnBlackThenEndsAfterThreeAndAHalfSeconds) {
-    startMenus();
+    startWithBase();
     auto* logo = new ContextLogo();
-    push(logo);
+    push(logo, 1);
     ASSERT_EQ(top(), logo);
     EXPECT_FALSE(logo->bShowPointer);
     EXPECT_TRUE(logo->bSkippable);
@@ -65,20 +66,20 @@ TEST_F(Splash, FadesThePictureInAndOutOnBlackThenEndsAfterThreeAndAHalfSeconds) 
 }
 
 TEST_F(Splash, AClickEitherFireKeyOrEscapeEndsItAtOnce) {
-    startMenus();
+    startWithBase();
     struct Case {
         const char* what;
         std::function<void()> act;
     };
     const Case cases[] = {
         {"click", [this] { clickAt(0, 0); }},
-        {"player 1 fire", [this] { tapKey(screentest::DIK_SPACE); }},
-        {"player 2 fire", [this] { tapKey(screentest::DIK_LSHIFT); }},
-        {"escape", [this] { tapKey(screentest::DIK_ESCAPE); }},
+        {"player 1 fire", [this] { tapKey(DIK_SPACE); }},
+        {"player 2 fire", [this] { tapKey(DIK_LSHIFT); }},
+        {"escape", [this] { tapKey(DIK_ESCAPE); }},
     };
     for (const Case& c : cases) {
         auto* logo = new ContextLogo();
-        push(logo);
+        push(logo, 1);
         frames(3);
         ASSERT_EQ(top(), logo) << c.what;
         c.act();
@@ -87,7 +88,7 @@ TEST_F(Splash, AClickEitherFireKeyOrEscapeEndsItAtOnce) {
 }
 
 TEST_F(Splash, PictureTimingFollowsItsDelayLifetimeAndFades) {
-    startMenus();
+    startWithBase();
     struct Case {
         double delay, lifetime, fadeIn, fadeOut;
         // (dt of the step, alpha after it or -1 for "not yet shown", dead after it)

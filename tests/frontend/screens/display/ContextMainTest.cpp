@@ -13,29 +13,21 @@
 #include "frontend/widgets/MenuItemButton.h"
 #include "frontend/widgets/TextLabel.h"
 
-#include "MenuScreenFixture.h"
+#include "support/FrontEndFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
 
-using screentest::MenuScreenFixture;
+using testsupport::FrontEndFixture;
 
-constexpr int DIK_A = 0x1E;
-constexpr int DIK_N = 0x31;
-constexpr int DIK_B = 0x30;
-constexpr int DIK_O = 0x18;
-constexpr int DIK_X = 0x2D;
-constexpr int DIK_LCONTROL = 0x1D;
-constexpr int DIK_LMENU = 0x38;
-
-class MainMenu : public MenuScreenFixture {
+class MainMenu : public FrontEndFixture {
 protected:
     // The menu over the base screen; with a name, a profile of that name
     // is current before the menu first ticks.
     void startMenu(const char* name = "Ann") {
-        startMenus([this, name] {
+        startWithBase([this, name] {
             if (name)
                 global->profiles.addProfile(name);
             menu = new ContextMain();
@@ -62,12 +54,12 @@ TEST_F(MainMenu, AFirstStartAsksForANameThatEscapeCannotSkipAndThenGreetsThePlay
     ASSERT_NE(entry, nullptr) << "the unnamed profile forces the name entry";
     EXPECT_FALSE(entry->bEscapeCloses);
     EXPECT_TRUE(global->gameData.bNameRequested);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     frames(2);
     EXPECT_EQ(top(), entry) << "Escape does nothing";
 
     typeName({DIK_A, DIK_N, DIK_N});
-    tapKey(screentest::DIK_RETURN);
+    tapKey(DIK_RETURN);
     frames(2);
     ASSERT_EQ(top(), menu);
     EXPECT_STREQ(global->profiles.getCurrentProfileName(), "Ann");
@@ -86,7 +78,7 @@ TEST_F(MainMenu, AClickLatchedInTheTickThatForcesTheNameEntryOpensNothingAfterwa
     frame();
     ASSERT_NE(topAs<ContextEnterName>(), nullptr);
     typeName({DIK_B, DIK_O});
-    tapKey(screentest::DIK_RETURN);
+    tapKey(DIK_RETURN);
     frames(3);
     EXPECT_EQ(top(), menu) << "the Hall of Fame click was dropped with the forced entry";
     EXPECT_STREQ(global->profiles.getCurrentProfileName(), "Bo");
@@ -113,7 +105,7 @@ TEST_F(MainMenu, TheGreetingTakesClicksInItsBandOnlyAndLightsUpWhileHovered) {
         clickAt(c.x, c.y);
         if (c.bInside) {
             ASSERT_NE(topAs<ContextPlayers>(), nullptr) << c.x << "," << c.y;
-            tapKey(screentest::DIK_ESCAPE);
+            tapKey(DIK_ESCAPE);
             frame();
         }
         EXPECT_EQ(top(), menu) << c.x << "," << c.y;
@@ -122,7 +114,7 @@ TEST_F(MainMenu, TheGreetingTakesClicksInItsBandOnlyAndLightsUpWhileHovered) {
 
 TEST_F(MainMenu, EscapeAsksFirstNoKeepsTheMenuAndYesClosesIt) {
     startMenu();
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     auto* box = topAs<ContextMessageBox>();
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->pButton2, nullptr);
@@ -130,7 +122,7 @@ TEST_F(MainMenu, EscapeAsksFirstNoKeepsTheMenuAndYesClosesIt) {
     frame();
     ASSERT_EQ(top(), menu) << "No keeps the menu";
 
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     box = topAs<ContextMessageBox>();
     ASSERT_NE(box, nullptr);
     clickAt(box->pButton1->position.x, box->pButton1->position.y);
@@ -147,13 +139,13 @@ TEST_F(MainMenu, OptionsCreditsAndHallOfFameOpenTheirScreensWhileSaveTheWorldDoe
     clickAt(0, -80);
     frame();
     EXPECT_NE(topAs<ContextOptions>(), nullptr);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     frame();
     ASSERT_EQ(top(), menu);
     clickAt(0, -120);
     frame();
     EXPECT_NE(topAs<ContextCredits>(), nullptr);
-    tapKey(screentest::DIK_ESCAPE);
+    tapKey(DIK_ESCAPE);
     frame();
     ASSERT_EQ(top(), menu);
     clickAt(0, -40);

@@ -10,6 +10,7 @@
 #include "frontend/widgets/TextLabel.h"
 
 using namespace widgettest;
+using testsupport::rgbAt;
 
 namespace {
 
@@ -33,8 +34,8 @@ protected:
         below = new CountingScreen();
         belowItem = new MenuItem(D3DXVECTOR3{0, 200, 0}, "", "");
         below->addChild(belowItem);
-        pushScreen(below);
-        pointAt(0, -200);
+        push(below);
+        ASSERT_TRUE(moveMouseTo(0, -200));
     }
     void TearDown() override {
         // The screen below is not deleted when popped; the stack leaves it.
@@ -60,15 +61,7 @@ protected:
         EXPECT_NE(popSound->lastPlayTime, -1) << "\"pop\" on entry";
         return box;
     }
-    template <class T>
-    static std::vector<T*> children(QelBase* parent) {
-        std::vector<T*> v;
-        for (BasicLink* l = parent->first; l; l = l->next)
-            if (auto* c = dynamic_cast<T*>(static_cast<QelBase*>(l)))
-                v.push_back(c);
-        return v;
-    }
-    static CaptionPanel* panel(ContextMessageBox* box) { return children<CaptionPanel>(box).at(0); }
+    static CaptionPanel* panel(ContextMessageBox* box) { return childrenOf<CaptionPanel>(box).at(0); }
     bool isOpen(ContextMessageBox* box) { return global->contextManager->getTopContext() == box; }
 
     CountingScreen* below = nullptr;
@@ -94,7 +87,7 @@ TEST_F(MessageBoxes, AClickOnTheLoneButtonAnswersIt) {
     ContextMessageBox* box = open("Hi", "OK", "");
     // Content height 72: the text line at 36 - 12, the button 12 + 25 below.
     EXPECT_FLOAT_EQ(box->pButton1->position.y, 36 - GAP - GAP - 25);
-    pointAt(0, box->pButton1->position.y);
+    ASSERT_TRUE(moveMouseTo(0, box->pButton1->position.y));
     click();
     EXPECT_FALSE(isOpen(box));
     EXPECT_EQ(result, 0);
@@ -110,17 +103,17 @@ TEST_F(MessageBoxes, TwoButtonsAnswerZeroAndOneAndOnlyTheyOrEscapeCloseTheBox) {
         EXPECT_FALSE(box->bSkippable);
         EXPECT_FLOAT_EQ(box->pButton1->position.x, -85);
         EXPECT_FLOAT_EQ(box->pButton2->position.x, 85);
-        pointAt(0, -200);
+        ASSERT_TRUE(moveMouseTo(0, -200));
         click();
-        pressKey(SDL_SCANCODE_SPACE); // player 1's fire key
+        tapKey(DIK_SPACE); // player 1's fire key
         EXPECT_TRUE(isOpen(box)) << "neither a stray click nor fire closes it";
-        pointAt(c.x, box->pButton1->position.y);
+        ASSERT_TRUE(moveMouseTo(c.x, box->pButton1->position.y));
         click();
         EXPECT_FALSE(isOpen(box));
         EXPECT_EQ(result, c.answer);
     }
     ContextMessageBox* box = open("Sure?", "Yes", "No");
-    pressKey(SDL_SCANCODE_ESCAPE);
+    tapKey(DIK_ESCAPE);
     EXPECT_FALSE(isOpen(box));
     EXPECT_EQ(result, -1) << "Escape leaves no answer";
 }
@@ -131,7 +124,7 @@ TEST_F(MessageBoxes, OnlyASecondCaptionGivesOneButtonOnTheRightAndASkippableBox)
     ASSERT_NE(box->pButton2, nullptr);
     EXPECT_FLOAT_EQ(box->pButton2->position.x, 85);
     EXPECT_TRUE(box->bSkippable);
-    pressKey(SDL_SCANCODE_SPACE);
+    tapKey(DIK_SPACE);
     EXPECT_FALSE(isOpen(box));
     EXPECT_EQ(result, -1);
 }
@@ -152,7 +145,7 @@ TEST_F(MessageBoxes, TextBreaksAtBarsWrapsAt480AndALongWordWidensThePanel) {
     };
     for (const auto& c : cases) {
         ContextMessageBox* box = open(c.text, "", "");
-        std::vector<TextLabel*> labels = children<TextLabel>(box);
+        std::vector<TextLabel*> labels = childrenOf<TextLabel>(box);
         EXPECT_EQ(labels.size(), c.lines) << c.text;
         EXPECT_GE(panel(box)->pSkin->width, c.minPanelWidth) << c.text;
         EXPECT_LE(panel(box)->pSkin->width, c.maxPanelWidth) << c.text;
@@ -163,7 +156,7 @@ TEST_F(MessageBoxes, TextBreaksAtBarsWrapsAt480AndALongWordWidensThePanel) {
             EXPECT_EQ(label->alignment, 3);
             EXPECT_FALSE(label->bShadow);
         }
-        pressKey(SDL_SCANCODE_ESCAPE);
+        tapKey(DIK_ESCAPE);
         EXPECT_FALSE(isOpen(box));
     }
 }
@@ -171,7 +164,7 @@ TEST_F(MessageBoxes, TextBreaksAtBarsWrapsAt480AndALongWordWidensThePanel) {
 TEST_F(MessageBoxes, ColourRunsStandSideBySideAndTheTitleAboveThem) {
     std::string text = "AB\x1e{ff0000}CDE";
     ContextMessageBox* box = open(text, "", "", "T");
-    std::vector<TextLabel*> labels = children<TextLabel>(box);
+    std::vector<TextLabel*> labels = childrenOf<TextLabel>(box);
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels[0]->text, "T");
     EXPECT_EQ(labels[0]->pFont, global->fontLarge);
@@ -195,7 +188,7 @@ TEST_F(MessageBoxes, TheScreenBelowIsDrawnButStandsStill) {
     ContextMessageBox* box = open("Hi", "Yes", "No");
     int ticks = below->ticks;
     double time = below->time;
-    pointAt(0, 200); // over the item below
+    ASSERT_TRUE(moveMouseTo(0, 200)); // over the item below
     frames(5);
     EXPECT_EQ(below->ticks, ticks);
     EXPECT_EQ(below->time, time);
@@ -203,7 +196,7 @@ TEST_F(MessageBoxes, TheScreenBelowIsDrawnButStandsStill) {
     auto image = snapshot();
     EXPECT_EQ(rgbAt(*image, 0, 200), FRAME0_RGB) << "the screen below is drawn";
     EXPECT_EQ(rgbAt(*image, 150, 60), FRAME0_RGB) << "the panel over it";
-    pressKey(SDL_SCANCODE_ESCAPE);
+    tapKey(DIK_ESCAPE);
     EXPECT_FALSE(isOpen(box));
     frames(1);
     EXPECT_GT(below->ticks, ticks);
@@ -229,13 +222,13 @@ TEST_F(MessageBoxes, AConfirmingButtonFiresOnYesInTheNextTickAndNotOnNo) {
     auto* button = new MenuItemButton(D3DXVECTOR3{0, 200, 0}, "Reset", "");
     button->confirmText = qel->pLanguage->getString(StringId::CONFIRM);
     screen->addChild(button);
-    pushScreen(screen);
+    push(screen);
     const struct {
         float x;
         bool bFires;
     } answers[] = {{85, false}, {-85, true}};
     for (const auto& a : answers) {
-        pointAt(0, 200);
+        ASSERT_TRUE(moveMouseTo(0, 200));
         clickSound->lastPlayTime = -1;
         click();
         auto* box = dynamic_cast<ContextMessageBox*>(global->contextManager->getTopContext());
@@ -248,7 +241,7 @@ TEST_F(MessageBoxes, AConfirmingButtonFiresOnYesInTheNextTickAndNotOnNo) {
         EXPECT_NE(lit, FRAME0_RGB);
         frames(3);
         EXPECT_EQ(rgbAt(*snapshot(), 60, 200), lit);
-        pointAt(a.x, box->pButton1->position.y);
+        ASSERT_TRUE(moveMouseTo(a.x, box->pButton1->position.y));
         click();
         EXPECT_EQ(global->contextManager->getTopContext(), screen);
         frames(1);

@@ -12,6 +12,7 @@
 #include "frontend/screens/ContextOptionsSound.h"
 #include "frontend/screens/ContextPlayer2Controls.h"
 #include "frontend/widgets/MenuItemButton.h"
+#include "localisation/Language.h"
 #include "platform/dinput8/DikCodes.h"
 
 #include "frontend/widgets/display/SettingsWidgetFixture.h"

@@ -6,15 +6,15 @@
 #include "frontend/screens/ContextPlayers.h"
 #include "frontend/widgets/MenuItemButton.h"
 
-#include "MenuScreenFixture.h"
+#include "support/FrontEndFixture.h"
 
 #include <string>
 
 namespace {
 
-using screentest::MenuScreenFixture;
+using testsupport::FrontEndFixture;
 
-class Players : public MenuScreenFixture {
+class Players : public FrontEndFixture {
 protected:
     ContextPlayers* open(int profiles) {
         for (int i = 0; i < profiles; ++i)
@@ -22,7 +22,6 @@ protected:
         global->profiles.currentProfile = 0;
         auto* list = new ContextPlayers();
         push(list);
-        frame();
         return list;
     }
     void answer(MenuItemButton* button, bool bYes, float dy = 0) {
@@ -37,7 +36,7 @@ protected:
 };
 
 TEST_F(Players, AClickPicksTheRowWhoseBandHoldsItAndNothingBetweenOrBeside) {
-    startMenus();
+    startWithBase();
     open(4);
     struct Case {
         float x, y;
@@ -64,7 +63,7 @@ TEST_F(Players, AClickPicksTheRowWhoseBandHoldsItAndNothingBetweenOrBeside) {
 }
 
 TEST_F(Players, AddStopsAtEightDeleteAtOneAndAddOpensTheNameEntry) {
-    startMenus();
+    startWithBase();
     struct Case {
         int profiles;
         bool bAdd, bDelete;
@@ -78,23 +77,23 @@ TEST_F(Players, AddStopsAtEightDeleteAtOneAndAddOpensTheNameEntry) {
         clickAt(list->pDeleteButton->position.x, list->pDeleteButton->position.y);
         EXPECT_EQ(topAs<ContextMessageBox>() != nullptr, c.bDelete) << c.profiles;
         if (c.bDelete)
-            tapKey(screentest::DIK_ESCAPE);
+            tapKey(DIK_ESCAPE);
         clickAt(list->pAddButton->position.x, list->pAddButton->position.y);
         auto* entry = topAs<ContextEnterName>();
         EXPECT_EQ(entry != nullptr, c.bAdd) << c.profiles;
         if (entry) {
             EXPECT_TRUE(entry->bEscapeCloses);
-            tapKey(screentest::DIK_ESCAPE);
+            tapKey(DIK_ESCAPE);
         }
         EXPECT_EQ(top(), list);
         EXPECT_EQ(global->profiles.countProfiles(), c.profiles);
-        tapKey(screentest::DIK_ESCAPE);
+        tapKey(DIK_ESCAPE);
         ASSERT_EQ(top(), base);
     }
 }
 
 TEST_F(Players, DeleteRemovesTheCurrentProfileOnlyAfterYes) {
-    startMenus();
+    startWithBase();
     ContextPlayers* list = open(3);
     global->profiles.currentProfile = 1;
     answer(list->pDeleteButton, false);
@@ -109,7 +108,7 @@ TEST_F(Players, DeleteRemovesTheCurrentProfileOnlyAfterYes) {
 }
 
 TEST_F(Players, AClickOnAButtonOverTheRowsOfALongListPicksNoRow) {
-    startMenus();
+    startWithBase();
     // Nine profiles are possible only from a file; rows 8 and 9 would lie
     // under the buttons.
     ContextPlayers* list = open(9);

@@ -161,12 +161,12 @@ TEST_F(Pages, ANewVideoModeReachesTheBackBufferThroughTheFreezeWhenTheGraphicsPa
     push(new ContextOptionsGraphics());
     clickAt(264, 80); // the video mode's right arrow
     ASSERT_EQ(data.videoMode, 2);
-    EXPECT_EQ(drawing()->width, 640) << "nothing applied while the page is open";
+    EXPECT_EQ(snapshot()->width, 640) << "nothing applied while the page is open";
     tapKey(DIK_ESCAPE);
     int width = 0, height = 0;
     for (int i = 0; i < 100 && width != 800; ++i) {
         frame();
-        auto image = drawing();
+        auto image = snapshot();
         width = image->width;
         height = image->height;
     }

@@ -2,11 +2,8 @@
 // screen is entered, covered and popped when, Escape and its confirmation,
 // skipping, and the quit of an empty stack.
 #include "engine/core/Context.h"
-#include "frontend/screens/ContextLogo.h"
 #include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
 #include "frontend/stack/ContextManager.h"
-#include "platform/d3d8/D3D8.h"
 
 #include "support/FrontEndFixture.h"
 
@@ -16,9 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int DIK_ESCAPE = 0x01;
-constexpr int DIK_SPACE = 0x39;
 
 // A screen that records what the stack tells it.
 class RecordingScreen : public Context {
@@ -49,13 +43,9 @@ protected:
             base->bDeleteWhenPopped = true;
             global->contextManager->pushContext(base);
         };
-        startProgram(g);
+        ASSERT_NO_FATAL_FAILURE(startProgram(g));
         // The logo splash would stand for 3.5 s: it is let go at once.
-        for (int i = 0; i < 50 && top() != base; ++i) {
-            if (auto* logo = dynamic_cast<ContextLogo*>(top()))
-                logo->bFinished = true;
-            frame();
-        }
+        letStartUpScreensGo();
         ASSERT_EQ(top(), base);
         journal.clear();
     }
@@ -64,6 +54,16 @@ protected:
         screen->bDeleteWhenPopped = true;
         global->contextManager->pushContext(screen);
         return screen;
+    }
+    // White pixels in the top right corner of the back buffer, where the
+    // frame rate is printed, after the stack has drawn one frame.
+    int whitePixelsTopRight() {
+        std::unique_ptr<MemoryImageFile> image = snapshot();
+        int white = 0;
+        for (int y = 0; y < 24 * image->height / 480; ++y)
+            for (int x = image->width * 4 / 5; x < image->width; ++x)
+                white += (image->pImageData[y * image->width + x] & 0xFFFFFFu) == 0xFFFFFFu;
+        return white;
     }
     std::vector<std::string> journal;
     RecordingScreen* base = nullptr;
@@ -142,24 +142,6 @@ TEST_F(ScreenStack, SkippableScreenGoesOnANewFireOrClickButNotOnAKeyHeldFromBefo
     clickAt(0, 0);
     frame();
     EXPECT_EQ(top(), base);
-}
-
-// White pixels in the top right corner of the back buffer, where the frame
-// rate is printed, after the stack has drawn one frame.
-int whitePixelsTopRight() {
-    QelGraphics* graphics = qel->pQelGraphics;
-    graphics->clear(UColor(0xFF000000u));
-    graphics->dxDevice->BeginScene();
-    global->contextManager->renderFrame();
-    graphics->dxDevice->EndScene();
-    bool bOk = false;
-    std::unique_ptr<MemoryImageFile> image(graphics->grabBackBuffer(&bOk));
-    EXPECT_TRUE(bOk);
-    int white = 0;
-    for (int y = 0; y < 24 * image->height / 480; ++y)
-        for (int x = image->width * 4 / 5; x < image->width; ++x)
-            white += (image->pImageData[y * image->width + x] & 0xFFFFFFu) == 0xFFFFFFu;
-    return white;
 }
 
 TEST_F(ScreenStack, TheFrameRateShowsTopRightUnlessTheTopScreenHidesIt) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using frontendtest::pixel;
+using testsupport::pixel;
 
 // The clear colour of the test screens.
 constexpr std::uint32_t SCREEN_CLEAR = 0xff00ffu;
@@ -33,7 +33,7 @@ class StackRun : public frontendtest::StartupFixture {
 protected:
     void SetUp() override {
         StartupFixture::SetUp();
-        writeUserConfig("[Qel]\ndefaultLanguage=0\n");
+        writeWindowedConfig("[Qel]\ndefaultLanguage=0\n");
         start();
         // A named player, so that the menu does not ask for a name first.
         global->profiles.addProfile("Player");
@@ -59,27 +59,27 @@ TEST_F(StackRun, PointerFollowsTheMouseAndRunsThroughItsFramesWhileAButtonIsHeld
     MousePointer* pointer = global->contextManager->pointer;
     auto* texture = static_cast<Texture*>(qel->pResourceManager->find("mousePointer", true));
     ASSERT_GT(texture->skins.size(), 1u);
-    movePointerTo(100, 300);
+    moveMouseTo(100 - 320, 300 - 240);
     frame();
     EXPECT_FLOAT_EQ(pointer->position.x, global->contextManager->pointerLayer->pointerWorld.x);
     EXPECT_FLOAT_EQ(pointer->position.y, global->contextManager->pointerLayer->pointerWorld.y);
     EXPECT_FLOAT_EQ(pointer->position.x, 100 - 320);
     EXPECT_EQ(pointer->pSkin, texture->skins[0]);
 
-    mouseButton(SDL_BUTTON_MIDDLE, true);
+    mouseButton(true, SDL_BUTTON_MIDDLE);
     for (int i = 0; i < 5; ++i)
         frame();
     EXPECT_EQ(pointer->pressFactor, 0) << "the middle button does not press the pointer";
-    mouseButton(SDL_BUTTON_MIDDLE, false);
+    mouseButton(false, SDL_BUTTON_MIDDLE);
 
     for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
-        mouseButton(button, true);
+        mouseButton(true, button);
         frame();
         frame();
         EXPECT_GT(pointer->pressFactor, 0) << int(button);
         ASSERT_TRUE(framesUntil([pointer] { return pointer->pressFactor == 1; }, 100));
         EXPECT_EQ(pointer->pSkin, texture->skins.back());
-        mouseButton(button, false);
+        mouseButton(false, button);
         ASSERT_TRUE(framesUntil([pointer] { return pointer->pressFactor == 0; }, 100));
         EXPECT_EQ(pointer->pSkin, texture->skins[0]);
     }

@@ -56,11 +56,7 @@ TEST_F(Countries, ALetterJumpsToTheNextCodeWithItInEitherCaseAndWrapsRound) {
     EXPECT_TRUE(selector->bClicked);
     tapKey(DIK_G);
     EXPECT_EQ(shown(), "GB");
-    keyEvent(DIK_LSHIFT, true);
-    frame();
-    tapKey(DIK_G); // 'G' with Shift
-    keyEvent(DIK_LSHIFT, false);
-    frame();
+    typeKey(DIK_G, true); // 'G' with Shift
     EXPECT_EQ(shown(), "GD");
     for (int i = 3; i < codesWithG; ++i)
         tapKey(DIK_G);

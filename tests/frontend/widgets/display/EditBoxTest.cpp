@@ -30,17 +30,6 @@ protected:
         box = pushItem(new CountingEditBox(D3DXVECTOR3{0, 0, 0}, "Name", "", buffer, 4));
         moveMouseTo(0, 0);
     }
-    void typeKey(int dik, bool bShift) {
-        if (bShift) {
-            keyEvent(DIK_LSHIFT, true);
-            frame();
-        }
-        tapKey(dik);
-        if (bShift) {
-            keyEvent(DIK_LSHIFT, false);
-            frame();
-        }
-    }
     char buffer[16];
     CountingEditBox* box = nullptr;
 };

@@ -23,7 +23,7 @@ protected:
             stack[i] = new MenuItemButton(D3DXVECTOR3{0, 40.0f - 40.0f * static_cast<float>(i), 0}, "B", "");
             screen->addChild(stack[i]);
         }
-        pushScreen(screen);
+        push(screen);
     }
     // Which buttons' latches were set; all are cleared.
     std::vector<int> fired() {
@@ -55,7 +55,7 @@ TEST_F(Buttons, AClickFiresExactlyTheButtonUnderThePointerAlsoOnTheLineBetweenTw
         {60, SDL_BUTTON_LEFT, {}},   // the top edge does not
     };
     for (const auto& c : cases) {
-        pointAt(-50, c.y);
+        ASSERT_TRUE(moveMouseTo(-50, c.y));
         clickSound->lastPlayTime = -1;
         click(c.button);
         EXPECT_EQ(fired(), c.expected) << "y = " << c.y;
@@ -65,7 +65,7 @@ TEST_F(Buttons, AClickFiresExactlyTheButtonUnderThePointerAlsoOnTheLineBetweenTw
 }
 
 TEST_F(Buttons, AHeldButtonFiresOnceAndHoverHighlights) {
-    pointAt(0, 0);
+    ASSERT_TRUE(moveMouseTo(0, 0));
     EXPECT_TRUE(stack[1]->bHover);
     EXPECT_FALSE(stack[0]->bHover);
     EXPECT_GT(stack[1]->highlight, 0.0);
@@ -79,7 +79,7 @@ TEST_F(Buttons, AHeldButtonFiresOnceAndHoverHighlights) {
 
 TEST_F(Buttons, ADisabledButtonIgnoresClicks) {
     stack[1]->bDisabled = true;
-    pointAt(0, 0);
+    ASSERT_TRUE(moveMouseTo(0, 0));
     clickSound->lastPlayTime = -1;
     click();
     EXPECT_EQ(fired(), std::vector<int>{});
@@ -88,7 +88,7 @@ TEST_F(Buttons, ADisabledButtonIgnoresClicks) {
 
 TEST_F(Buttons, AConfirmingButtonOnlyAsksOnTheClick) {
     stack[1]->confirmText = qel->pLanguage->getString(StringId::CONFIRM);
-    pointAt(0, 0);
+    ASSERT_TRUE(moveMouseTo(0, 0));
     click();
     EXPECT_EQ(fired(), std::vector<int>{});
     auto* box = dynamic_cast<ContextMessageBox*>(global->contextManager->getTopContext());
@@ -104,8 +104,8 @@ TEST_F(Buttons, ACloseButtonFinishesTheTopScreen) {
     auto* dialog = new Context();
     auto* close = new MenuItemCloseButton(D3DXVECTOR3{0, 100, 0}, "Close", "");
     dialog->addChild(close);
-    pushScreen(dialog);
-    pointAt(0, 100);
+    push(dialog);
+    ASSERT_TRUE(moveMouseTo(0, 100));
     click();
     frames(1);
     EXPECT_EQ(global->contextManager->getTopContext(), screen) << "the dialog was popped";
@@ -119,7 +119,7 @@ TEST_F(Buttons, ALinkButtonStoresItsLinkAndQuits) {
         screen->addChild(link);
         global->exitUrl = "stale";
         global->contextManager->bQuit = false;
-        pointAt(0, 100);
+        ASSERT_TRUE(moveMouseTo(0, 100));
         click();
         EXPECT_TRUE(link->takeClicked());
         EXPECT_EQ(global->exitUrl, url);

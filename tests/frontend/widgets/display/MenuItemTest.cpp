@@ -8,6 +8,8 @@
 #include "frontend/widgets/SkinFrame.h"
 
 using namespace widgettest;
+using testsupport::countRgb;
+using testsupport::rgbAt;
 
 namespace {
 
@@ -23,7 +25,7 @@ protected:
         screen = new Context();
         item = new MenuItem(D3DXVECTOR3{0, 0, 0}, "Name", "AB C");
         screen->addChild(item);
-        pushScreen(screen);
+        push(screen);
     }
     // White pixels of the help line; each glyph of the small font is 4 x 8.
     int hintPixels() {
@@ -35,7 +37,7 @@ protected:
 };
 
 TEST_F(MenuItems, HoverFadesTheHighlightInOverAQuarterSecondAndShowsTheHint) {
-    pointAt(0, 100);
+    ASSERT_TRUE(moveMouseTo(0, 100));
     runFor(screen, 0.3); // the pointer started in the middle, over the item
     EXPECT_FALSE(item->bHover);
     EXPECT_EQ(item->highlight, 0.0);
@@ -43,7 +45,7 @@ TEST_F(MenuItems, HoverFadesTheHighlightInOverAQuarterSecondAndShowsTheHint) {
     EXPECT_EQ(rgbAt(*snapshot(), 0, 0), FRAME0_RGB);
     EXPECT_EQ(hintPixels(), 0);
 
-    pointAt(0, 0);
+    ASSERT_TRUE(moveMouseTo(0, 0));
     EXPECT_TRUE(item->bHover);
     EXPECT_NEAR(item->highlight, 4 * screen->dt, 1e-9) << "one tick of the fade";
     EXPECT_EQ(static_cast<std::uint32_t>(item->color),
@@ -58,7 +60,7 @@ TEST_F(MenuItems, HoverFadesTheHighlightInOverAQuarterSecondAndShowsTheHint) {
     EXPECT_EQ(static_cast<std::uint32_t>(item->color), 0xffffffffu);
     EXPECT_EQ(rgbAt(*snapshot(), 0, 0), FRAME1_RGB) << "the highlight frame covers the frame";
 
-    pointAt(0, -100);
+    ASSERT_TRUE(moveMouseTo(0, -100));
     EXPECT_FALSE(item->bHover);
     EXPECT_LT(item->highlight, 1.0);
     EXPECT_EQ(hintPixels(), 0);
@@ -71,7 +73,7 @@ TEST_F(MenuItems, HoverFadesTheHighlightInOverAQuarterSecondAndShowsTheHint) {
 TEST_F(MenuItems, ADisabledItemFadesButDrawsNoHighlightAndShowsItsOwnHint) {
     item->bDisabled = true;
     item->disabledHint = "AB";
-    pointAt(0, 0);
+    ASSERT_TRUE(moveMouseTo(0, 0));
     runFor(screen, 0.3);
     EXPECT_TRUE(item->bHover);
     EXPECT_EQ(item->highlight, 1.0) << "the fade follows the pointer";
@@ -87,7 +89,7 @@ TEST_F(MenuItems, ADisabledItemFadesButDrawsNoHighlightAndShowsItsOwnHint) {
 // Caption anchors around the 200 x 40 frame: the caption's glyphs land left
 // of, on, right of or above the frame.
 TEST_F(MenuItems, TheCaptionStandsWhereItsLocationSays) {
-    pointAt(0, 150);
+    ASSERT_TRUE(moveMouseTo(0, 150));
     runFor(screen, 0.3); // the highlight of the first hovered frames fades out
     const struct {
         int location;
@@ -119,7 +121,7 @@ TEST_F(MenuItems, FramesNeedTwoQuadFramesNamedInTheError) {
 }
 
 TEST_F(MenuItems, AnItemOf200KeepsItsCapsAndStretchesTheMiddle) {
-    pointAt(0, 150);
+    ASSERT_TRUE(moveMouseTo(0, 150));
     runFor(screen, 0.3); // the highlight of the first hovered frames fades out
     item->caption = "";
     auto image = snapshot();

@@ -7,6 +7,8 @@
 #include "frontend/widgets/SkinFrame.h"
 
 using namespace widgettest;
+using testsupport::countRgb;
+using testsupport::rgbAt;
 
 namespace {
 

@@ -9,6 +9,8 @@
 namespace {
 
 using settingstest::SettingsFixture;
+using testsupport::pixelRow;
+using testsupport::sameBands;
 using Toggles = SettingsFixture;
 
 TEST_F(Toggles, APressOverTheBoxFlipsOnceAndNothingElseDoes) {
@@ -45,11 +47,11 @@ TEST_F(Toggles, TheCheckMarkShowsOnlyWhileTheBoolIsSet) {
     screen->addChild(new ToggleItem(D3DXVECTOR3{0, -100, 0}, "T", "", &off));
     push(screen);
     moveMouseTo(300, -230);
-    auto image = drawing();
-    EXPECT_FALSE(sameBands(*image, row(100) - 30, row(-100) - 30, 60));
+    auto image = snapshot();
+    EXPECT_FALSE(sameBands(*image, pixelRow(100) - 30, pixelRow(-100) - 30, 60));
     off = true;
-    image = drawing();
-    EXPECT_TRUE(sameBands(*image, row(100) - 30, row(-100) - 30, 60));
+    image = snapshot();
+    EXPECT_TRUE(sameBands(*image, pixelRow(100) - 30, pixelRow(-100) - 30, 60));
 }
 
 } // namespace

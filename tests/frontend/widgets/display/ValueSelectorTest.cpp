@@ -18,6 +18,8 @@
 namespace {
 
 using settingstest::SettingsFixture;
+using testsupport::pixelRow;
+using testsupport::sameBands;
 using Selectors = SettingsFixture;
 
 // The arrow points of a 200-wide item at the origin lie at x = -76 and 76.
@@ -110,8 +112,8 @@ TEST_F(Selectors, StoredValuesOutsideTheRangeDrawAsTheirNumberOrAsTheFirstPositi
             screen->addChild(c.item(D3DXVECTOR3{0, 100, 0}, &stored));
             screen->addChild(c.reference(D3DXVECTOR3{0, -100, 0}, reference));
             push(screen);
-            auto image = drawing();
-            EXPECT_EQ(sameBands(*image, row(100) - 30, row(-100) - 30, 60), reference == &same)
+            auto image = snapshot();
+            EXPECT_EQ(sameBands(*image, pixelRow(100) - 30, pixelRow(-100) - 30, 60), reference == &same)
                 << c.name << (reference == &same ? ": unlike the reference" : ": like a different value");
             screen->bFinished = true;
             frames(2);

@@ -104,16 +104,10 @@ public:
     }
     std::function<void()> beforeBind;
     std::function<void()> afterBind;
-    // Names the binding will not find.
-    std::vector<std::string> withheld;
 };
 
 class GameFixture : public testsupport::FrontEndFixture {
 protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        FrontEndFixture::SetUp();
-    }
     void TearDown() override {
         FrontEndFixture::TearDown();
         if (bSteppedClock)
@@ -132,20 +126,15 @@ protected:
     // the stand-ins are registered just before the game binds. Loads at a
     // quick pace, then runs at framesPerSecond.
     void startGame(int framesPerSecond = 25) {
-        while (GetForegroundWindow() != hWnd && pumpWindowEvents())
-            SDL_Delay(5);
-        qel = new Qel(nullptr, hWnd);
-        // Loading happens once a process; a test program may start up again.
-        Loader::currentStep = 0;
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         game = new TestGame();
-        global = game;
         game->gameData.maxFps = 250;
         game->beforeBind = [this] { registerStandIns(); };
         game->afterBind = afterBind;
-        game->initPreLoader();
-        for (int i = 0; i < 1000 && !game->themeStandard; ++i)
-            frame();
-        ASSERT_NE(game->themeStandard, nullptr) << "the loader did not finish start-up";
+        startLoader(game);
+        runLoader();
+        if (HasFatalFailure())
+            return;
         game->gameData.maxFps = framesPerSecond;
         qel->timer.setPeriod(1.0 / framesPerSecond);
     }
@@ -176,14 +165,10 @@ protected:
             }
     }
 
-    std::unique_ptr<MemoryImageFile> backBuffer() {
-        bool bOk = false;
-        std::unique_ptr<MemoryImageFile> image(qel->pQelGraphics->grabBackBuffer(&bOk));
-        EXPECT_TRUE(bOk);
-        return image;
-    }
+    // The colour bits (no alpha) of the back-buffer pixel in column x, row y
+    // from the top: the game's tests compare colours without alpha.
     static UColor pixel(const MemoryImageFile& image, int x, int y) {
-        return UColor(image.pImageData[y * image.width + x].argb & 0xFFFFFFu);
+        return UColor(testsupport::pixel(image, x, y).rgb());
     }
 
     TestGame* game = nullptr;

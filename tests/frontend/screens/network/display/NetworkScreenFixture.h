@@ -10,7 +10,6 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <functional>
 #include <memory>
@@ -86,14 +85,9 @@ protected:
                         "[Global]\nwebServer=http://" + host + "\n");
     }
 
-    // Runs frames until condition holds; false when it did not within limit.
+    // The shared wait with the patience of a round trip to the server.
     bool framesUntil(const std::function<bool()>& condition, int limit = 2000) {
-        for (int i = 0; i < limit; ++i) {
-            if (condition())
-                return true;
-            frame();
-        }
-        return condition();
+        return FrontEndFixture::framesUntil(condition, limit);
     }
     // Frames until the request has been answered and its screen has taken
     // the result (the screen sets it back to idle).
@@ -116,10 +110,6 @@ protected:
         return {at, lines.end()};
     }
 
-    void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
     std::filesystem::path crashFile(const char* extension) const {
         return dataFolder() / (std::string("crash.Tovmira.") + extension);
     }
