@@ -39,7 +39,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -205,14 +204,9 @@ private:
                 return false;
             wave = play->wave;
             waveFrames = 0;
-            created = 0;
-            seen.clear();
+            madeBefore = Enemy::made;
         }
         ++waveFrames;
-        eachLive(play->pEnemies, [&](QelBase* object) {
-            if (seen.insert(object).second)
-                ++created;
-        });
         if (play->state == ContextGame::GAME_OVER)
             bGameOver = true;
         if (play->state == ContextGame::END_OF_GAME && !bGameEnded) {
@@ -251,6 +245,7 @@ private:
         PlayerData* p0 = play->pPlayerData[0];
         PlayerData* p1 = play->pPlayerData[1];
         int killed = p0->killsThisWave + p1->killsThisWave;
+        int created = Enemy::made - madeBefore;
         int system = (wave - 1) / 10;
         int stage = (wave - 1) % 10;
         std::printf("wave %d system %d stage %d frames %d score %d %d lives %d %d created %d killed %d hash %016" PRIx64
@@ -271,8 +266,7 @@ private:
     int wave = 0;
     int waveFrames = 0;
     int outsideFrames = 0;
-    int created = 0;
-    std::unordered_set<QelBase*> seen;
+    int madeBefore = 0;
     bool bGameOver = false;
     bool bGameEnded = false;
 };
