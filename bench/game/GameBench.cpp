@@ -8,6 +8,7 @@
 // 40 ms is one frame at the game's default 25 frames a second; 150 MB the
 // memory budget of a whole game. The first wave is left out: its line also
 // carries the loader, the intro and the menu. Needs an X display.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,10 @@ int main() {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
+        // Its remarks on the error stream are not benchmark output.
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+            dup2(quiet, STDERR_FILENO);
         close(out[0]);
         close(out[1]);
         execl("./tovmira-autoplay", "tovmira-autoplay", "--seed", "1", "--invulnerable", static_cast<char*>(nullptr));
@@ -90,6 +95,7 @@ int main() {
     }
     double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     std::fprintf(stderr, "bench_game: the costliest wave was wave %d\n", busiestWave);
+    std::fflush(stderr);
     std::printf("BENCH busiest-wave ours=%.3f peer=%.0f unit=ms speedup=%.2f\n", busiest, FRAME_MS, FRAME_MS / busiest);
     std::printf("BENCH game-memory ours=%.1f peer=%.0f unit=MB speedup=%.2f\n", peakMb, MEMORY_MB, MEMORY_MB / peakMb);
     return 0;
