@@ -19,9 +19,12 @@ namespace testsupport {
 class ProgramProcess {
 public:
     // Starts the program with the arguments; environment entries "NAME=value"
-    // are set in the child only.
-    ProgramProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-        std::string program = std::string(TOV_BIN_DIR) + "/tovmira";
+    // are set in the child only. programName is the file in the program's
+    // folder to run: a link to the program under another name holds a
+    // one-copy lock of its own.
+    ProgramProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                   const std::string& programName = "tovmira") {
+        std::string program = std::string(TOV_BIN_DIR) + "/" + programName;
         pid = fork();
         if (pid == 0) {
             for (const std::string& entry : environment)

@@ -9,6 +9,9 @@
 #include "frontend/screens/ContextMain.h"
 #include "frontend/screens/ContextOptions.h"
 #include "frontend/screens/ContextOptionsSound.h"
+#include "game/core/GlobalGame.h"
+#include "game/play/ContextGame.h"
+#include "platform/dinput8/DikCodes.h"
 
 #include "support/FrontEndFixture.h"
 #include "support/ProgramProcess.h"
@@ -112,6 +115,30 @@ TEST_F(ShellShutdown, TheWebsiteLinkOpensAfterTheEngineHasGone) {
     EXPECT_EQ(testsupport::readWholeFile(out), link + "\n") << "exactly the link, as one argument";
     std::string log = testsupport::readWholeFile(scratch / "log-at-open");
     EXPECT_NE(log.find("Done. Clean exit."), std::string::npos) << "the engine had shut down before";
+}
+
+TEST_F(ShellShutdown, ClosingDuringAGameFreesTheGameAndSavesTheRecord) {
+    ASSERT_NO_FATAL_FAILURE(startEngine());
+    auto* game = new GlobalGame();
+    game->gameData.maxFps = 250;
+    game->profiles.addProfile("Ann");
+    startLoader(game);
+    ASSERT_NO_FATAL_FAILURE(runLoader());
+    letStartUpScreensGo();
+    clickAt(0, 0); // Save the World
+    ASSERT_TRUE(framesUntil([&] { return game->pGame != nullptr; }));
+    frames(10);
+    tapKey(DIK_SPACE); // player 1 joins
+    frames(300);       // into the first wave
+    ASSERT_NE(dynamic_cast<ContextGame*>(game->pGame), nullptr);
+    int played = game->gameData.playSeconds;
+
+    std::string dataFolder = game->gameData.dataFolder;
+    WMhooks::shutdown();
+    EXPECT_EQ(global, nullptr);
+    GlobalData saved{dataFolder};
+    EXPECT_GE(saved.playSeconds, played);
+    EXPECT_EQ(saved.soundVolume, 24);
 }
 
 } // namespace
