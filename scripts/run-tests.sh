@@ -47,7 +47,7 @@ for run in same1 same2 other mortal; do
     echo "autoplay $run exited with an error:"; tail -5 "$runs/$run" "$runs/$run.err"; failed=1
   fi
 done
-autoplay_check() { # name, description, test...
+autoplay_check() { # what is checked, then the command that checks it
   local what=$1; shift
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
 }
