@@ -24,6 +24,45 @@ run_display() {
 echo "== tests (Xvfb)"
 run_display ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
+echo "== whole-game runs (tovmira-autoplay)"
+# The real game from the loader to the hall of fame, played by the autopilot
+# on the stepped clock, each run on an X server of its own and all at once:
+# the same seed twice (identical lines, both to the end), another seed for
+# ten waves (other lines), and one run that can be lost (its score entered).
+autoplay="$build/bin/tovmira-autoplay"
+runs=$(mktemp -d)
+own="$root/scripts/own-display.sh"
+"$own" "$autoplay" --seed 1 --invulnerable >"$runs/same1" 2>"$runs/same1.err" &
+same1=$!
+"$own" "$autoplay" --seed 1 --invulnerable >"$runs/same2" 2>"$runs/same2.err" &
+same2=$!
+"$own" "$autoplay" --seed 2 --invulnerable --waves 10 >"$runs/other" 2>"$runs/other.err" &
+other=$!
+"$own" "$autoplay" --seed 3 >"$runs/mortal" 2>"$runs/mortal.err" &
+mortal=$!
+failed=0
+for run in same1 same2 other mortal; do
+  pid=${!run}
+  if ! wait "$pid"; then
+    echo "autoplay $run exited with an error:"; tail -5 "$runs/$run" "$runs/$run.err"; failed=1
+  fi
+done
+autoplay_check() { # what is checked, then the command that checks it
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+}
+autoplay_check "seed 1 reaches the end" grep -q '^END ended ' "$runs/same1"
+autoplay_check "seed 1 again reaches the end" grep -q '^END ended ' "$runs/same2"
+autoplay_check "seed 1 plays 110 waves" test "$(grep -c '^wave ' "$runs/same1")" -eq 110
+autoplay_check "the same seed replays the same game" cmp -s "$runs/same1" "$runs/same2"
+autoplay_check "seed 2 stops after wave 10" test "$(grep -c '^wave ' "$runs/other")" -eq 10
+autoplay_check "another seed plays another game" \
+  bash -c '! cmp -s <(grep "^wave " "$1" | head -10) <(grep "^wave " "$2" | head -10)' _ "$runs/same1" "$runs/other"
+autoplay_check "a losable run ends" grep -Eq '^END (ended|game-over) ' "$runs/mortal"
+autoplay_check "a losable run enters its score" grep -Eq 'hall of fame row [0-9]+$' "$runs/mortal.err"
+rm -rf "$runs"
+[ "$failed" -eq 0 ] || exit 1
+
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan="$build/asan"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON \

@@ -10,6 +10,8 @@ constexpr int QEL_RAND_MAX = 32767;
 void qelSrand(std::uint32_t seed);
 // The next value, 0..32767.
 int qelRand();
+// The generator's state, for a replay's checksum; reading it draws nothing.
+std::uint32_t qelRandState();
 // The same step on a state the caller keeps: for sequences of their own
 // (the archive padding) that must neither move nor reseed the engine's.
 int qelRandStep(std::uint32_t& state);

@@ -12,6 +12,7 @@
 #include "game/core/ResourceHandle.h"
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"
+#include "game/scenes/ContextIntro.h"
 #include "game/scenes/ContextNewGame.h"
 
 QEL_DECLARE_CLASS_INFO(Sound);
@@ -245,4 +246,6 @@ void GlobalGame::bindResources() {
     auto* menu = new ContextNewGame();
     menu->bDeleteWhenPopped = true;
     contextManager->pushContext(menu);
+    // Above the menu: it plays once the start-up screens pushed after it are done.
+    contextManager->pushContext(new ContextIntro());
 }

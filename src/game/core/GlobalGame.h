@@ -8,8 +8,9 @@
 // bindResources runs once, after the loader has registered everything: it
 // builds every handle, surface and chain by its resource name (a name the
 // loader did not register is fatal, and so is a chain with fewer frames than
-// the game draws from it), then pushes the main menu. Until then every
-// member below is null and no game code runs; afterwards they never change.
+// the game draws from it), then pushes the main menu and the intro above
+// it. Until then every member below is null and no game code runs;
+// afterwards they never change.
 //
 // Ownership: gameResources owns every handle, surface and chain; the
 // resources they wrap belong to the front end's resource holder. pGame is

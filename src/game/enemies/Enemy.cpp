@@ -40,7 +40,7 @@ Pickup* makePickup(int kind, double x, double y) {
 
 } // namespace
 
-Enemy::Enemy() : SpriteObject(0, 0, nullptr) {}
+Enemy::Enemy() : SpriteObject(0, 0, nullptr) { ++made; }
 
 // The mover part drops its path with itself.
 Enemy::~Enemy() = default;

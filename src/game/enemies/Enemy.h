@@ -47,4 +47,8 @@ public:
     int dropCount[PICKUP_KINDS] = {1, 1, 1, 1, 1};
     // 1 in N per update for the kinds that lay eggs.
     int eggRate = 500;
+
+    // Every enemy made since the start of the process (the scenes' fighters
+    // are actors, not enemies, and do not count): a run's statistics.
+    static inline int made = 0;
 };

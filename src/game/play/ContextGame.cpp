@@ -25,12 +25,24 @@
 #include "game/play/SpawnPlan.h"
 #include "game/scenes/ContextCutscene.h"
 #include "game/scenes/ContextPause.h"
+#include "game/scenes/ContextSolarMap.h"
 #include "game/scenes/Cutscene0.h"
+#include "game/scenes/Cutscene1.h"
+#include "game/scenes/Cutscene10.h"
+#include "game/scenes/Cutscene2.h"
+#include "game/scenes/Cutscene3.h"
+#include "game/scenes/Cutscene4.h"
+#include "game/scenes/Cutscene5.h"
+#include "game/scenes/Cutscene6.h"
+#include "game/scenes/Cutscene7.h"
+#include "game/scenes/Cutscene8.h"
+#include "game/scenes/Cutscene9.h"
 #include "game/ships/FighterGameOver.h"
 #include "game/ships/PlayerShip.h"
 #include "game/ships/Weapon.h"
 #include "localisation/Language.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -316,10 +328,19 @@ void ContextGame::onStateChange() {
 void ContextGame::spawnWave() { SpawnPlan::spawn(*this); }
 
 void ContextGame::pushSystemScenes() {
-    // The player selection opens the first system; the cutscenes of the
-    // later systems and the solar map above them come with the scenes.
-    if (system == 0)
-        gameGlobal()->contextManager->pushContext(new Cutscene0());
+    // The system's cutscene, and above it the solar map, which is shown first.
+    using Make = ContextCutscene* (*)();
+    static constexpr Make CUTSCENES[NUMSYSTEMS] = {
+        []() -> ContextCutscene* { return new Cutscene0(); }, []() -> ContextCutscene* { return new Cutscene1(); },
+        []() -> ContextCutscene* { return new Cutscene2(); }, []() -> ContextCutscene* { return new Cutscene3(); },
+        []() -> ContextCutscene* { return new Cutscene4(); }, []() -> ContextCutscene* { return new Cutscene5(); },
+        []() -> ContextCutscene* { return new Cutscene6(); }, []() -> ContextCutscene* { return new Cutscene7(); },
+        []() -> ContextCutscene* { return new Cutscene8(); }, []() -> ContextCutscene* { return new Cutscene9(); },
+        []() -> ContextCutscene* { return new Cutscene10(); },
+    };
+    ContextManager* screens = gameGlobal()->contextManager;
+    screens->pushContext(CUTSCENES[std::clamp(system, 0, NUMSYSTEMS - 1)]());
+    screens->pushContext(new ContextSolarMap());
 }
 
 void ContextGame::endGame() {

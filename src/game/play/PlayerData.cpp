@@ -125,7 +125,7 @@ void PlayerData::switchWeapon(int index) {
 }
 
 void PlayerData::shipDestroyed() {
-    if (state != PLAYING)
+    if (state != PLAYING || bInvulnerable)
         return;
     ContextGame* context = play();
     GlobalGame* game = gameGlobal();

@@ -52,6 +52,10 @@ public:
     void update() override;
     void onStateChange() override;
 
+    // Set only by the whole-game run's tool, for its test runs: a ship that
+    // would be destroyed is not, and no life is lost.
+    static inline bool bInvulnerable = false;
+
     int lives = 3;
     int score = 0;
     int playerIndex;

@@ -17,6 +17,8 @@ constexpr double FLAME_ASIDE = 10;
 } // namespace
 
 Fighter::Fighter() : heading(-HALF_PI) {
+    // An actor of the scenes, not an enemy.
+    --made;
     PathMover::speed = 4.0;
     for (EngineFlame& flame : flames)
         flame.targetThrust = 2;

@@ -131,3 +131,12 @@ HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const GUID& iid, v
 // PC set-1 scan code of an SDL scancode (0 when the key has none), and back.
 int dikFromSdlScancode(int sdlScancode);
 int sdlScancodeFromDik(int dik);
+
+// Input made by a program rather than a person (the whole-game run's
+// autopilot): each is queued as the window system's own event would be, so
+// the devices and the window read it like real input in the next pump. A key
+// without a scan code, or a button other than 0 (left) to 2 (middle), is
+// ignored. Main thread only.
+void injectKeyEvent(int dik, bool down);
+void injectMouseMotion(int dx, int dy);
+void injectMouseButton(int button, bool down);

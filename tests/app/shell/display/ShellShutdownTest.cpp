@@ -11,6 +11,8 @@
 #include "frontend/screens/ContextOptionsSound.h"
 #include "game/core/GlobalGame.h"
 #include "game/play/ContextGame.h"
+#include "game/scenes/ContextIntro.h"
+#include "game/scenes/ContextSolarMap.h"
 #include "platform/dinput8/DikCodes.h"
 
 #include "support/FrontEndFixture.h"
@@ -125,8 +127,15 @@ TEST_F(ShellShutdown, ClosingDuringAGameFreesTheGameAndSavesTheRecord) {
     startLoader(game);
     ASSERT_NO_FATAL_FAILURE(runLoader());
     letStartUpScreensGo();
+    if (auto* intro = dynamic_cast<ContextIntro*>(top())) {
+        intro->bFinished = true;
+        frames(2);
+    }
     clickAt(0, 0); // Save the World
     ASSERT_TRUE(framesUntil([&] { return game->pGame != nullptr; }));
+    frames(2);
+    if (auto* map = dynamic_cast<ContextSolarMap*>(top()))
+        map->bFinished = true; // the flight to the first planet
     frames(10);
     tapKey(DIK_SPACE); // player 1 joins
     frames(300);       // into the first wave

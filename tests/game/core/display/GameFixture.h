@@ -8,6 +8,7 @@
 // the binding finds.
 #include "engine/core/Qel.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/core/SteppedClock.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/MemoryImageFile.h"
 #include "engine/media/Quad.h"
@@ -107,6 +108,20 @@ public:
 
 class GameFixture : public testsupport::FrontEndFixture {
 protected:
+    void TearDown() override {
+        FrontEndFixture::TearDown();
+        if (bSteppedClock)
+            SteppedClock::uninstall();
+    }
+
+    // From here on every frame takes exactly one frame period of the game's
+    // default pace (1/25 s), on a clock that only moves between frames; call
+    // before startGame.
+    void useSteppedClock() {
+        SteppedClock::install(1.0 / 25);
+        bSteppedClock = true;
+    }
+
     // Starts the program with a TestGame; the images in `textures` and then
     // the stand-ins are registered just before the game binds. Loads at a
     // quick pace, then runs at framesPerSecond.
@@ -157,6 +172,7 @@ protected:
     }
 
     TestGame* game = nullptr;
+    bool bSteppedClock = false;
     // Images the test registers under these names before the stand-ins.
     std::map<std::string, std::function<Texture*()>> textures;
     std::function<void()> afterBind;

@@ -8,8 +8,10 @@
 #include "frontend/screens/ContextMessageBox.h"
 #include "frontend/widgets/MenuItemButton.h"
 #include "game/scenes/ContextCutscene.h"
+#include "game/scenes/ContextIntro.h"
 #include "game/scenes/ContextNewGame.h"
 #include "game/scenes/ContextPause.h"
+#include "game/scenes/ContextSolarMap.h"
 #include "game/scenes/Cutscene0.h"
 #include "game/ships/PlayerShip.h"
 #include "platform/dinput8/DikCodes.h"
@@ -30,10 +32,18 @@ protected:
         for (int i = 0; i < 400 && !dynamic_cast<ContextNewGame*>(top()); ++i) {
             if (auto* logo = dynamic_cast<ContextLogo*>(top()))
                 logo->bFinished = true;
+            if (auto* intro = dynamic_cast<ContextIntro*>(top()))
+                intro->bFinished = true;
             frame();
         }
         ASSERT_NE(dynamic_cast<ContextNewGame*>(top()), nullptr);
         game->contextManager->overlay->value = 0;
+    }
+    // The solar map shown first, above the player selection: over at once.
+    void passTheMap() {
+        ASSERT_NE(dynamic_cast<ContextSolarMap*>(top()), nullptr) << "the flight to the first planet comes first";
+        top()->bFinished = true;
+        frames(2);
     }
     bool framesUntil(const std::function<bool()>& condition, int limit = 400) {
         for (int i = 0; i < limit; ++i) {
@@ -50,6 +60,7 @@ protected:
         frames(2);
         play = dynamic_cast<ContextGame*>(game->pGame);
         ASSERT_NE(play, nullptr) << "Save the World starts a game";
+        passTheMap();
         ASSERT_NE(dynamic_cast<Cutscene0*>(top()), nullptr) << "the player selection comes first";
         EXPECT_TRUE(play->bFinished) << "until somebody joins";
         tapKey(DIK_SPACE);
@@ -79,6 +90,7 @@ TEST_F(PlayThrough, ANobodyGameEndsWithItsScenes) {
     WeakLink link;
     link.set(game->pGame);
     ASSERT_NE(link.target, nullptr);
+    passTheMap();
     top()->bFinished = true; // the selection closes with nobody joined
     frames(3);
     EXPECT_EQ(link.target, nullptr) << "the play context goes with it";

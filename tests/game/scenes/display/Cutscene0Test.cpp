@@ -24,6 +24,9 @@ protected:
         auto* play = new ContextGame();
         play->start();
         frames(2);
+        // The flight to the first planet is shown first, above the selection.
+        top()->bFinished = true;
+        frames(2);
         return play;
     }
     int fireKey(int player) { return game->gameData.keyBindings[Ship::ACTION_FIRE][player]; }

@@ -1,0 +1,29 @@
+#include "game/scenes/Cutscene5.h"
+
+#include "engine/core/Qel.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/media/Sound.h"
+#include "game/core/GlobalGame.h"
+#include "game/core/ResourceHandle.h"
+#include "game/core/SpriteObject.h"
+#include "game/core/Surface.h"
+#include "game/core/SurfaceChain.h"
+#include "game/scenes/CutsceneActions.h"
+
+Cutscene5::Cutscene5() {
+    addChild(new SpriteObject(320, 240, gameGlobal()->bmp_cutscene_billboard));
+    fighter.setPosition(250, 550);
+    fighter.addWait(4.0);
+    fighter.moveTo(250, 260, PATH_AUTO, PATH_AUTO, 0, 0, 0);
+    fighter.addWait(2.0);
+    fighter.moveTo(250, -50, PATH_AUTO, PATH_AUTO, 0, 0, 0);
+    fighter.addWait(2.0);
+}
+
+Cutscene5::~Cutscene5() = default;
+
+void Cutscene5::script() {
+    fighter.update();
+    if (fighter.bPathDone)
+        bFinished = true;
+}

@@ -1,0 +1,31 @@
+#include "game/scenes/Cutscene6.h"
+
+#include "engine/core/Qel.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/media/Sound.h"
+#include "game/core/GlobalGame.h"
+#include "game/core/ResourceHandle.h"
+#include "game/core/SpriteObject.h"
+#include "game/core/Surface.h"
+#include "game/core/SurfaceChain.h"
+#include "game/scenes/CutsceneActions.h"
+
+Cutscene6::Cutscene6() {
+    addChild(new SpriteObject(320, 240, gameGlobal()->bmp_cutscene_garage));
+    cutscene::boost(fighter);
+    fighter.setPosition(270, 550);
+    fighter.addWait(3.0);
+    fighter.moveTo(270, -50, PATH_AUTO, PATH_AUTO, 0, 0, 0);
+    fighter.addWait(3.0);
+}
+
+Cutscene6::~Cutscene6() = default;
+
+void Cutscene6::script() {
+    fighter.update();
+    cutscene::engineSmoke(*this, fighter);
+    if (isTime(2.0))
+        gameGlobal()->wav_engineStart->play();
+    if (fighter.bPathDone)
+        bFinished = true;
+}

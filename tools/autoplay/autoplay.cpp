@@ -1,0 +1,331 @@
+// tovmira-autoplay: runs the whole game, from the loader through the main
+// menu, "Save the World", the player selection, every system with its
+// scenes, to the end screen and the hall of fame, played by the autopilot.
+// It is the real game (engine, screen stack, screens, every frame rendered)
+// with two things replaced: the clock (each frame takes 1/25 s; nothing
+// sleeps) and the input (the autopilot's keys and clicks). The window counts
+// as active throughout.
+//
+//   tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]
+//
+// --waves N stops after wave N; --invulnerable keeps every ship alive (for
+// tests; without it the run may end at "game over!"). One line per wave:
+//   wave <n> system <s> stage <t> frames <f> score <p0> <p1> lives <l0> <l1>
+//   created <c> killed <k> hash <16 hex digits of the game state>
+// then: END <ended|game-over|error> frames <f> hash <h>. A wave that runs
+// past 20,000 frames ends the run with an error naming it. Everything it
+// writes goes to a scratch data folder of its own, removed at the end; the
+// hall-of-fame row the game entered is reported on the error stream.
+// Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
+#include "engine/core/Folders.h"
+#include "engine/core/Qel.h"
+#include "engine/core/QelRandom.h"
+#include "engine/core/SteppedClock.h"
+#include "frontend/screens/ContextHallOfFame.h"
+#include "frontend/stack/ContextManager.h"
+#include "game/core/GlobalGame.h"
+#include "game/core/ObjectList.h"
+#include "game/enemies/Enemy.h"
+#include "game/play/Autopilot.h"
+#include "game/play/ContextGame.h"
+#include "game/play/PlayerData.h"
+#include "game/ships/PlayerShip.h"
+#include "platform/win32/WinWindow.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MAX_WAVE_FRAMES = 20000;
+// Start-up and the screens after the game are bounded too.
+constexpr int MAX_OUTSIDE_FRAMES = 20000;
+constexpr int LAST_WAVE = 110;
+
+struct Options {
+    std::uint32_t seed = 1;
+    int players = 1;
+    int waves = 0; // 0: all
+    bool bInvulnerable = false;
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]\n");
+    return 2;
+}
+
+bool number(const char* text, long low, long high, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno || !end || *end || end == text || v < low || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        long v = 0;
+        if (a == "--invulnerable") {
+            o.bInvulnerable = true;
+        } else if (a == "--seed" && i + 1 < argc && number(argv[i + 1], 0, 4294967295L, v)) {
+            o.seed = static_cast<std::uint32_t>(v);
+            ++i;
+        } else if (a == "--players" && i + 1 < argc && number(argv[i + 1], 1, 2, v)) {
+            o.players = static_cast<int>(v);
+            ++i;
+        } else if (a == "--waves" && i + 1 < argc && number(argv[i + 1], 1, LAST_WAVE, v)) {
+            o.waves = static_cast<int>(v);
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// FNV-1a over the bytes of each value fed.
+struct StateHash {
+    std::uint64_t h = 14695981039346656037ull;
+    template <class T>
+    void feed(const T& v) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof v; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+template <class F>
+void eachLive(ObjectList* list, F f) {
+    if (!list)
+        return;
+    for (BasicLink* l = list->first; l; l = l->next)
+        if (!l->bDead)
+            f(static_cast<QelBase*>(l));
+}
+
+int countLive(ObjectList* list) {
+    int n = 0;
+    eachLive(list, [&](QelBase*) { ++n; });
+    return n;
+}
+
+std::uint64_t hashState(ContextGame* play, int frames) {
+    StateHash s;
+    s.feed(frames);
+    s.feed(qelRandState());
+    if (!play)
+        return s.h;
+    s.feed(play->wave);
+    s.feed(play->stage);
+    s.feed(play->system);
+    s.feed(play->state);
+    for (PlayerData* p : play->pPlayerData) {
+        s.feed(p->state);
+        s.feed(p->score);
+        s.feed(p->lives);
+        s.feed(p->bombs);
+        s.feed(p->coins);
+        s.feed(p->food);
+        if (p->pShip) {
+            s.feed(p->pShip->x);
+            s.feed(p->pShip->y);
+        }
+    }
+    eachLive(play->pEnemies, [&](QelBase* object) {
+        auto* enemy = static_cast<Enemy*>(object);
+        s.feed(enemy->SpriteObject::x);
+        s.feed(enemy->SpriteObject::y);
+        s.feed(enemy->hitPoints);
+    });
+    s.feed(countLive(play->pEnemyShots));
+    s.feed(countLive(play->pPlayerShots));
+    s.feed(countLive(play->pPickups));
+    return s.h;
+}
+
+// The scratch folder the program runs in: the static configuration and the
+// data archive from beside this tool, and a data folder of its own with a
+// 640 x 480 window, English, and one named player.
+fs::path makeScratch() {
+    std::string pattern = (fs::temp_directory_path() / "tovmira-autoplay-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    fs::path scratch = pattern;
+    fs::path bin = getProgramDirectory();
+    fs::create_directories(scratch / "data" / "2.90");
+    fs::copy_file(bin / "Tovmira.cfg.static", scratch / "Tovmira.cfg.static");
+    fs::create_symlink(bin / "Tovmira.dat", scratch / "Tovmira.dat");
+    std::ofstream config(scratch / "data" / "2.90" / "Tovmira.cfg", std::ios::binary);
+    config << "[QelGraphics]\nbFullScreen=No\nscreenWidth=640\nscreenHeight=480\n[Qel]\ndefaultLanguage=0\n";
+    return scratch;
+}
+
+class Run {
+public:
+    explicit Run(const Options& o) : options(o), pilot(o.players) {}
+
+    // One frame of the game and what it did; false once the run is over.
+    bool step() {
+        pumpWindowEvents();
+        qel->bWindowActive = true;
+        pilot.drive();
+        qel->frame(global->contextManager);
+        ++frames;
+        auto* play = static_cast<ContextGame*>(gameGlobal()->pGame);
+        return play ? watchGame(play) : watchOutside();
+    }
+
+    void end(const char* how) {
+        auto* play = static_cast<ContextGame*>(gameGlobal()->pGame);
+        std::printf("END %s frames %d hash %016" PRIx64 "\n", how, frames, hashState(play, frames));
+        std::fflush(stdout);
+        outcome = how;
+    }
+
+    const char* outcome = nullptr;
+
+private:
+    bool watchGame(ContextGame* play) {
+        outsideFrames = 0;
+        if (play->wave != wave) {
+            if (wave > 0 && !waveLine(play))
+                return false;
+            wave = play->wave;
+            waveFrames = 0;
+            madeBefore = Enemy::made;
+        }
+        ++waveFrames;
+        if (play->state == ContextGame::GAME_OVER)
+            bGameOver = true;
+        if (play->state == ContextGame::END_OF_GAME && !bGameEnded) {
+            bGameEnded = true;
+            if (!waveLine(play))
+                return false;
+        }
+        if (!bGameEnded && waveFrames > MAX_WAVE_FRAMES) {
+            std::fprintf(stderr, "tovmira-autoplay: wave %d ran past %d frames\n", wave, MAX_WAVE_FRAMES);
+            end("error");
+            return false;
+        }
+        // The hall of fame comes after the end screen.
+        if (bGameEnded && dynamic_cast<ContextHallOfFame*>(global->contextManager->getTopContext())) {
+            end(bGameOver ? "game-over" : "ended");
+            return false;
+        }
+        return true;
+    }
+
+    bool watchOutside() {
+        if (++outsideFrames > MAX_OUTSIDE_FRAMES) {
+            std::fprintf(stderr, "tovmira-autoplay: no game after %d frames\n", MAX_OUTSIDE_FRAMES);
+            end("error");
+            return false;
+        }
+        if (bGameEnded && dynamic_cast<ContextHallOfFame*>(global->contextManager->getTopContext())) {
+            end(bGameOver ? "game-over" : "ended");
+            return false;
+        }
+        return true;
+    }
+
+    // The line of the wave that has just ended; false when the run stops here.
+    bool waveLine(ContextGame* play) {
+        PlayerData* p0 = play->pPlayerData[0];
+        PlayerData* p1 = play->pPlayerData[1];
+        int killed = p0->killsThisWave + p1->killsThisWave;
+        int created = Enemy::made - madeBefore;
+        int system = (wave - 1) / 10;
+        int stage = (wave - 1) % 10;
+        std::printf("wave %d system %d stage %d frames %d score %d %d lives %d %d created %d killed %d hash %016" PRIx64
+                    "\n",
+                    wave, system, stage, waveFrames, p0->score, p1->score, p0->livesLeft(), p1->livesLeft(), created,
+                    killed, hashState(play, frames));
+        std::fflush(stdout);
+        if (options.waves > 0 && wave >= options.waves) {
+            end("ended");
+            return false;
+        }
+        return true;
+    }
+
+    Options options;
+    Autopilot pilot;
+    int frames = 0;
+    int wave = 0;
+    int waveFrames = 0;
+    int outsideFrames = 0;
+    int madeBefore = 0;
+    bool bGameOver = false;
+    bool bGameEnded = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options))
+        return usage();
+
+    fs::path scratch = makeScratch();
+    if (scratch.empty()) {
+        std::fprintf(stderr, "tovmira-autoplay: no scratch folder\n");
+        return 1;
+    }
+    setenv("U3_APP_DATA_PATH", (scratch / "data").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("TOV_NO_DIALOGS", "1", 0);
+    fs::current_path(scratch);
+
+    SteppedClock::install(1.0 / 25);
+    HWND hWnd = createMainWindow("Tovmira", 640, 480);
+    if (!hWnd) {
+        std::fprintf(stderr, "tovmira-autoplay: no window: %s\n", getWindowError());
+        fs::remove_all(scratch);
+        return 1;
+    }
+    ShowWindow(hWnd, SW_SHOWNORMAL);
+    for (int i = 0; i < 1000 && GetForegroundWindow() != hWnd; ++i)
+        pumpWindowEvents();
+
+    qel = new Qel(nullptr, hWnd);
+    qelSrand(options.seed);
+    auto* game = new GlobalGame();
+    global = game;
+    if (game->profiles.countProfiles() == 0)
+        game->profiles.addProfile("Autopilot");
+    PlayerData::bInvulnerable = options.bInvulnerable;
+    game->initPreLoader();
+
+    Run run(options);
+    while (run.step()) {
+    }
+
+    int slot = game->profiles.highlightSlot;
+    if (slot >= 0)
+        std::fprintf(stderr, "tovmira-autoplay: hall of fame row %d\n", slot);
+    else
+        std::fprintf(stderr, "tovmira-autoplay: hall of fame row none\n");
+    bool bError = std::strcmp(run.outcome, "error") == 0;
+
+    delete global;
+    global = nullptr;
+    delete qel;
+    qel = nullptr;
+    destroyMainWindow(hWnd);
+    SteppedClock::uninstall();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(scratch);
+    return bError ? 1 : 0;
+}
