@@ -65,25 +65,6 @@ protected:
         DisplayFixture::releaseResources();
     }
 
-    // One frame cleared to the given colour.
-    std::unique_ptr<MemoryImageFile> frameOn(std::uint32_t clear, const std::function<void()>& draw) {
-        IDirect3DDevice8* d = graphics->dxDevice;
-        D3DXMATRIX view;
-        D3DXVECTOR3 eye{0.5f, -0.5f, -320.0f}, at{0.5f, -0.5f, 0.0f}, up{0.0f, 1.0f, 0.0f};
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        d->SetTransform(D3DTS_VIEW, &view);
-        graphics->resetWorldTransform();
-        graphics->clear(UColor(0xFF000000u | clear));
-        d->BeginScene();
-        draw();
-        d->EndScene();
-        bool bOk = false;
-        std::unique_ptr<MemoryImageFile> image(graphics->grabBackBuffer(&bOk));
-        EXPECT_TRUE(bOk);
-        graphics->flip();
-        return image;
-    }
-
     // Labels for the block's segments as a dialog places them: each line
     // from the left edge at x0, runs side by side, default colour in white,
     // lines lineSpacing apart from y0 down.

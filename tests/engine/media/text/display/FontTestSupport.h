@@ -195,14 +195,16 @@ protected:
     }
 
     // One frame: clear to black, draw in the engine's camera, read back.
-    std::unique_ptr<MemoryImageFile> frame(const std::function<void()>& draw) {
+    std::unique_ptr<MemoryImageFile> frame(const std::function<void()>& draw) { return frameOn(0, draw); }
+    // The same on a frame cleared to the colour clear (0xRRGGBB).
+    std::unique_ptr<MemoryImageFile> frameOn(std::uint32_t clear, const std::function<void()>& draw) {
         IDirect3DDevice8* d = graphics->dxDevice;
         D3DXMATRIX view;
         D3DXVECTOR3 eye{0.5f, -0.5f, -320.0f}, at{0.5f, -0.5f, 0.0f}, up{0.0f, 1.0f, 0.0f};
         D3DXMatrixLookAtLH(&view, &eye, &at, &up);
         d->SetTransform(D3DTS_VIEW, &view);
         graphics->resetWorldTransform();
-        graphics->clear(UColor(0xFF000000u));
+        graphics->clear(UColor(0xFF000000u | clear));
         d->BeginScene();
         draw();
         d->EndScene();
