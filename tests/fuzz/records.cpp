@@ -3,8 +3,11 @@
 // step from STEPS; the rest is that step's input: the record's bytes (short
 // input is padded with zeros), then the operations to run on it. Further
 // steps over the front end's records go into STEPS.
+#include "engine/core/Qel.h"
+#include "frontend/global/Global.h"
 #include "frontend/global/GlobalData.h"
 #include "frontend/global/ProfileManager.h"
+#include "localisation/Language.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -155,10 +158,57 @@ void fuzzProfiles(Input input) {
     }
 }
 
+class FuzzGlobal : public Global {
+public:
+    FuzzGlobal() : Global(GlobalWithoutFiles{}) {}
+    void bindResources() override {}
+};
+
+// An engine with only its clock and a language, made once: enough for the
+// settings to reach the frame pacer and the mixer and for numbers to group.
+void ensureEngine() {
+    static Qel* engine = [] {
+        auto* e = new Qel(QelWithoutServices{});
+        e->pLanguage = new Language();
+        return e;
+    }();
+    qel = engine;
+}
+
+// A checked record is safe to push into the engine, and each of its scores
+// prints in every language: digits in groups of three behind an optional sign.
+void fuzzSettingsAndNumbers(Input input) {
+    ensureEngine();
+    std::uint8_t bytes[GlobalData::SIZE];
+    input.take(bytes, sizeof bytes);
+    FuzzGlobal g;
+    g.gameData.fromBytes(bytes);
+    g.applySettings();
+    for (int language = 0; language < LANGUAGE_MAX; ++language) {
+        qel->pLanguage->currentLanguage = language;
+        const char* separator = qel->pLanguage->getString(StringId::THOUSANDSEPARATOR);
+        for (const HighscoreEntry& row : g.gameData.highscores) {
+            for (std::int32_t value : {row.score, row.wave, input.int32()}) {
+                std::string text = Global::formatNumber(value);
+                std::string digits;
+                size_t start = text[0] == '-' ? 1 : 0;
+                for (size_t i = start; i < text.size(); ++i)
+                    if (text[i] != *separator)
+                        digits += text[i];
+                if (digits.empty() || digits.size() > 10 || (value < 0) != (start == 1) ||
+                    std::to_string(static_cast<long long>(value) < 0 ? -static_cast<long long>(value)
+                                                                     : static_cast<long long>(value)) != digits)
+                    __builtin_trap();
+            }
+        }
+    }
+}
+
 using Step = void (*)(Input input);
 constexpr Step STEPS[] = {
     fuzzGameRecord,
     fuzzProfiles,
+    fuzzSettingsAndNumbers,
 };
 
 } // namespace

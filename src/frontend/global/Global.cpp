@@ -64,6 +64,8 @@ constexpr int SAMPLE_RATES[] = {11025, 22050, 44100};
 
 Global::Global() = default;
 
+Global::Global(GlobalWithoutFiles) : gameData(GlobalDataWithoutFile{}), profiles(ProfilesWithoutFile{}) {}
+
 Global::~Global() {
     bShuttingDown = true;
     // The screens point at the background, the overlay and the themes, so the

@@ -23,11 +23,16 @@ class GUIthemeMinimal;
 class GUIthemeStandard;
 class QelBase;
 
+// Selects a global object whose record and profiles have no files behind
+// them: defaults, nothing loaded or saved (fuzzing).
+struct GlobalWithoutFiles {};
+
 class Global {
 public:
     // Loads the record, then the profiles (defaults when either is missing or
     // damaged).
     Global();
+    explicit Global(GlobalWithoutFiles);
     // Deletes the screens and what they point at, the screen stack, the
     // resources; saves the profiles, then the record with this run's play time.
     virtual ~Global();

@@ -449,6 +449,21 @@ std::int32_t Loader::loadStuff(bool bCountOnly, Loader* pLoader) {
     return number;
 }
 
+Loader::Files Loader::listFiles() {
+    Files files;
+    for (const LoadRow& row : LOAD_LIST) {
+        if (row.when != When::Always || !row.file)
+            continue;
+        if (row.load == Load::Texture || row.load == Load::PlainTexture)
+            files.textures.push_back(row.file);
+        else if (row.load == Load::Sound)
+            files.sounds.push_back(row.file);
+        else if (row.load == Load::Music)
+            files.music.push_back(row.file);
+    }
+    return files;
+}
+
 void Loader::registerResource(QelBase* object, const std::string& name) {
     global->resourceHolder->addChild(object);
     qel->pResourceManager->addResource(name, object);

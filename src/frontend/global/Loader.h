@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ProgressBar;
 class QelBase;
@@ -40,6 +41,15 @@ public:
     static void registerResource(QelBase* object, const std::string& name);
     // The same for a texture, and every frame i under "<name>:<i>".
     static void registerTexture(Texture* texture, const std::string& name);
+
+    // The files the load list reads whatever the language configuration, in
+    // its order (what a measurement of loading compares against).
+    struct Files {
+        std::vector<std::string> textures;
+        std::vector<std::string> sounds;
+        std::vector<std::string> music;
+    };
+    static Files listFiles();
 
     ProgressBar* pProgressBar = nullptr; // child
     std::int32_t numSteps = 0;

@@ -158,6 +158,9 @@ protected:
         Loader::registerTexture(makeFrameTexture({FRAME0_RGB, FRAME1_RGB}), "gui-game-button");
         clickSound = makeSound("mouseClick", 880);
         popSound = makeSound("pop", 440);
+        // The screen stack's pointer, all transparent so that it never shows
+        // in the pixels the tests read.
+        Loader::registerTexture(makeTexture(8, 8, {PixelRect{0, 0, 8, 8}}, {}), "mousePointer");
         global->contextManager = new ContextManager();
     }
     void TearDown() override {
