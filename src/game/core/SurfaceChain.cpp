@@ -1,4 +1,5 @@
 #include "game/core/SurfaceChain.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Utilities.h"
@@ -9,11 +10,6 @@
 #include <cstdint>
 
 namespace {
-
-// The single-precision values of pi/2 and 2 pi, widened, on which the
-// frame tables of the sprites were laid out.
-constexpr double HALF_PI = static_cast<double>(1.5707963705062866f);
-constexpr double TWO_PI = static_cast<double>(6.2831854820251465f);
 
 // Beyond this many turns the angle is reduced in one step; below it, turn
 // by turn, which keeps the usual angles' rounding unchanged.

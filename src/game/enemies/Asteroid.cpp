@@ -1,4 +1,5 @@
 #include "game/enemies/Asteroid.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double TWO_PI = 6.2831854820251465;
 // Slower downward drift than this becomes a drift of 1 px per update.
 constexpr double MIN_DRIFT_Y = 0.5;
 // How far past the field a rock moving outward may go before it is removed.
@@ -27,7 +27,6 @@ constexpr double LEAVE_RIGHT = 680;
 constexpr double FRAGMENT_SPEED_BASE = 0.875;
 constexpr double FRAGMENT_SPEED_RANGE = 0.25;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 SurfaceChain* rockChain(int type, int size) {
     GlobalGame* game = gameGlobal();

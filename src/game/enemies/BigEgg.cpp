@@ -1,4 +1,5 @@
 #include "game/enemies/BigEgg.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
@@ -12,10 +13,8 @@
 
 namespace {
 
-constexpr double TWO_PI = 6.2831854820251465;
 constexpr double FLOOR_Y = 520;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

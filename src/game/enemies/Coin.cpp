@@ -1,4 +1,5 @@
 #include "game/enemies/Coin.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double PI = 3.1415927410125732;
 constexpr double GROUND_Y = 460;
 constexpr double GRAVITY = 0.5;
 

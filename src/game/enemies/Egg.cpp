@@ -13,7 +13,7 @@ namespace {
 constexpr double GROUND_Y = 450;
 
 // Player 0's difficulty in the running game, whoever plays.
-int gameDifficulty() { return static_cast<ContextGame*>(gameGlobal()->pGame)->pPlayerData[0]->difficulty; }
+int gameDifficulty() { return runningGame().pPlayerData[0]->difficulty; }
 
 } // namespace
 

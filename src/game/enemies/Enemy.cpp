@@ -19,7 +19,6 @@ namespace {
 constexpr int RAM_DAMAGE = 500;
 constexpr int VETERAN_FACTOR = 3;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 Pickup* makePickup(int kind, double x, double y) {
     switch (kind) {

@@ -1,4 +1,5 @@
 #include "game/enemies/FlyingSaucer.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Qel.h"
@@ -16,13 +17,10 @@
 
 namespace {
 
-constexpr double HALF_PI = 1.5707963705062866;
-constexpr double TWO_PI = 6.2831854820251465;
 constexpr double LEAVE_RIGHT = 680;
 // The first system fires every 15th frame, each later one a frame sooner.
 constexpr int FIRE_PERIOD = 15;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 Sound* engineSound() {
     auto* sound = dynamic_cast<Sound*>(qel->pResourceManager->find("wav_jetsonsEngine", true));

@@ -1,4 +1,5 @@
 #include "game/enemies/MotherEgg.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/Qel.h"
 #include "engine/core/QelRandom.h"
@@ -22,14 +23,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double PI = 3.1415927410125732;
-// The single-precision fractions of pi: in double precision their sums
-// reach 2 pi exactly, so rings hold exactly 4, 8 and 16 shots.
-constexpr double HALF_PI = 1.5707963705062866;
-constexpr double QUARTER_PI = 0.7853981852531433;
-constexpr double EIGHTH_PI = 0.39269909262657166;
-constexpr double TWO_PI = 6.2831854820251465;
 
 constexpr double START_X = 320;
 constexpr double START_Y = -100;
@@ -57,7 +50,6 @@ constexpr int SKY_SHAKE = 32;
 constexpr double MINION_STAY = 10000.0;
 constexpr int MINION_EGG_RATE = 500;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

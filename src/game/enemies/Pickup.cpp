@@ -1,4 +1,5 @@
 #include "game/enemies/Pickup.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/Qel.h"
 #include "engine/core/QelRandom.h"
@@ -15,14 +16,12 @@
 namespace {
 
 constexpr double FALLEN_OUT_Y = 500;
-constexpr double TWO_PI = 6.2831854820251465;
 constexpr double GROUND_Y = 460;
 constexpr double TEAM_DISTANCE = 64;
 constexpr double TEAM_WINDOW = 0.25;
 constexpr int TEAM_POINTS = 25000;
 constexpr int HUD_FRAME_TEAM = 5;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

@@ -10,7 +10,7 @@
 namespace {
 
 // Player 0's difficulty in the running game, whoever plays.
-int gameDifficulty() { return static_cast<ContextGame*>(gameGlobal()->pGame)->pPlayerData[0]->difficulty; }
+int gameDifficulty() { return runningGame().pPlayerData[0]->difficulty; }
 
 } // namespace
 

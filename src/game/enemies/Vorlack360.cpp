@@ -22,7 +22,6 @@ constexpr double EXIT_LEFT = -40;
 constexpr double EXIT_RIGHT = 680;
 constexpr int CHASE_SCATTER = 50;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

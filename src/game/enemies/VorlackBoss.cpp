@@ -1,4 +1,5 @@
 #include "game/enemies/VorlackBoss.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/QelRandom.h"
 #include "frontend/global/GlobalData.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr double HALF_PI = 1.5707963705062866;
-constexpr double TWO_PI = 6.2831854820251465;
 constexpr double START_Y = -100;
 constexpr int EGG_RATE = 10;
 constexpr double KNOCK_UP = 10.0;
@@ -30,7 +29,6 @@ constexpr int DEATH_PUFFS = 6;
 // Legs and puffs scatter up to 50 px each way.
 constexpr int DEATH_SCATTER = 100;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

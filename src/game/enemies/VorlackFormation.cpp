@@ -1,4 +1,5 @@
 #include "game/enemies/VorlackFormation.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/QelRandom.h"
@@ -17,15 +18,12 @@
 
 namespace {
 
-constexpr double HALF_PI = 1.5707963705062866;
-constexpr double TWO_PI = 6.2831854820251465;
 constexpr double ENTRY_MARGIN = 0.001;
 constexpr double KNOCK_UP = 10.0;
 // How far ahead of a dive or a return the path rises, in updates of travel.
 constexpr double RISE_UPDATES = 25.0;
 constexpr int DIVE_CHANCE_IN = 10000;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "game/enemies/VorlackLeg.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr double TWO_PI = 6.2831854820251465;
-constexpr double HALF_PI = 1.5707963705062866;
-constexpr double QUARTER_PI = 0.7853981852531433;
 constexpr double GRAVITY = 0.5;
 
 double unit() { return qelRand() / 32768.0; }
@@ -42,7 +40,7 @@ void VorlackLeg::update() {
 
 void VorlackLeg::onCollected(Ship* ship) {
     gameGlobal()->wav_chomp->playAt(x);
-    PlayerData* player = static_cast<ContextGame*>(gameGlobal()->pGame)->pPlayerData[ship->playerIndex];
+    PlayerData* player = runningGame().pPlayerData[ship->playerIndex];
     player->addScore(250);
     player->addFood(1);
     Pickup::onCollected(ship);

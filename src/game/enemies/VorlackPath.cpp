@@ -8,7 +8,7 @@
 #include "game/play/ContextGame.h"
 
 VorlackPath::VorlackPath(double startX, double startY, int c, double wait) : flap(0, 0, 0, 0), colour(c) {
-    int s = static_cast<ContextGame*>(gameGlobal()->pGame)->system;
+    int s = runningGame().system;
     flap.init(0, VorlackFormation::colourChain(colour)->count - 1, -1, 0);
     VorlackFormation::setVorlackStats(*this, s);
     score = (s + colour + 10) * 100;

@@ -1,4 +1,5 @@
 #include "game/enemies/VorlackSarge.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
@@ -12,14 +13,12 @@
 
 namespace {
 
-constexpr double TWO_PI = 6.2831854820251465;
 // The fan of a volley: straight down, down-left, down-right.
 constexpr double VOLLEY_HEADINGS[] = {1.5707963705062866, 2.356194496154785, 0.7853981852531433};
 constexpr double ENTRY_ROW = 100;
 constexpr double TREMBLE_STRENGTH = 10.0;
 constexpr double KNOCK_UP = 10.0;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "game/enemies/VorlackUmbrella.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/QelRandom.h"
 #include "game/core/GlobalGame.h"
@@ -12,13 +13,11 @@
 
 namespace {
 
-constexpr double TWO_PI = 6.2831854820251465;
 constexpr double FLOOR_Y = 520;
 // The rider it lets go: below the umbrella, in the last of the first colours.
 constexpr double RIDER_DROP = 12;
 constexpr int RIDER_COLOUR = 4;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

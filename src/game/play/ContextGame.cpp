@@ -360,3 +360,5 @@ void ContextGame::endGame() {
         if (auto* music = dynamic_cast<SoundStream*>(qel->pResourceManager->find("musicCutscene", false)))
             qel->pQelAudio->playMusic(music);
 }
+
+ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }

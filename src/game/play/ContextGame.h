@@ -98,3 +98,7 @@ private:
     void pushSystemScenes();
     void endGame();
 };
+
+// The play context of the game that runs; only while one runs (the game
+// global's pGame is then a ContextGame).
+ContextGame& runningGame();

@@ -1,4 +1,5 @@
 #include "game/play/SpawnPlan.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Qel.h"
@@ -26,11 +27,6 @@
 
 namespace {
 
-// Single-precision fractions of pi, widened.
-constexpr double PI = 3.1415927410125732;
-constexpr double PI_8 = 0.39269909262657166;
-constexpr double PI_4 = 0.7853981852531433;
-constexpr double PI_2 = 1.5707963705062866;
 constexpr float TWO_PI_F = 6.2831854820251465f;
 constexpr double AUTO = PATH_AUTO;
 
@@ -254,7 +250,7 @@ void spawnUmbrellas(ContextGame& game, const SpawnRow& row) {
     case 4: // three arcs
         for (double base : ARC_BASES)
             for (int k = 1; k <= ARC_POINTS; ++k) {
-                double p = k * PI_8;
+                double p = k * EIGHTH_PI;
                 addUmbrella(game, row, 320 + 300 * std::cos(p), base + 100 * std::sin(p));
             }
         break;
@@ -367,7 +363,7 @@ int angryHomes(int stage, Point* homes) {
     } else {
         for (double radius : {60.0, 110.0})
             for (int k = 0; k < 8; ++k) {
-                double a = k * PI_4;
+                double a = k * QUARTER_PI;
                 homes[n++] = {320 + radius * std::cos(a), 140 + radius * std::sin(a)};
             }
     }
@@ -394,7 +390,7 @@ void spawnAngry(ContextGame& game, const SpawnRow& row) {
 
 void spawnCrossing360(ContextGame& game, const SpawnRow& row) {
     int s = game.system;
-    double a = uniform() * PI_2 - PI_4;
+    double a = uniform() * HALF_PI - QUARTER_PI;
     if (qelRand() % 2 == 0)
         a += PI;
     for (int i = 0; i < row.count; ++i) {
@@ -440,7 +436,6 @@ void spawnBosses(ContextGame& game, const SpawnRow& row) {
 // ---- Rocks, saucer and mother egg ----------------------------------------
 
 constexpr double PI_3_4 = 2.356194496154785;
-constexpr double TWO_PI = 6.2831854820251465;
 
 // The second kind of rock flies in the outer systems.
 int rockType(int system) { return system > 5 ? 1 : 0; }
@@ -451,7 +446,7 @@ int rockType(int system) { return system > 5 ? 1 : 0; }
 constexpr double BELT_DISTANCE = 1120;
 
 void spawnAsteroidBelt(ContextGame& game, const SpawnRow& row) {
-    double a = -PI_8 - uniform() * PI_3_4;
+    double a = -EIGHTH_PI - uniform() * PI_3_4;
     for (int i = 0; i < row.count; ++i) {
         int size = 4 * (qelRand() % 2) + 4;
         double y = BELT_DISTANCE * std::sin(a) + qelRand() % 480;
@@ -492,14 +487,14 @@ constexpr Shower SHOWERS[] = {
       {0, 0, 0, 1, 0, 0, 1, 4, 0, 0, 0, 0}}},
     // Two straight downpours, the second 1000 px behind the first.
     {1,
-     {{15, 0, 1, 640, 0, -1, 300, 4, PI_2, 0, 8.0, 8},
-      {15, 0, 1, 640, -1000, -1, 300, 4, PI_2, 0, 8.0, 8},
+     {{15, 0, 1, 640, 0, -1, 300, 4, HALF_PI, 0, 8.0, 8},
+      {15, 0, 1, 640, -1000, -1, 300, 4, HALF_PI, 0, 8.0, 8},
       {0, 0, 0, 1, 0, 0, 1, 4, 0, 0, 0, 0}}},
     // Rounds of three: one from each half leaning inward, a big one behind.
     {8,
-     {{1, 0, 1, 320, 0, -1, 500, 4, PI_2, -PI_4, 5.0, 5},
-      {1, 640, -1, 320, 0, -1, 500, 4, PI_2, PI_4, 5.0, 5},
-      {1, 0, 1, 620, -500, -1, 500, 8, PI_4, PI_2, 8.0, 5}}},
+     {{1, 0, 1, 320, 0, -1, 500, 4, HALF_PI, -QUARTER_PI, 5.0, 5},
+      {1, 640, -1, 320, 0, -1, 500, 4, HALF_PI, QUARTER_PI, 5.0, 5},
+      {1, 0, 1, 620, -500, -1, 500, 8, QUARTER_PI, HALF_PI, 8.0, 5}}},
 };
 
 void spawnMeteorShower(ContextGame& game, const SpawnRow&) {
@@ -522,7 +517,7 @@ void spawnMeteorShower(ContextGame& game, const SpawnRow&) {
 // and again, until the pieces are too small.
 void spawnBouncingRock(ContextGame& game, const SpawnRow&) {
     int s = game.system;
-    double heading = PI_4 + uniform() * PI_2;
+    double heading = QUARTER_PI + uniform() * HALF_PI;
     int x = qelRand() % 640;
     auto* rock = new Asteroid(x, -80, rockType(s), s / 2 + 8, heading, 6.0, 0.0);
     rock->bBounce = true;

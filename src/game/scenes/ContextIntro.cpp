@@ -1,4 +1,5 @@
 #include "game/scenes/ContextIntro.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/Qel.h"
 #include "engine/core/QelRandom.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr double TWO_PI = static_cast<double>(6.2831854820251465f);
 constexpr int HOME_PLANET = 7;
 constexpr double CAPTION_X = 320;
 constexpr double CAPTION_Y = 400;

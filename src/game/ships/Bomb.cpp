@@ -1,4 +1,5 @@
 #include "game/ships/Bomb.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/ChildIterator.h"
 #include "game/core/GlobalGame.h"
@@ -14,12 +15,9 @@
 
 namespace {
 
-constexpr double PI = static_cast<double>(3.1415927410125732f);
-constexpr double TWO_PI = static_cast<double>(6.2831854820251465f);
 constexpr double ACCELERATION = 0.25;
 constexpr int SHAKE = 15;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

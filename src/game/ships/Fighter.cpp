@@ -1,4 +1,5 @@
 #include "game/ships/Fighter.h"
+#include "game/core/Angles.h"
 
 #include "game/core/GlobalGame.h"
 #include "game/core/SurfaceChain.h"
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr int HEADINGS = 32;
-constexpr double HALF_PI = static_cast<double>(1.5707963705062866f);
 constexpr double SIXTEENTH_PI = static_cast<double>(0.19634954631328583f);
 constexpr double MIN_STEP = 0.1;
 constexpr double FLAME_BEHIND = 18;

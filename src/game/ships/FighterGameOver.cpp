@@ -1,4 +1,5 @@
 #include "game/ships/FighterGameOver.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/Context.h"
 #include "engine/core/Qel.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr double HALF_PI = static_cast<double>(1.5707963705062866f);
-constexpr double PI = static_cast<double>(3.1415927410125732f);
 // The longest name a profile holds.
 constexpr std::size_t NAME_LENGTH = HighscoreEntry::NAME_SIZE - 1;
 // Player 1's row: the name cut to leave room for its mark.

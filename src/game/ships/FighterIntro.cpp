@@ -1,4 +1,5 @@
 #include "game/ships/FighterIntro.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/Context.h"
 #include "engine/core/Qel.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr double HALF_PI = static_cast<double>(1.5707963705062866f);
-constexpr double PI = static_cast<double>(3.1415927410125732f);
 constexpr int MOUSE_FIRE = 0;
 constexpr double TAKE_OFF_DELAY = 1.0;
 

@@ -1,4 +1,5 @@
 #include "game/ships/Projectile.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/ChildIterator.h"
 #include "game/core/GlobalGame.h"
@@ -10,9 +11,7 @@
 namespace {
 
 constexpr int DETAIL_HIGH = 1;
-constexpr double TWO_PI = static_cast<double>(6.2831854820251465f);
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

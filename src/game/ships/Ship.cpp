@@ -37,11 +37,11 @@ void Ship::update() {
 void Ship::respawn() {}
 
 void Ship::hitByShot(EnemyShot*) {
-    static_cast<ContextGame*>(gameGlobal()->pGame)->pPlayerData[playerIndex]->shipDestroyed();
+    runningGame().pPlayerData[playerIndex]->shipDestroyed();
 }
 
 void Ship::hitByEnemy(Enemy*) {
-    static_cast<ContextGame*>(gameGlobal()->pGame)->pPlayerData[playerIndex]->shipDestroyed();
+    runningGame().pPlayerData[playerIndex]->shipDestroyed();
 }
 
 void Ship::touchPickup(Pickup*) {}

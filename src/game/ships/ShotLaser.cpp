@@ -1,4 +1,5 @@
 #include "game/ships/ShotLaser.h"
+#include "game/core/Angles.h"
 
 #include "engine/core/ChildIterator.h"
 #include "engine/core/ErrorManager.h"
@@ -20,11 +21,8 @@
 namespace {
 
 constexpr int DETAIL_HIGH = 1;
-constexpr double TWO_PI = static_cast<double>(6.2831854820251465f);
-constexpr double PI = static_cast<double>(3.1415927410125732f);
 constexpr double UP = -static_cast<double>(1.5707963705062866f);
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 

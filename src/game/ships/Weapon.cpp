@@ -23,7 +23,6 @@ constexpr int HUD_FRAME_FIREPOWER = 2;
 constexpr int TOP_ROW = 10;
 constexpr int SHARED_ROW = 9;
 
-ContextGame& runningGame() { return *static_cast<ContextGame*>(gameGlobal()->pGame); }
 
 } // namespace
 
