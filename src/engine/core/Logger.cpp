@@ -40,7 +40,7 @@ Logger::Logger() : logPath(getLogPath()) {
         pFile = f.release();
     pCurrent = this;
 
-    log("Application: %s version %s", Global::getGameName().c_str(), "2.90");
+    log("Application: %s version %s", Global::getGameName().c_str(), Global::GAME_VERSION);
     log("Executing %s->%s->%s", computerName.c_str(), userName.c_str(), exe);
     log("Current directory: %s", getCurrentDirectory().c_str());
     log("Log file: %s", logPath.c_str());

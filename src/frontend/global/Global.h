@@ -66,6 +66,8 @@ public:
     static std::string getGameName();
     // "./Tovmira.dat".
     static std::string getDataArchivePath();
+    // The version text of the record files, the log and the web site's link.
+    static constexpr char GAME_VERSION[] = "2.90";
 
     GlobalData gameData;
     ProfileManager profiles;

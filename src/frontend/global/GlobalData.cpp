@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr char VERSION_TEXT[] = "2.90";
-
 // The record's layout, one row per field, unused stretches included.
 constexpr FieldSpan GAME_NAME{0, GlobalData::GAME_NAME_SIZE};
 constexpr FieldSpan VERSION{32, GlobalData::VERSION_SIZE};
@@ -190,7 +188,7 @@ void GlobalData::setDefaults() {
     readFields(noise);
 
     copyText(gameName, GAME_NAME_SIZE, Global::getGameName());
-    copyText(version, VERSION_SIZE, VERSION_TEXT);
+    copyText(version, VERSION_SIZE, Global::GAME_VERSION);
     reserved1[0] = 0;
     installId = 0;
     countryCode[0] = '-';
@@ -262,7 +260,7 @@ int GlobalData::insertHighscore(const std::string& name, int score, int wave, in
 
 void GlobalData::load(const std::string& folder) {
     std::uint8_t bytes[SIZE];
-    if (loadSecureBlobFile(folder, getPath(), VERSION_TEXT, bytes, SIZE))
+    if (loadSecureBlobFile(folder, getPath(), Global::GAME_VERSION, bytes, SIZE))
         fromBytes(bytes);
     // A run start in the future (the clock was set back) stays.
     const std::int64_t stamp = now();
@@ -275,7 +273,7 @@ void GlobalData::load(const std::string& folder) {
 void GlobalData::save(const std::string& folder) const {
     std::uint8_t bytes[SIZE];
     toBytes(bytes);
-    saveSecureBlobFile(folder, getPath(), VERSION_TEXT, bytes, SIZE);
+    saveSecureBlobFile(folder, getPath(), Global::GAME_VERSION, bytes, SIZE);
 }
 
 void GlobalData::addPlayTimeAndSave() {

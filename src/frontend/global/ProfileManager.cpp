@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char VERSION_TEXT[] = "2.90";
-
 constexpr FieldSpan HIGHLIGHT_SLOT{0, 4};
 constexpr FieldSpan CURRENT_PROFILE{4, 4};
 constexpr FieldSpan PROFILES{8, ProfileManager::MAXPROFILES* Profile::SIZE};
@@ -52,14 +50,14 @@ std::string ProfileManager::getPath() {
 
 void ProfileManager::load(const std::string& folder) {
     std::uint8_t bytes[SIZE];
-    if (loadSecureBlobFile(folder, getPath(), VERSION_TEXT, bytes, SIZE))
+    if (loadSecureBlobFile(folder, getPath(), Global::GAME_VERSION, bytes, SIZE))
         fromBytes(bytes);
 }
 
 void ProfileManager::save(const std::string& folder) const {
     std::uint8_t bytes[SIZE];
     toBytes(bytes);
-    saveSecureBlobFile(folder, getPath(), VERSION_TEXT, bytes, SIZE);
+    saveSecureBlobFile(folder, getPath(), Global::GAME_VERSION, bytes, SIZE);
 }
 
 void ProfileManager::addProfile(const std::string& name) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The version text the record and the sealed files carry.
-constexpr const char* GAME_VERSION = "2.90";
-
 constexpr const char* SCHEMES[] = {"http://", "https://"};
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
@@ -58,7 +55,7 @@ std::string WebLinks::getWebServer() { return readLink("webServer", DEFAULT_WEB_
 std::string WebLinks::getWebSite() { return readLink("webSite", DEFAULT_WEB_SITE, "WebLinks::getWebSite"); }
 
 std::string WebLinks::getWebsiteLink() {
-    return getWebSite() + "?src=" + Global::getGameName() + "v" + GAME_VERSION;
+    return getWebSite() + "?src=" + Global::getGameName() + "v" + Global::GAME_VERSION;
 }
 
 std::string WebLinks::getServerLink(const std::string& path) {

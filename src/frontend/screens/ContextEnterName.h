@@ -7,17 +7,12 @@
 // or forced by the main menu's greeting (Escape does nothing, only a name
 // closes it). Deleted when popped.
 #include "engine/core/Context.h"
+#include "frontend/widgets/EditBox.h"
 
 #include <string>
 
 class MenuItemButton;
 class TextLabel;
-
-// The characters a name may hold: '!' to '}' with the grave accent replaced
-// by a second apostrophe, then the space. Shared with the edit box.
-inline constexpr char EDIT_CHARACTERS[] =
-    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_'abcdefghijklmnopqrstuvwxyz{|} ";
-static_assert(sizeof EDIT_CHARACTERS - 1 == 94, "94 characters, the apostrophe twice");
 
 // The text with the cursor "_" after it.
 std::string appendCursor(const std::string& text);

@@ -3,7 +3,6 @@
 #include "engine/core/Qel.h"
 #include "engine/media/FontQuad.h"
 #include "engine/media/QelInput.h"
-#include "frontend/screens/ContextEnterName.h"
 
 #include <cstring>
 

@@ -12,6 +12,12 @@
 // Main thread only.
 #include "frontend/widgets/MenuItem.h"
 
+// The characters a name may hold: '!' to '}' with the grave accent replaced
+// by a second apostrophe, then the space.
+inline constexpr char EDIT_CHARACTERS[] =
+    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_'abcdefghijklmnopqrstuvwxyz{|} ";
+static_assert(sizeof EDIT_CHARACTERS - 1 == 94, "94 characters, the apostrophe twice");
+
 // Typed characters are taken from allowedCharacters, by default
 // EDIT_CHARACTERS, the set the name entry types from too: every printable
 // ASCII character and the space except '`' and '~'.
