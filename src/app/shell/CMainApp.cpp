@@ -26,7 +26,8 @@ std::string instanceName() {
 bool CMainApp::InitInstance(const std::string& commandLine) {
     if (commandLine.find("-U3stop") != std::string::npos) {
         // The running copy closes through its own shutdown; give it the time.
-        if (postCloseToRunningInstance(instanceName().c_str()))
+        std::string folder = findUserDataPath();
+        if (!folder.empty() && postCloseToRunningInstance(folder, instanceName().c_str()))
             Sleep(2000);
         return false;
     }
@@ -38,7 +39,7 @@ bool CMainApp::InitInstance(const std::string& commandLine) {
     return true;
 }
 
-bool CMainApp::isAlreadyRunning() { return !acquireSingleInstance(instanceName().c_str()); }
+bool CMainApp::isAlreadyRunning() { return !acquireSingleInstance(getUserDataPath(true), instanceName().c_str()); }
 
 bool CMainApp::OnIdle() { return WMhooks::doFrame(); }
 

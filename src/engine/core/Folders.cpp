@@ -29,6 +29,20 @@ std::string getUserDataPath(bool create) {
     return p + "/";
 }
 
+std::string findUserDataPath() {
+    const char* u3 = std::getenv("U3_APP_DATA_PATH");
+    std::string p;
+    if (u3 && *u3) {
+        p = std::string(u3) + "/2.90";
+    } else {
+        char buffer[SHELL_PATH_SIZE];
+        if (!SHGetSpecialFolderPathA(nullptr, buffer, SHELL_PATH_SIZE, CSIDL_COMMON_APPDATA, FALSE))
+            return "";
+        p = std::string(buffer) + "/Drovane/Tovmira/2.90";
+    }
+    return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES ? p + "/" : "";
+}
+
 std::string getCommonAppDataPath() {
     char buffer[SHELL_PATH_SIZE];
     if (!SHGetSpecialFolderPathA(nullptr, buffer, SHELL_PATH_SIZE, CSIDL_COMMON_APPDATA, TRUE))

@@ -13,6 +13,9 @@
 // The data folder, ending in "/". Without U3_APP_DATA_PATH every call creates
 // the missing levels, whatever create says.
 std::string getUserDataPath(bool create);
+// The data folder as getUserDataPath gives it, ending in "/", without
+// creating anything: empty when it does not exist.
+std::string findUserDataPath();
 // The application-data folder, created when missing; "." when it is unknown.
 std::string getCommonAppDataPath();
 // Creates the folder, private to the user; an existing one stays as it is.

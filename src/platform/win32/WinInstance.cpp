@@ -2,31 +2,71 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-int lockSocket = -1;
+int lockFile = -1;
+int listenSocket = -1;
+std::string socketPath;
 
 constexpr char CLOSE_REQUEST[] = "close";
+// A peer that connected but has not sent its request yet is kept this long,
+// and at most this many at once; older or further ones are dropped.
+constexpr long PENDING_MILLISECONDS = 2000;
+constexpr size_t MAX_PENDING = 8;
 
-// "\0<program>-<uid>": abstract, so nothing appears on disk and the name
-// dies with the last socket bound to it.
-socklen_t socketAddress(const char* programName, sockaddr_un& address) {
+struct Pending {
+    int connection;
+    long since;
+};
+std::vector<Pending> pending;
+
+long nowMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::string joined(const std::string& folder, const char* programName, const char* suffix) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + programName + suffix;
+}
+
+// A socket address for the file at path. A path longer than an address holds
+// (a deep data folder) is reached through a descriptor of its folder, kept
+// open in folderFd (closed by the caller; -1 when none was needed). False
+// when even that does not fit or the folder cannot be opened.
+bool socketAddress(const std::string& path, sockaddr_un& address, int& folderFd) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    std::string name = std::string(programName) + "-" + std::to_string(static_cast<unsigned long>(getuid()));
-    size_t length = std::min(name.size(), sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, name.data(), length);
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    folderFd = -1;
+    std::string reachable = path;
+    if (reachable.size() >= sizeof address.sun_path) {
+        size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return false;
+        folderFd = open(path.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0)
+            return false;
+        reachable = "/proc/self/fd/" + std::to_string(folderFd) + path.substr(slash);
+        if (reachable.size() >= sizeof address.sun_path)
+            return false;
+    }
+    std::memcpy(address.sun_path, reachable.c_str(), reachable.size() + 1);
+    return true;
 }
 
 bool peerIsSameUser(int connection) {
@@ -37,69 +77,119 @@ bool peerIsSameUser(int connection) {
     return credentials.uid == getuid();
 }
 
+enum class Request { Close, NotYet, Refused };
+
+// Reads what the peer has sent so far without waiting.
+Request readRequest(int connection) {
+    char request[sizeof CLOSE_REQUEST] = {};
+    ssize_t got = recv(connection, request, sizeof request - 1, MSG_DONTWAIT | MSG_PEEK);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return Request::NotYet;
+    if (got <= 0 || std::memcmp(request, CLOSE_REQUEST, static_cast<size_t>(got)) != 0)
+        return Request::Refused;
+    return got == static_cast<ssize_t>(sizeof CLOSE_REQUEST - 1) ? Request::Close : Request::NotYet;
+}
+
+void postQuit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void bindStopChannel(const std::string& path) {
+    sockaddr_un address;
+    int folderFd;
+    bool bAddress = socketAddress(path, address, folderFd);
+    int s = bAddress ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
+    if (s >= 0) {
+        // Only the lock's holder gets here, so whatever lies at the path is a
+        // leftover of an earlier copy (or was put there by this user).
+        unlink(path.c_str());
+        if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(s, 8) == 0) {
+            listenSocket = s;
+            socketPath = path;
+        } else {
+            close(s);
+        }
+    }
+    if (folderFd >= 0)
+        close(folderFd);
+}
+
 } // namespace
 
-bool acquireSingleInstance(const char* programName) {
-    if (lockSocket >= 0)
+bool acquireSingleInstance(const std::string& folder, const char* programName) {
+    if (lockFile >= 0)
         return true;
-    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s < 0)
+    std::string path = joined(folder, programName, ".lock");
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
         return true;
-    sockaddr_un address;
-    socklen_t length = socketAddress(programName, address);
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        bool bTaken = errno == EADDRINUSE;
-        close(s);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool bTaken = errno == EWOULDBLOCK;
+        close(fd);
         return !bTaken;
     }
-    if (listen(s, 4) != 0) {
-        close(s);
-        return true;
-    }
-    lockSocket = s;
+    lockFile = fd;
+    bindStopChannel(joined(folder, programName, ".sock"));
     return true;
 }
 
-bool postCloseToRunningInstance(const char* programName) {
-    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return false;
+bool postCloseToRunningInstance(const std::string& folder, const char* programName) {
     sockaddr_un address;
-    socklen_t length = socketAddress(programName, address);
+    int folderFd;
+    bool bAddress = socketAddress(joined(folder, programName, ".sock"), address, folderFd);
+    int s = bAddress ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
     bool bSent = false;
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), length) == 0 && peerIsSameUser(s))
+    if (s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peerIsSameUser(s))
         bSent = send(s, CLOSE_REQUEST, sizeof CLOSE_REQUEST - 1, MSG_NOSIGNAL) ==
                 static_cast<ssize_t>(sizeof CLOSE_REQUEST - 1);
-    close(s);
+    if (s >= 0)
+        close(s);
+    if (folderFd >= 0)
+        close(folderFd);
     return bSent;
 }
 
 void pollCloseRequests() {
-    if (lockSocket < 0)
+    if (listenSocket < 0)
         return;
+    long now = nowMilliseconds();
     for (;;) {
-        int connection = accept4(lockSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        int connection = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0)
-            return;
-        // The request is a few bytes sent at once; a peer that sends nothing
-        // in time is simply dropped.
-        char request[sizeof CLOSE_REQUEST] = {};
-        timeval wait{0, 200000};
-        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        ssize_t got = recv(connection, request, sizeof request - 1, 0);
-        bool bClose = peerIsSameUser(connection) && got == static_cast<ssize_t>(sizeof CLOSE_REQUEST - 1) &&
-                      std::memcmp(request, CLOSE_REQUEST, sizeof CLOSE_REQUEST - 1) == 0;
-        close(connection);
-        if (bClose) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            break;
+        if (!peerIsSameUser(connection) || pending.size() >= MAX_PENDING) {
+            close(connection);
+            continue;
         }
+        pending.push_back({connection, now});
     }
+    bool bClose = false;
+    auto done = [&](const Pending& peer) {
+        Request request = readRequest(peer.connection);
+        if (request == Request::NotYet && now - peer.since < PENDING_MILLISECONDS)
+            return false;
+        bClose = bClose || request == Request::Close;
+        close(peer.connection);
+        return true;
+    };
+    pending.erase(std::remove_if(pending.begin(), pending.end(), done), pending.end());
+    if (bClose)
+        postQuit();
 }
 
 void releaseSingleInstance() {
-    if (lockSocket >= 0)
-        close(lockSocket);
-    lockSocket = -1;
+    for (const Pending& peer : pending)
+        close(peer.connection);
+    pending.clear();
+    if (listenSocket >= 0) {
+        close(listenSocket);
+        unlink(socketPath.c_str());
+    }
+    listenSocket = -1;
+    socketPath.clear();
+    if (lockFile >= 0)
+        close(lockFile);
+    lockFile = -1;
 }

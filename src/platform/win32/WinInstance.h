@@ -1,22 +1,28 @@
 #pragma once
 // One running copy of the program per user, and the request that asks that
-// copy to close. The lock is an abstract-namespace Unix socket named after
-// the program and the user's id: the kernel releases it when the process
-// dies in any way, and it creates no file. The socket also carries the close
-// request: a connection whose peer runs under the same user id makes the
-// running copy close its window through its normal shutdown. Nothing here
-// ever reaches another user's copy or another program. Main thread only.
+// copy to close. The lock is flock(2) on "<program>.lock" in the user's own
+// data folder (private to the user), so nobody else can take or squat it and
+// the kernel releases it when the process dies in any way. The close request
+// travels over a Unix socket beside it, "<program>.sock", which only the lock's
+// holder unlinks and binds again: a copy killed with -9 leaves a dead socket
+// file that the next holder replaces. A connection is answered only when its
+// peer runs under the same user id, and never makes the frame wait. Nothing
+// here ever reaches another user's copy or another program. Main thread only.
+#include <string>
 
-// Takes the lock for the program name. False when another copy of the same
-// user holds it (or the socket cannot be made at all, in which case the
-// program runs unguarded rather than not at all: true is returned then).
-bool acquireSingleInstance(const char* programName);
-// Asks the running copy of the same user to close. True when a copy took the
-// request, false when none runs.
-bool postCloseToRunningInstance(const char* programName);
-// Answers pending connections on the lock: a close request from the same
-// user posts the window's quit event (as closing the window does). Called
-// once per idle pass; does nothing without the lock.
+// Takes the lock in folder (which exists) for the program name. False when
+// another copy of the same user holds it. When the lock file cannot be made
+// at all the program runs unguarded rather than not at all: true then.
+bool acquireSingleInstance(const std::string& folder, const char* programName);
+// Asks the running copy of the same user whose lock lies in folder to close.
+// True when a copy took the request, false when none runs.
+bool postCloseToRunningInstance(const std::string& folder, const char* programName);
+// Answers pending connections on the socket without waiting on any of them:
+// a close request from the same user posts the window's quit event (as
+// closing the window does); a peer of another user is closed at once, and one
+// that has not sent its request yet is kept for a moment and costs nothing.
+// Called once per idle pass; does nothing without the lock.
 void pollCloseRequests();
-// Gives the lock up (at exit; the kernel does it too).
+// Gives the lock up and removes the socket file (at exit; the kernel
+// releases the lock itself when the process dies).
 void releaseSingleInstance();
