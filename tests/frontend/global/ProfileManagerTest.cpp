@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/core/QelRandom.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +238,7 @@ TEST(ProfileList, ChangingTheProfileIsLogged) {
     fs::current_path(dir);
     setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
     {
-        Qel engine{QelWithoutServices{}};
+        Qel engine{QelWithoutServices{}, frontEndApplication()};
         engine.pLogger = new Logger();
         ProfileManager manager{ProfilesWithoutFile{}};
         manager.addProfile("Zoe %s");
