@@ -45,11 +45,12 @@ struct FontLayout {
 const FontLayout FONTS[4] = {
     {"tiny", {"gfx/font/font-tiny.tga"}, 9, 33, 1, 0, 0, false, 1.0, 0, false},
     {"small", {"gfx/font/font-small.tga"}, 12, 0, 1, 0, 3, true, 0.62, 2, true},
-    {"medium", {"gfx/font/font-medium.tga"}, 16, 0, 0, 4, 4, true, 0.8, 2, false},
+    {"medium", {"gfx/font/font-medium.tga"}, 16, 0, 0, 4, 4, true, 0.8, 3, false},
     {"large", {"gfx/font/font-large-1.tga", "gfx/font/font-large-2.tga"}, 23, 0, 1, 8, 8, true, 1.0, 4, false},
 };
 
 constexpr int CEDILLA = 184;
+constexpr int DIAERESIS = 168;
 
 constexpr int ACCENTS[7] = {96, 136, 152, 168, 176, 180, 184};
 
@@ -191,6 +192,17 @@ public:
         if (gain > 1.0)
             for (uint8_t& a : alpha) a = uint8_t(std::min(255.0, std::round(a * gain)));
         int pitch = std::abs(g->bitmap.pitch);
+        if (bAccent && symbol == DIAERESIS && layout.condense < 1.0) {
+            // Condensed and squashed, the typeface's two dots run together
+            // into a bar: they are drawn as two square dots one dot apart.
+            int d = std::clamp(capHeight / 6, 1, layout.accentRows);
+            return {3 * d, d + accentPad, 0, 0, [=](cairo_t* cr) {
+                        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                        cairo_rectangle(cr, 0, 0, d, d);
+                        cairo_rectangle(cr, 2 * d, 0, d, d);
+                        cairo_fill(cr);
+                    }};
+        }
         if (bAccent && symbol == CEDILLA) {
             // The engine places the cedilla at the top of its letter's cell:
             // its cell is a letter's, with the ink one row under the baseline.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,10 @@ public:
     // Every item, panel and label of the screen (and of the objects under it).
     void screen(Context* s, const std::string& name, int screenMargin = 0) {
         panels.clear();
-        collectPanels(s, 0, 0);
+        collectPanels(s);
         int hw = OptionsFrame::halfWidth();
         screenRoom = {-hw + screenMargin, hw - screenMargin};
-        walk(s, name, 0, 0);
+        walk(s, name);
     }
 
     int language;
@@ -99,7 +100,10 @@ private:
     // Room left between a selector's value and its arrows.
     static constexpr int ARROW_GAP = 1;
 
-    void collectPanels(QelBase* parent, float dx, float dy) {
+    // Every object under the parent, depth first, with its position in the
+    // screen's units (the renderables' positions added up).
+    static void eachObject(QelBase* parent, float dx, float dy,
+                           const std::function<void(QelBase*, float, float)>& visit) {
         for (BasicLink* link = parent->first; link; link = link->next) {
             auto* child = static_cast<QelBase*>(link);
             float x = dx, y = dy;
@@ -107,13 +111,19 @@ private:
                 x += r->position.x;
                 y += r->position.y;
             }
+            visit(child, x, y);
+            eachObject(child, x, y, visit);
+        }
+    }
+
+    void collectPanels(QelBase* parent) {
+        eachObject(parent, 0, 0, [this](QelBase* child, float x, float y) {
             if (auto* p = dynamic_cast<CaptionPanel*>(child)) {
                 float w = p->pSkin->width, h = p->pSkin->height;
                 panels.push_back({x - w / 2, x + w / 2, y - h / 2, y + h / 2,
                                   {int(x - w / 2) + PANEL_INSET, int(x + w / 2) - PANEL_INSET}});
             }
-            collectPanels(child, x, y);
-        }
+        });
     }
 
     // The innermost panel around the point, else the screen.
@@ -126,14 +136,8 @@ private:
         return best ? best->inner : screenRoom;
     }
 
-    void walk(QelBase* parent, const std::string& name, float dx, float dy) {
-        for (BasicLink* link = parent->first; link; link = link->next) {
-            auto* child = static_cast<QelBase*>(link);
-            float x = dx, y = dy;
-            if (auto* r = dynamic_cast<Renderable*>(child)) {
-                x += r->position.x;
-                y += r->position.y;
-            }
+    void walk(QelBase* parent, const std::string& name) {
+        eachObject(parent, 0, 0, [&](QelBase* child, float x, float y) {
             if (auto* item = dynamic_cast<MenuItem*>(child))
                 menuItem(*item, name, x, y);
             else if (auto* panel = dynamic_cast<CaptionPanel*>(child))
@@ -141,8 +145,7 @@ private:
                         {int(x - panel->pSkin->width / 2) + PANEL_INSET, int(x + panel->pSkin->width / 2) - PANEL_INSET});
             else if (auto* label = dynamic_cast<TextLabel*>(child))
                 textLabel(*label, name, x, y);
-            walk(child, name, x, y);
-        }
+        });
     }
 
     void textLabel(const TextLabel& label, const std::string& name, float x, float y) {

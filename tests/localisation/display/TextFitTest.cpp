@@ -143,9 +143,10 @@ protected:
         int hw = OptionsFrame::halfWidth();
         check.centred("main menu greeting", "HELLO", hello, global->fontMedium, 0,
                       {-hw + GREETING_MARGIN, hw - GREETING_MARGIN});
-        // The name column ends clear of the wave column's widest number.
+        // The name column ends clear of the wave column's widest number
+        // (the game has over a hundred waves).
         FontQuad* font = global->fontMedium;
-        int waveStart = int(ContextHallOfFame::WAVE_X) - widthOf(font, "99");
+        int waveStart = int(ContextHallOfFame::WAVE_X) - widthOf(font, "999");
         check.within("hall of fame name column", "(name)", WIDE_NAME, int(ContextHallOfFame::NAME_X),
                      widthOf(font, WIDE_NAME), {int(ContextHallOfFame::NAME_X), waveStart - HALL_OF_FAME_GAP});
     }
