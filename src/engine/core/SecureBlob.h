@@ -72,7 +72,7 @@ public:
 std::uint32_t secureBlobKey(const std::string& fileName, const std::string& version);
 
 // Seals size bytes at data into folder + "/" + fileName. Size 0 writes nothing;
-// failures are silent.
+// a failed save keeps the old file and is logged (DiskFile::writeReplacing).
 void saveSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
                         const void* data, int size);
 

@@ -68,7 +68,7 @@ public:
     // when the file is there but could not be read: it must not be saved
     // over.
     bool load(const std::string& folder);
-    // Seals the record into folder; failures are silent.
+    // Seals the record into folder; a failed save keeps the old file and is logged.
     void save(const std::string& folder) const;
     // Adds the seconds since the run start to the play time when that is
     // positive (holding at INT32_MAX), then saves into the folder the record

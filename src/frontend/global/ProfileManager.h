@@ -46,7 +46,7 @@ public:
     // moved aside). False when the file is there but could not be read: it
     // must not be saved over.
     bool load(const std::string& folder);
-    // Seals the profiles into folder; failures are silent.
+    // Seals the profiles into folder; a failed save keeps the old file and is logged.
     void save(const std::string& folder) const;
     // "Tovmira.pro": the file's name inside the data folder.
     static std::string getPath();
