@@ -165,8 +165,9 @@ TEST_F(ProfileFiles, UnusableFilesGiveTenFreeSlotsAndAreKeptAside) {
             EXPECT_EQ(profileBytes(manager), freshBytes());
             const auto kept = keptAside(folder, "Tovmira.pro");
             ASSERT_EQ(kept.size(), bThere ? 1u : 0u);
-            if (bThere)
+            if (bThere) {
                 EXPECT_EQ(fileBytes(kept[0]), before);
+            }
         }
         EXPECT_EQ(unseal(folder, "Tovmira.pro", PROFILES_SIZE), freshBytes()) << "a new file is saved";
     }
