@@ -70,24 +70,11 @@ void mousePointer(Output& out) {
 constexpr int WIDGET_WIDTH = 128;
 constexpr int WIDGET_HEIGHT = 36;
 
-// Frame 0 of the button texture is also the skin of the titled panels: with
-// their 16-pixel borders, rows 16 to 19 are stretched over the whole inside
-// of a panel, and the panel's caption, in its fixed dark blue-grey
-// (0x406080), lies over the stretch of row 16 (and, with bilinear filtering,
-// a blend of rows 15 and 16). Those two rows are a pale caption band, light
-// enough for that colour to read at a contrast of at least 4.5:1; the panel
-// shows it as a light band under its caption fading into the blue, a button
-// as a thin glint across its face.
-constexpr int CAPTION_BAND_TOP = 15;
-constexpr int CAPTION_BAND_ROWS = 2;
-constexpr uint32_t CAPTION_BAND = 0xdce0ff;
-
-std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed, bool captionBand) {
+std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
     std::vector<Frame> frames;
     for (int i = 0; i < 3; ++i) {
         Rgb c = states[i];
-        bool band = captionBand && i == 0;
-        frames.push_back({WIDGET_WIDTH, WIDGET_HEIGHT, 0, 0, [c, recessed, band](cairo_t* cr) {
+        frames.push_back({WIDGET_WIDTH, WIDGET_HEIGHT, 0, 0, [c, recessed](cairo_t* cr) {
                               const double w = WIDGET_WIDTH, h = WIDGET_HEIGHT;
                               roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
                               cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, h - 2);
@@ -99,15 +86,6 @@ std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed, bool caption
                               cairo_set_source(cr, p);
                               cairo_fill_preserve(cr);
                               cairo_pattern_destroy(p);
-                              if (band) {
-                                  cairo_save(cr);
-                                  cairo_clip(cr);
-                                  cairo_rectangle(cr, 0, CAPTION_BAND_TOP, w, CAPTION_BAND_ROWS);
-                                  setColor(cr, hex(CAPTION_BAND));
-                                  cairo_fill(cr);
-                                  cairo_restore(cr);
-                                  roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
-                              }
                               outline(cr, 3, INK);
                               roundRectPath(cr, 6, 6, w - 12, h - 12, 8);
                               cairo_set_source_rgba(cr, 1, 1, 1, recessed ? 0.12 : 0.35);
@@ -118,11 +96,39 @@ std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed, bool caption
     return frames;
 }
 
+// Frame 3 of the button texture: the pale band a titled panel lays behind
+// its caption, stretched between 25-pixel rounded ends to the caption's
+// width. The panels' caption colour is a fixed dark blue-grey (0x406080)
+// that the blue panel face cannot carry; every pixel of the band is light
+// enough for it to read at a contrast of at least 4.5:1 (relative luminance
+// 0.67 or more). It is 30 pixels high, so the caption's accents and
+// descenders stay on it.
+constexpr int CAPTION_BAND_HEIGHT = 30;
+
+Frame captionBand() {
+    return {WIDGET_WIDTH, CAPTION_BAND_HEIGHT, 0, 0, [](cairo_t* cr) {
+                const double w = WIDGET_WIDTH, h = CAPTION_BAND_HEIGHT;
+                roundRectPath(cr, 1, 1, w - 2, h - 2, 12);
+                cairo_pattern_t* p = cairo_pattern_create_linear(0, 1, 0, h - 1);
+                const Rgb top = hex(0xeef0ff), bottom = hex(0xd4daff);
+                cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+                cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+                cairo_set_source(cr, p);
+                cairo_fill_preserve(cr);
+                cairo_pattern_destroy(p);
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+                cairo_set_line_width(cr, 1.5);
+                cairo_stroke(cr);
+            }};
+}
+
 void widgets(Output& out) {
     const Rgb buttons[3] = {hex(0x4a4ad8), hex(0x7a6aff), hex(0x2f2a90)};
-    out.texture("gfx/gui/game/button.tga", widgetFrames(buttons, false, true));
+    std::vector<Frame> buttonFrames = widgetFrames(buttons, false);
+    buttonFrames.push_back(captionBand());
+    out.texture("gfx/gui/game/button.tga", buttonFrames);
     const Rgb edits[3] = {hex(0x24345a), hex(0x34508a), hex(0x303040)};
-    out.texture("gfx/gui/game/editbox.tga", widgetFrames(edits, true, false));
+    out.texture("gfx/gui/game/editbox.tga", widgetFrames(edits, true));
 }
 
 // One flag per language, in language order: English, French, German,

@@ -1,10 +1,12 @@
 // The generated panel art under the fixed caption colour: each titled panel
 // the screens build, drawn by the real program with the real fonts and
-// textures, must leave its caption readable. Every pixel the caption's
-// glyphs touch is compared, as it was before the caption was drawn, with the
-// caption colour by the WCAG contrast ratio (at least 4.5:1 for text), with
-// the texture filter on and off.
+// textures, must leave its caption readable. Every pixel around and between
+// the caption's glyphs (inside their box, with a margin) is compared with
+// the caption colour by the WCAG contrast ratio (at least 4.5:1 for text),
+// with the texture filter on and off. Where the glyphs lie is found by
+// printing the caption alone on black in the same place.
 #include "engine/media/FontQuad.h"
+#include "engine/media/Renderable.h"
 #include "frontend/widgets/CaptionPanel.h"
 #include "localisation/Language.h"
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -50,9 +53,30 @@ const PanelCase PANELS[] = {
     {StringId::PAUSED, 256, 256},
 };
 
-class CaptionContrast : public testsupport::FrontEndFixture {};
+// The caption printed alone where a panel of that height prints it.
+class CaptionAlone : public Renderable {
+public:
+    CaptionAlone(std::string text, float panelHeight) : text(std::move(text)), y(panelHeight / 2 - 30) {}
+    void render() override {
+        global->fontMedium->print(0, y, 0, UColor(0xffffffffu), FONT_ALIGN_CENTER | FONT_ALIGN_VCENTER, text);
+    }
+    std::string text;
+    float y;
+};
+
+class CaptionContrast : public testsupport::FrontEndFixture {
+protected:
+    std::unique_ptr<MemoryImageFile> drawn(Renderable* r) {
+        base->addChild(r);
+        std::unique_ptr<MemoryImageFile> image = snapshot();
+        base->removeChild(r);
+        delete r;
+        return image;
+    }
+};
 
 TEST_F(CaptionContrast, EveryPanelCaptionReadsAgainstThePanelBehindIt) {
+    constexpr int MARGIN = 2;
     ASSERT_NO_FATAL_FAILURE(startWithBase());
     for (bool bBilinear : {false, true}) {
         qel->pQelGraphics->bBilinearFilter = bBilinear;
@@ -60,30 +84,39 @@ TEST_F(CaptionContrast, EveryPanelCaptionReadsAgainstThePanelBehindIt) {
         for (const PanelCase& p : PANELS) {
             std::string caption = qel->pLanguage->getString(p.caption);
             SCOPED_TRACE(caption + (bBilinear ? ", bilinear" : ", point filter"));
-            auto* panel = new CaptionPanel({0, 0, 0}, caption, p.width, p.height);
-            base->addChild(panel);
-            std::unique_ptr<MemoryImageFile> titled = snapshot();
-            panel->caption = "";
-            std::unique_ptr<MemoryImageFile> bare = snapshot();
-            base->removeChild(panel);
-            delete panel;
-
-            int ink = 0;
+            std::unique_ptr<MemoryImageFile> panel = drawn(new CaptionPanel({0, 0, 0}, caption, p.width, p.height));
+            std::unique_ptr<MemoryImageFile> glyphs = drawn(new CaptionAlone(caption, p.height));
+            // The glyphs' pixels within the caption's line (the pointer
+            // rests at the centre of the screen, far below).
+            int line = testsupport::pixelRow(p.height / 2 - 30);
+            auto isGlyph = [&](int x, int y) { return (testsupport::pixel(*glyphs, x, y) & 0xFFFFFFu) != 0; };
+            testsupport::PixelBox box;
+            for (int y = line - 24; y < line + 24; ++y)
+                for (int x = 0; x < glyphs->width; ++x)
+                    if (isGlyph(x, y)) {
+                        box.left = std::min(box.left, x);
+                        box.top = std::min(box.top, y);
+                        box.right = std::max(box.right, x + 1);
+                        box.bottom = std::max(box.bottom, y + 1);
+                    }
+            ASSERT_FALSE(box.empty()) << "the caption drew nothing";
+            int behind = 0;
             double worst = 100;
-            std::uint32_t worstBehind = 0;
-            for (int i = 0; i < titled->width * titled->height; ++i) {
-                std::uint32_t was = bare->pImageData[i] & 0xFFFFFFu;
-                if ((titled->pImageData[i] & 0xFFFFFFu) == was)
-                    continue;
-                ++ink;
-                double c = contrast(CAPTION_RGB, was);
-                if (c < worst) {
-                    worst = c;
-                    worstBehind = was;
+            std::uint32_t worstColour = 0;
+            for (int y = box.top - MARGIN; y < box.bottom + MARGIN; ++y)
+                for (int x = box.left - MARGIN; x < box.right + MARGIN; ++x) {
+                    if (isGlyph(x, y))
+                        continue;
+                    ++behind;
+                    std::uint32_t colour = testsupport::pixel(*panel, x, y) & 0xFFFFFFu;
+                    double c = contrast(CAPTION_RGB, colour);
+                    if (c < worst) {
+                        worst = c;
+                        worstColour = colour;
+                    }
                 }
-            }
-            EXPECT_GT(ink, 100) << "the caption drew nothing";
-            EXPECT_GE(worst, MINIMUM_CONTRAST) << "behind the caption: 0x" << std::hex << worstBehind;
+            EXPECT_GT(behind, box.width());
+            EXPECT_GE(worst, MINIMUM_CONTRAST) << "behind the caption: 0x" << std::hex << worstColour;
         }
     }
 }
