@@ -180,6 +180,17 @@ std::vector<std::int16_t> decodeOgg(const std::vector<std::uint8_t>& b, const st
     return pcm;
 }
 
+// A bound texture of one level, sampled texel by texel.
+GLuint newTexture() {
+    GLuint t;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return t;
+}
+
 // The image in textures of the game's size: one when it fits, else tiles of
 // TEXTURE_SIZE less a one-texel border on each side that is split.
 std::vector<GLuint> upload(const Image& img) {
@@ -192,12 +203,7 @@ std::vector<GLuint> upload(const Image& img) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, img.width);
     for (int y0 = 0; y0 < img.height; y0 += stepY)
         for (int x0 = 0; x0 < img.width; x0 += stepX) {
-            GLuint t;
-            glGenTextures(1, &t);
-            glBindTexture(GL_TEXTURE_2D, t);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            GLuint t = newTexture();
             glTexImage2D(GL_TEXTURE_2D, 0, img.bAlpha ? GL_RGBA8 : GL_RGB8, TEXTURE_SIZE, TEXTURE_SIZE, 0, format,
                          GL_UNSIGNED_BYTE, nullptr);
             int x = std::max(x0 - (bSplitX ? 1 : 0), 0), y = std::max(y0 - (bSplitY ? 1 : 0), 0);
@@ -362,12 +368,7 @@ GLuint patternTexture(bool bSprites) {
             bool bDisc = dx * dx + dy * dy < SPRITE_SIZE * SPRITE_SIZE / 4;
             t[3] = !bSprites || y < TEXTURE_SIZE / 2 ? 255 : bDisc ? 200 : 0;
         }
-    GLuint t;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    GLuint t = newTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TEXTURE_SIZE, TEXTURE_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
     return t;
 }

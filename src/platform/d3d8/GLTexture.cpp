@@ -12,36 +12,17 @@
 namespace {
 
 constexpr std::uint32_t WHITE = 0x00FFFFFFu;
-constexpr std::uint32_t OPAQUE = 0xFF000000u;
+constexpr std::uint32_t ALPHA = 0xFF000000u;
 
-struct Fit {
-    bool bWhite = true;  // every texel white, whatever its alpha
-    bool bOpaque = true; // every texel of alpha 255
-};
-
-Fit fitOf(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
-    std::uint32_t allAnd = 0xFFFFFFFFu;
+// Whether every texel of the rectangle is white, whatever its alpha.
+bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
     for (UINT y = 0; y < h; ++y) {
         const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
         for (UINT x = 0; x < w; ++x)
-            allAnd &= row[x];
-        if ((allAnd & WHITE) != WHITE && (allAnd & OPAQUE) != OPAQUE)
-            return Fit{false, false};
+            if ((row[x] & WHITE) != WHITE)
+                return false;
     }
-    return Fit{(allAnd & WHITE) == WHITE, (allAnd & OPAQUE) == OPAQUE};
-}
-
-GLTexture::Store smallest(Fit fit) {
-    return fit.bWhite ? GLTexture::Store::White : fit.bOpaque ? GLTexture::Store::Opaque : GLTexture::Store::Full;
-}
-
-bool holds(GLTexture::Store store, Fit fit) {
-    switch (store) {
-    case GLTexture::Store::White: return fit.bWhite;
-    case GLTexture::Store::Opaque: return fit.bOpaque;
-    case GLTexture::Store::Full: return true;
-    default: return false;
-    }
+    return true;
 }
 
 // Zero texels enough for any rectangle of w x h.
@@ -64,7 +45,7 @@ std::vector<std::uint8_t> alphas(const std::uint32_t* texels, UINT w, UINT h, UI
 } // namespace
 
 GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, UINT pitch) {
-    return smallest(fitOf(texels, width, height, pitch));
+    return allWhite(texels, width, height, pitch) ? GLTexture::Store::White : GLTexture::Store::Full;
 }
 
 GLTexture::GLTexture(GLDevice* pDevice, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool)
@@ -165,7 +146,7 @@ void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, whole.data());
         if (glStore == Store::White)
             for (std::uint32_t& t : whole)
-                t = (t & OPAQUE) | WHITE;
+                t = (t & ALPHA) | WHITE;
         for (UINT y = 0; y < h; ++y)
             std::memcpy(out + static_cast<std::size_t>(y) * pitch, &whole[static_cast<std::size_t>(r.top + y) * width + r.left],
                         w * 4);
@@ -211,7 +192,7 @@ void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllo
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, a.data());
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, store == Store::Opaque ? GL_RGB8 : GL_RGBA8, w, h, 0, GL_BGRA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, data);
     }
     glStore = store;
@@ -279,8 +260,7 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         return;
     }
     glTexture();
-    Fit fit = fitOf(texels, w, h, pitch);
-    if (holds(glStore, fit)) {
+    if (glStore == Store::Full || allWhite(texels, w, h, pitch)) {
         uploadRect(r, texels, pitch);
         return;
     }

@@ -6,10 +6,10 @@
 // the device goes away while the texture lives on, and go to GL again when it
 // is next drawn; nothing is ever loaded a second time.
 //
-// The GL texture keeps the texels in the smallest format that holds them
-// exactly: one channel (swizzled to white with that alpha) when every texel is
-// white, three when every texel is opaque, else four. Locks see A8R8G8B8
-// whatever the store; a write the store cannot hold widens it first.
+// A texture whose texels are all white (a font's glyphs, as coverage in the
+// alpha) is kept in one channel, swizzled back to white with that alpha; any
+// other in four. Locks see A8R8G8B8 whatever the store; a write the store
+// cannot hold widens it first.
 #include "platform/d3d8/D3D8.h"
 
 #include <cstdint>
@@ -32,7 +32,7 @@ public:
 
     // Layer internals.
     // How the GL texture stores the texels.
-    enum class Store { None, White, Opaque, Full };
+    enum class Store { None, White, Full };
     // The GL name, created from the texels kept in memory as needed. The GL
     // context must be current.
     unsigned glTexture();
@@ -75,5 +75,5 @@ private:
     DWORD lockFlags = 0;
 };
 
-// The smallest store that holds every texel of the rectangle exactly.
+// The narrowest store that holds every texel of the rectangle exactly.
 GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, UINT pitch);

@@ -322,8 +322,8 @@ TEST_F(DrawingLayer, TexturesAndVertexBuffersSurviveReset) {
     texture->Release();
 }
 
-// Texels of each kind the layer may keep in a narrower store than four
-// channels (white with coverage, opaque) and of the kind it may not.
+// Texels of the kind the layer keeps in one channel (white with coverage)
+// and of kinds it keeps in four.
 struct TexelKind {
     const char* name;
     std::uint32_t (*texel)(UINT x, UINT y);
