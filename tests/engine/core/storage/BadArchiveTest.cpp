@@ -2,6 +2,10 @@
 #include "engine/core/DiskFile.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/WadReader.h"
+#include "support/LoggedEngine.h"
+
+#include <functional>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -163,5 +167,62 @@ TEST(BadArchive, EntryReaderRefusesWhatTheOpenArchiveCannotHold) {
         std::string problem;
         EXPECT_EQ(WadReader::readEntry(f, c.entry, out, problem), *c.problem == '\0') << c.entry.name;
         EXPECT_EQ(problem, c.problem);
+    }
+}
+
+// The fatal boxes about a file keep their fixed texts; the log line written
+// just before each says which file it was and why, in words.
+TEST(FatalFileLog, TheLineBeforeEachFatalBoxNamesTheFileAndWhy) {
+    fs::path dir = scratchDir();
+    std::vector<std::uint8_t> text(1000, 'z');
+    uLongf n = compressBound(1000);
+    std::vector<std::uint8_t> packed(n);
+    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
+    packed.resize(n);
+    const auto entry = [n](std::int32_t claimed) {
+        return RawRecord{"c.txt", DATA_AT, claimed, static_cast<std::int32_t>(n)};
+    };
+    const std::string folder = (dir / "Tovmira.cfg").string(), unreadable = (dir / "locked.cfg").string(),
+                      version = (dir / "v3.dat").string(), corrupt = (dir / "corrupt.dat").string(),
+                      shortened = (dir / "short.dat").string();
+    fs::create_directories(folder);
+    writeText(unreadable, "[Qel]\r\n");
+    fs::permissions(unreadable, fs::perms::none);
+    writeFile(version, rawArchive(3, 0, {}, {}));
+    writeFile(corrupt, rawArchive(WAD_VERSION, 1, {entry(1000)}, std::vector<std::uint8_t>(packed.size(), 0x55)));
+    writeFile(shortened, rawArchive(WAD_VERSION, 1, {entry(1100)}, packed));
+    fs::create_directories(dir / "log");
+    testsupport::LoggedEngine logged(dir / "log");
+
+    const auto openEntry = [](const std::string& archive) {
+        FileManager fm;
+        fm.useWad(archive);
+        fm.open("c.txt");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fatal;
+        std::string line;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [&] { FileManager(false, false).openDisk(folder); },
+         "FileManager::openDisk(): Could not open '" + folder + "': it is a folder."},
+        {"another version", [&] { FileManager().useWad(version); },
+         "FileManager::useWad(): Archive '" + version + "' is damaged or of another version: it has version 3."},
+        {"an entry that does not inflate", [&] { openEntry(corrupt); },
+         "FileManager::openWad(): Archive '" + corrupt + "' is damaged: entry 'c.txt' does not inflate (data error)."},
+        {"an entry shorter than its record", [&] { openEntry(shortened); },
+         "FileManager::openWad(): Archive '" + shortened +
+             "' is damaged: entry 'c.txt' inflates to 1000 bytes instead of 1100."},
+    };
+    // Permissions do not stop root.
+    if (geteuid() != 0)
+        cases.push_back({"a file its owner may not read", [&] { FileManager(false, false).openDisk(unreadable); },
+                         "FileManager::openDisk(): Could not open '" + unreadable + "': Permission denied."});
+    else
+        std::printf("Running as root: the unreadable file's case is skipped.\n");
+    for (const Case& c : cases) {
+        EXPECT_DEATH(c.fatal(), "") << c.what;
+        EXPECT_TRUE(logged.logged(c.line)) << c.what << ": no line '" << c.line << "'";
     }
 }
