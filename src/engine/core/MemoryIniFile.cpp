@@ -21,6 +21,21 @@ bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool holdsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// Skips the white space and one sign at the start of a number's text: first
+// and last then frame the digits for from_chars, which takes no sign of its
+// own. False when nothing follows or a second sign does.
+bool splitSign(const std::string& text, bool& negative, const char*& first, const char*& last) {
+    size_t i = 0;
+    while (i < text.size() && isScanSpace(text[i]))
+        ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    first = text.data() + i;
+    last = text.data() + text.size();
+    return first != last && *first != '+' && *first != '-';
+}
+
 } // namespace
 
 MemoryIniFile::MemoryIniFile(const std::string& name) : fileName(name) {
@@ -228,16 +243,10 @@ int MemoryIniFile::parseInt(const std::string& text) {
 }
 
 bool MemoryIniFile::parseStrict(const std::string& text, const ConfigRange& row, double& value) {
-    size_t i = 0;
-    while (i < text.size() && isScanSpace(text[i]))
-        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    // from_chars takes no sign of its own; a second one is no number.
-    if (first == last || *first == '+' || *first == '-')
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, negative, first, last))
         return false;
     if (row.kind == ConfigRange::INT) {
         long long whole = 0;
@@ -258,15 +267,10 @@ bool MemoryIniFile::parseStrict(const std::string& text, const ConfigRange& row,
 double MemoryIniFile::parseDouble(const std::string& text) {
     // "%lf": white space, an optional sign, then a decimal or hexadecimal
     // number, an infinity or a NaN; 0.0 when there is none.
-    size_t i = 0;
-    while (i < text.size() && isScanSpace(text[i]))
-        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    if (first == last || *first == '+' || *first == '-')
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, negative, first, last))
         return 0.0;
 
     std::chars_format style = std::chars_format::general;

@@ -25,6 +25,15 @@ std::vector<std::uint8_t> oneEntry(RawRecord r, std::size_t dataBytes = 4) {
     return rawArchive(WAD_VERSION, 1, {r}, std::vector<std::uint8_t>(dataBytes, 'd'));
 }
 
+// The data deflated as the packer stores an entry.
+std::vector<std::uint8_t> compressed(const std::vector<std::uint8_t>& data) {
+    uLongf n = compressBound(static_cast<uLong>(data.size()));
+    std::vector<std::uint8_t> packed(n);
+    EXPECT_EQ(compress(packed.data(), &n, data.data(), static_cast<uLong>(data.size())), Z_OK);
+    packed.resize(n);
+    return packed;
+}
+
 std::vector<BadArchive> badArchives() {
     std::vector<std::uint8_t> truncatedDirectory = oneEntry({"a.txt", DATA_AT, 4, 4});
     truncatedDirectory.resize(WAD_HEADER_SIZE + 40);
@@ -88,11 +97,9 @@ TEST(BadArchive, MissingArchiveIsAMissingFile) {
 // Damage inside compressed data shows when the entry is opened.
 TEST(BadArchive, CorruptOrShortCompressedEntryIsFatalOnOpen) {
     fs::path dir = scratchDir();
-    std::vector<std::uint8_t> text(1000, 'z');
-    uLongf n = compressBound(1000);
-    std::vector<std::uint8_t> packed(n);
-    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
-    packed.resize(n);
+    const std::vector<std::uint8_t> text(1000, 'z');
+    const std::vector<std::uint8_t> packed = compressed(text);
+    const uLongf n = packed.size();
     std::vector<std::uint8_t> garbage(packed.size(), 0x55);
 
     std::string corrupt = (dir / "corrupt.dat").string(), wrongSize = (dir / "size.dat").string();
@@ -119,11 +126,9 @@ TEST(BadArchive, CorruptOrShortCompressedEntryIsFatalOnOpen) {
 // what the directory claimed.
 TEST(BadArchive, EntryOfAnArchiveThatShrankSinceMountingIsRefusedOnOpen) {
     fs::path dir = scratchDir();
-    std::vector<std::uint8_t> text(1000, 'z');
-    uLongf n = compressBound(1000);
-    std::vector<std::uint8_t> packed(n);
-    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
-    packed.resize(n);
+    const std::vector<std::uint8_t> text(1000, 'z');
+    const std::vector<std::uint8_t> packed = compressed(text);
+    const uLongf n = packed.size();
     const std::int32_t stored = static_cast<std::int32_t>(n);
     const struct {
         const char* name;
@@ -174,11 +179,9 @@ TEST(BadArchive, EntryReaderRefusesWhatTheOpenArchiveCannotHold) {
 // just before each says which file it was and why, in words.
 TEST(FatalFileLog, TheLineBeforeEachFatalBoxNamesTheFileAndWhy) {
     fs::path dir = scratchDir();
-    std::vector<std::uint8_t> text(1000, 'z');
-    uLongf n = compressBound(1000);
-    std::vector<std::uint8_t> packed(n);
-    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
-    packed.resize(n);
+    const std::vector<std::uint8_t> text(1000, 'z');
+    const std::vector<std::uint8_t> packed = compressed(text);
+    const uLongf n = packed.size();
     const auto entry = [n](std::int32_t claimed) {
         return RawRecord{"c.txt", DATA_AT, claimed, static_cast<std::int32_t>(n)};
     };
