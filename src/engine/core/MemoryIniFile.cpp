@@ -190,10 +190,11 @@ double MemoryIniFile::getRanged(const std::string& section, const std::string& k
     auto number = [kind](double v) {
         return kind == ConfigRange::INT ? formatInt(static_cast<int>(v)) : format("%g", v);
     };
+    const std::string extra = row->bHasExtra ? " or " + number(row->extra) : std::string();
     logEvent("MemoryIniFile::getRanged",
-             format("Key '%s' in section '%s' holds '%s', outside %s..%s: using the default %s.", key.c_str(),
+             format("Key '%s' in section '%s' holds '%s', outside %s..%s%s: using the default %s.", key.c_str(),
                     section.c_str(), shown.c_str(), number(row->lowest).c_str(), number(row->highest).c_str(),
-                    number(row->defaultValue).c_str()));
+                    extra.c_str(), number(row->defaultValue).c_str()));
     store(row->defaultValue);
     return row->defaultValue;
 }
