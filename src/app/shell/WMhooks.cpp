@@ -3,11 +3,13 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Logger.h"
+#include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
 #include "engine/media/QelInput.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
+#include "platform/win32/WinInstance.h"
 #include "platform/win32/WinShell.h"
 #include "platform/win32/WinWindow.h"
 
@@ -92,6 +94,25 @@ void shutdown() {
     }
     if (!link.empty())
         ShellExecuteA(nullptr, nullptr, resolveExitLink(link).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void displayLost() {
+    if (global) {
+        if (global->pendingFullScreenRestore)
+            global->gameData.bFullScreen = *global->pendingFullScreenRestore;
+        if (!global->profiles.dataFolder.empty())
+            global->profiles.save(global->profiles.dataFolder);
+        global->gameData.addPlayTimeAndSave();
+    }
+    if (qel && qel->pConfig) {
+        // As the engine's shutdown writes it back: the language chosen in this run.
+        qel->pConfig->setInt("Qel", "defaultLanguage", qel->defaultLanguage);
+        qel->pConfig->save();
+    }
+    if (qel)
+        logEvent("WMhooks::displayLost",
+                 "The connection to the display was lost; profiles, record and configuration saved.");
+    releaseSingleInstance();
 }
 
 } // namespace WMhooks
