@@ -97,7 +97,8 @@ void shutdown() {
 }
 
 void displayLost() {
-    if (global) {
+    // One being deleted saves on its own way out, and may be part-way gone.
+    if (global && !global->bShuttingDown) {
         if (global->pendingFullScreenRestore)
             global->gameData.bFullScreen = *global->pendingFullScreenRestore;
         if (!global->profiles.dataFolder.empty())

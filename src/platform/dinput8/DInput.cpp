@@ -291,6 +291,8 @@ public:
             return DI_NOEFFECT;
         acquired = true;
         if (kind == Kind::Mouse) {
+            // Presses made meanwhile stay: the click that captures the
+            // mouse again is a click.
             events.dx = events.dy = events.dz = 0;
             if (exclusive)
                 SDL_SetRelativeMouseMode(SDL_TRUE); // hides the system cursor
