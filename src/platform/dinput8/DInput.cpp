@@ -102,12 +102,14 @@ constexpr ScanPair SCAN_TABLE[] = {
     {SDL_SCANCODE_MAIL, DIK_MAIL},       {SDL_SCANCODE_MEDIASELECT, DIK_MEDIASELECT},
 };
 
+enum class Kind { Keyboard, Mouse, Joystick };
+
 // What a device reports on its next read beyond the state at that moment: a
 // key or button that went down since the previous read reads as down once,
 // even when it was let go again before, so a tap shorter than a frame is
 // not lost. Kept per device, as each device's reads are its own.
 struct Pending {
-    enum class Of { Keyboard, Mouse, Joystick } of;
+    Kind of = Kind::Keyboard;
     SDL_JoystickID joystick = -1;
     BYTE pressed[256] = {};
     // Keyboard only: the key-downs in order, each with the Shift state it
@@ -130,16 +132,16 @@ EventState events;
 // key-downs go, as a queue nobody reads must not grow without bound.
 constexpr std::size_t MAX_KEY_PRESSES = 64;
 
-void notePress(Pending::Of of, SDL_JoystickID joystick, int index) {
+void notePress(Kind of, SDL_JoystickID joystick, int index) {
     for (Pending* p : events.pending)
-        if (p->of == of && (of != Pending::Of::Joystick || p->joystick == joystick))
+        if (p->of == of && (of != Kind::Joystick || p->joystick == joystick))
             p->pressed[index] = 0x80;
 }
 
 void noteKeyPress(int dik) {
     bool bShift = events.keys[DIK_LSHIFT] || events.keys[DIK_RSHIFT];
     for (Pending* p : events.pending)
-        if (p->of == Pending::Of::Keyboard) {
+        if (p->of == Kind::Keyboard) {
             if (p->presses.size() == MAX_KEY_PRESSES)
                 p->presses.pop_front();
             p->presses.push_back(DIKEYPRESS{static_cast<BYTE>(dik), bShift});
@@ -171,7 +173,7 @@ int watchEvents(void*, SDL_Event* e) {
         bool bDown = e->type == SDL_KEYDOWN;
         // The window system's auto-repeat is no new press.
         if (bDown && !e->key.repeat) {
-            notePress(Pending::Of::Keyboard, -1, dik);
+            notePress(Kind::Keyboard, -1, dik);
             noteKeyPress(dik);
         }
         events.keys[dik] = bDown ? 0x80 : 0;
@@ -195,14 +197,14 @@ int watchEvents(void*, SDL_Event* e) {
             break;
         bool bDown = e->type == SDL_MOUSEBUTTONDOWN;
         if (bDown)
-            notePress(Pending::Of::Mouse, -1, b);
+            notePress(Kind::Mouse, -1, b);
         events.buttons[b] = bDown ? 0x80 : 0;
         break;
     }
     case SDL_JOYBUTTONDOWN:
         // Controllers are read live on Poll; only the presses come from here.
         if (e->jbutton.button < 32)
-            notePress(Pending::Of::Joystick, e->jbutton.which, e->jbutton.button);
+            notePress(Kind::Joystick, e->jbutton.which, e->jbutton.button);
         break;
     case SDL_WINDOWEVENT:
         if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -225,16 +227,12 @@ int watchEvents(void*, SDL_Event* e) {
     return 0;
 }
 
-enum class Kind { Keyboard, Mouse, Joystick };
-
 class Device : public IDirectInputDevice8 {
 public:
     Device(Kind k, SDL_JoystickID id) : kind(k) {
         if (kind == Kind::Joystick)
             joystick = SDL_JoystickFromInstanceID(id);
-        pending.of = kind == Kind::Keyboard ? Pending::Of::Keyboard
-                     : kind == Kind::Mouse  ? Pending::Of::Mouse
-                                            : Pending::Of::Joystick;
+        pending.of = kind;
         pending.joystick = id;
         events.pending.push_back(&pending);
     }
