@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config make
   clang libclang-rt-14-dev
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev libx11-dev
   libgl-dev libgl1-mesa-dri
   zlib1g-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev

@@ -23,6 +23,7 @@ bool CMainFrame::create(const char* title, const char* iconPath) {
     callbacks.onFocusGained = onFocusGained;
     callbacks.onChar = OnChar;
     callbacks.onMouseDown = OnLButtonDown;
+    callbacks.onDisplayLost = WMhooks::displayLost;
     setWindowCallbacks(callbacks);
     WMhooks::setMainWindow(hWnd);
     return true;

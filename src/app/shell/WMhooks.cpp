@@ -3,12 +3,14 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Logger.h"
+#include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
 #include "engine/media/QelInput.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
+#include "platform/win32/WinInstance.h"
 #include "platform/win32/WinShell.h"
 #include "platform/win32/WinWindow.h"
 
@@ -110,6 +112,26 @@ void shutdown() {
     if (reinterpret_cast<intptr_t>(result) <= 32)
         logAfterShutdown(format("WMhooks::shutdown(): Could not open '%s': %s.", target.c_str(),
                                 errno != 0 ? std::strerror(errno) : "the desktop's handler did not start"));
+}
+
+void displayLost() {
+    // One being deleted saves on its own way out, and may be part-way gone.
+    if (global && !global->bShuttingDown) {
+        if (global->pendingFullScreenRestore)
+            global->gameData.bFullScreen = *global->pendingFullScreenRestore;
+        if (!global->profiles.dataFolder.empty())
+            global->profiles.save(global->profiles.dataFolder);
+        global->gameData.addPlayTimeAndSave();
+    }
+    if (qel && qel->pConfig) {
+        // As the engine's shutdown writes it back: the language chosen in this run.
+        qel->pConfig->setInt("Qel", "defaultLanguage", qel->defaultLanguage);
+        qel->pConfig->save();
+    }
+    if (qel)
+        logEvent("WMhooks::displayLost",
+                 "The connection to the display was lost; profiles, record and configuration saved.");
+    releaseSingleInstance();
 }
 
 } // namespace WMhooks

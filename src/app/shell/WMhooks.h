@@ -20,5 +20,10 @@ void charInput(int character);
 void mouseDown(int x, int y);
 // Nothing at all before the first frame made the global object.
 void shutdown();
+// The connection to the display is gone, and with it the window and the
+// drawing: the profiles, the record and the configuration are saved by
+// their own saves, as the shutdown would, and the log says why the run
+// ends. Nothing is deleted: no window, SDL or GL call can be made now.
+void displayLost();
 
 } // namespace WMhooks

@@ -230,17 +230,37 @@ int QelInput::getRepeatedKey() {
     return 0;
 }
 
-int QelInput::keyToAscii(int slot) {
+int QelInput::keyToAscii(int slot) { return keyToAscii(slot, isKeyDown(DIK_LSHIFT) || isKeyDown(DIK_RSHIFT)); }
+
+int QelInput::keyToAscii(int slot, bool bShift) {
     if (slot <= 0 || slot >= 256)
         return 0;
     UINT vk = MapVirtualKeyA(static_cast<UINT>(slot), MAPVK_VSC_TO_VK);
     BYTE state[256] = {};
-    if (isKeyDown(DIK_LSHIFT) || isKeyDown(DIK_RSHIFT))
+    if (bShift)
         state[VK_SHIFT] = 0xFF;
     WORD out = 0;
     if (ToAscii(vk, 0, state, &out, 0) >= 1)
         return out & 0xFF;
     return 0;
+}
+
+int QelInput::takeTypedCharacter() {
+    if (!bTrackKeyboard || !keyboardDevice)
+        return 0;
+    for (;;) {
+        DIKEYPRESS press{};
+        DWORD count = 1;
+        if (FAILED(keyboardDevice->GetKeyPresses(&press, &count)) || count == 0)
+            return 0;
+        if (int c = keyToAscii(press.key, press.bShift))
+            return c;
+    }
+}
+
+void QelInput::clearTypedCharacters() {
+    if (keyboardDevice)
+        keyboardDevice->FlushKeyPresses();
 }
 
 void QelInput::acquireMouse(bool acquire, D3DXVECTOR3 windowPos) {

@@ -46,6 +46,16 @@ public:
     int getRepeatedKey();
     // The character of a keyboard slot with the current layout (Shift only), else 0.
     int keyToAscii(int slot);
+    // The same with the Shift state given rather than the current one.
+    static int keyToAscii(int slot, bool bShift);
+    // Text typed a key at a time: the character of the oldest key-down not
+    // taken yet, with Shift as it was at that key-down, passing over
+    // key-downs that give none (Shift, Ctrl, Alt); 0 when none waits. Keys
+    // typed faster than the frames come one a call, in their order.
+    int takeTypedCharacter();
+    // Forgets the key-downs not taken yet, so a screen that reads text
+    // starts with what is typed to it.
+    void clearTypedCharacters();
     // Captures (with the click's client pixel position, or (0,0,0) to leave
     // the pointer) or releases the mouse; a release clears both frames'
     // button records, so no click is held over while the mouse is free.

@@ -50,6 +50,10 @@ ContextEnterName::ContextEnterName(bool bEscape) {
     pOkButton = new MenuItemButton({0, -80, 0}, language->getString(StringId::OK), "");
     pOkButton->setWidth(160);
     addChild(pOkButton);
+    // What was typed before the dialog opened (the key that opened it among
+    // them) is not part of the name.
+    if (QelInput* input = qel->pQelInput)
+        input->clearTypedCharacters();
     popSound()->play();
 }
 
@@ -59,7 +63,9 @@ void ContextEnterName::tickContents(double t, double step) {
     Context::tickContents(t, step);
 
     QelInput* input = qel->pQelInput;
-    int c = input ? input->keyToAscii(input->getNewKey()) : 0;
+    // One character a frame, in the order typed: keys typed faster than
+    // the frames wait for the next ones rather than being lost.
+    int c = input ? input->takeTypedCharacter() : 0;
     if (c == CHAR_BACKSPACE) {
         if (!name.empty()) {
             Sound::playAt(popSound(), 2.0f);

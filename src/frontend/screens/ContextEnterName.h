@@ -1,7 +1,7 @@
 #pragma once
 // The name entry: a dialog over the screen below it that takes a new
 // player's name from the keyboard (at most 15 characters of the set below,
-// Backspace, Enter), shows it centred with a blinking cursor, and on OK or
+// Backspace, Enter; every key typed to it, in order, one a frame), shows it centred with a blinking cursor, and on OK or
 // Enter adds it, trimmed, as a new current profile. OK stays disabled while
 // the trimmed name is empty. Opened from the player list (Escape closes it)
 // or forced by the main menu's greeting (Escape does nothing, only a name

@@ -1,6 +1,6 @@
 // Input devices over SDL2. Keyboard and mouse records are kept from an
 // event watch, so pushed events count like real ones; controllers are read
-// from SDL's joystick API on Poll.
+// from SDL's joystick API on Poll, with their presses from the watch too.
 #include "platform/dinput8/DInput.h"
 
 #include "platform/dinput8/DikCodes.h"
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -101,6 +102,21 @@ constexpr ScanPair SCAN_TABLE[] = {
     {SDL_SCANCODE_MAIL, DIK_MAIL},       {SDL_SCANCODE_MEDIASELECT, DIK_MEDIASELECT},
 };
 
+enum class Kind { Keyboard, Mouse, Joystick };
+
+// What a device reports on its next read beyond the state at that moment: a
+// key or button that went down since the previous read reads as down once,
+// even when it was let go again before, so a tap shorter than a frame is
+// not lost. Kept per device, as each device's reads are its own.
+struct Pending {
+    Kind of = Kind::Keyboard;
+    SDL_JoystickID joystick = -1;
+    BYTE pressed[256] = {};
+    // Keyboard only: the key-downs in order, each with the Shift state it
+    // found, for text taken a key at a time.
+    std::deque<DIKEYPRESS> presses;
+};
+
 // What the event watch has seen since the devices were made.
 struct EventState {
     BYTE keys[256] = {};
@@ -108,8 +124,29 @@ struct EventState {
     LONG dx = 0, dy = 0, dz = 0;
     bool foreground = true;
     int watchers = 0;
+    std::vector<Pending*> pending;
 };
 EventState events;
+
+// Enough for a fast typist's burst between two reads; beyond it the oldest
+// key-downs go, as a queue nobody reads must not grow without bound.
+constexpr std::size_t MAX_KEY_PRESSES = 64;
+
+void notePress(Kind of, SDL_JoystickID joystick, int index) {
+    for (Pending* p : events.pending)
+        if (p->of == of && (of != Kind::Joystick || p->joystick == joystick))
+            p->pressed[index] = 0x80;
+}
+
+void noteKeyPress(int dik) {
+    bool bShift = events.keys[DIK_LSHIFT] || events.keys[DIK_RSHIFT];
+    for (Pending* p : events.pending)
+        if (p->of == Kind::Keyboard) {
+            if (p->presses.size() == MAX_KEY_PRESSES)
+                p->presses.pop_front();
+            p->presses.push_back(DIKEYPRESS{static_cast<BYTE>(dik), bShift});
+        }
+}
 
 int mouseButtonIndex(Uint8 button) {
     switch (button) {
@@ -131,8 +168,15 @@ int watchEvents(void*, SDL_Event* e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         int dik = dikFromSdlScancode(e->key.keysym.scancode);
-        if (dik > 0)
-            events.keys[dik] = e->type == SDL_KEYDOWN ? 0x80 : 0;
+        if (dik <= 0)
+            break;
+        bool bDown = e->type == SDL_KEYDOWN;
+        // The window system's auto-repeat is no new press.
+        if (bDown && !e->key.repeat) {
+            notePress(Kind::Keyboard, -1, dik);
+            noteKeyPress(dik);
+        }
+        events.keys[dik] = bDown ? 0x80 : 0;
         break;
     }
     case SDL_MOUSEMOTION:
@@ -149,16 +193,30 @@ int watchEvents(void*, SDL_Event* e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int b = mouseButtonIndex(e->button.button);
-        if (b >= 0)
-            events.buttons[b] = e->type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        if (b < 0)
+            break;
+        bool bDown = e->type == SDL_MOUSEBUTTONDOWN;
+        if (bDown)
+            notePress(Kind::Mouse, -1, b);
+        events.buttons[b] = bDown ? 0x80 : 0;
         break;
     }
+    case SDL_JOYBUTTONDOWN:
+        // Controllers are read live on Poll; only the presses come from here.
+        if (e->jbutton.button < 32)
+            notePress(Kind::Joystick, e->jbutton.which, e->jbutton.button);
+        break;
     case SDL_WINDOWEVENT:
         if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             events.foreground = false;
             // Keys held while the window loses focus never see their release.
             std::memset(events.keys, 0, sizeof events.keys);
             std::memset(events.buttons, 0, sizeof events.buttons);
+            // Nor are presses made before it read: the window had them, not the game.
+            for (Pending* p : events.pending) {
+                std::memset(p->pressed, 0, sizeof p->pressed);
+                p->presses.clear();
+            }
         } else if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             events.foreground = true;
         }
@@ -169,17 +227,19 @@ int watchEvents(void*, SDL_Event* e) {
     return 0;
 }
 
-enum class Kind { Keyboard, Mouse, Joystick };
-
 class Device : public IDirectInputDevice8 {
 public:
     Device(Kind k, SDL_JoystickID id) : kind(k) {
         if (kind == Kind::Joystick)
             joystick = SDL_JoystickFromInstanceID(id);
+        pending.of = kind;
+        pending.joystick = id;
+        events.pending.push_back(&pending);
     }
     ~Device() override {
         if (acquired && kind == Kind::Mouse && exclusive)
             SDL_SetRelativeMouseMode(SDL_FALSE);
+        std::erase(events.pending, &pending);
     }
     bool ok() const { return kind != Kind::Joystick || joystick != nullptr; }
 
@@ -229,6 +289,8 @@ public:
             return DI_NOEFFECT;
         acquired = true;
         if (kind == Kind::Mouse) {
+            // Presses made meanwhile stay: the click that captures the
+            // mouse again is a click.
             events.dx = events.dy = events.dz = 0;
             if (exclusive)
                 SDL_SetRelativeMouseMode(SDL_TRUE); // hides the system cursor
@@ -263,7 +325,8 @@ public:
         case Kind::Keyboard:
             if (size != 256)
                 return DIERR_INVALIDPARAM;
-            std::memcpy(data, events.keys, 256);
+            for (int k = 0; k < 256; ++k)
+                static_cast<BYTE*>(data)[k] = events.keys[k] | takePressed(k);
             return DI_OK;
         case Kind::Mouse: {
             if (size != sizeof(DIMOUSESTATE))
@@ -272,7 +335,8 @@ public:
             m.lX = events.dx;
             m.lY = events.dy;
             m.lZ = events.dz;
-            std::memcpy(m.rgbButtons, events.buttons, 4);
+            for (int b = 0; b < 4; ++b)
+                m.rgbButtons[b] = events.buttons[b] | takePressed(b);
             events.dx = events.dy = events.dz = 0;
             std::memcpy(data, &m, sizeof m);
             return DI_OK;
@@ -282,12 +346,42 @@ public:
         }
         return DIERR_INVALIDPARAM;
     }
+    HRESULT GetKeyPresses(DIKEYPRESS* presses, DWORD* count) override {
+        if (!count || (*count > 0 && !presses))
+            return DIERR_INVALIDPARAM;
+        if (kind != Kind::Keyboard) {
+            *count = 0;
+            return DIERR_UNSUPPORTED;
+        }
+        if (!acquired) {
+            *count = 0;
+            return DIERR_NOTACQUIRED;
+        }
+        DWORD taken = 0;
+        for (; taken < *count && !pending.presses.empty(); ++taken) {
+            presses[taken] = pending.presses.front();
+            pending.presses.pop_front();
+        }
+        *count = taken;
+        return DI_OK;
+    }
+    HRESULT FlushKeyPresses() override {
+        if (kind != Kind::Keyboard)
+            return DIERR_UNSUPPORTED;
+        pending.presses.clear();
+        return DI_OK;
+    }
     DWORD Release() override {
         delete this;
         return 0;
     }
 
 private:
+    BYTE takePressed(int index) {
+        BYTE p = pending.pressed[index];
+        pending.pressed[index] = 0;
+        return p;
+    }
     LONG scaleAxis(int axis, Sint16 raw) const {
         // SDL gives -32768..32767; the dead zone is a share of the half range.
         double v = raw < 0 ? raw / 32768.0 : raw / 32767.0;
@@ -330,12 +424,13 @@ private:
         }
         int buttons = std::min(SDL_JoystickNumButtons(joystick), 32);
         for (int b = 0; b < buttons; ++b)
-            j.rgbButtons[b] = SDL_JoystickGetButton(joystick, b) ? 0x80 : 0;
+            j.rgbButtons[b] = (SDL_JoystickGetButton(joystick, b) ? 0x80 : 0) | takePressed(b);
         std::memcpy(data, &j, sizeof j);
         return DI_OK;
     }
 
     Kind kind;
+    Pending pending;
     SDL_Joystick* joystick = nullptr;
     bool foregroundOnly = false;
     bool exclusive = false;
@@ -358,8 +453,10 @@ public:
     Input() {
         SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
         if (events.watchers++ == 0) {
+            std::vector<Pending*> alive = std::move(events.pending);
             events = EventState{};
             events.watchers = 1;
+            events.pending = std::move(alive);
             SDL_AddEventWatch(watchEvents, nullptr);
         }
     }

@@ -103,6 +103,13 @@ struct DIPROPDWORD {
     DWORD dwData; // dead zone: 0..10000 of the range
 };
 
+// A key that went down on the keyboard, and whether a Shift key was held
+// at that moment.
+struct DIKEYPRESS {
+    BYTE key; // the set-1 scan code
+    bool bShift;
+};
+
 class IDirectInputDevice8 {
 public:
     virtual ~IDirectInputDevice8() = default;
@@ -113,8 +120,17 @@ public:
     virtual HRESULT Acquire() = 0;
     virtual HRESULT Unacquire() = 0;
     virtual HRESULT Poll() = 0;
-    // Fills the record of the data format; fails when not acquired, after focus loss or unplugging.
+    // Fills the record of the data format; fails when not acquired, after
+    // focus loss or unplugging. A key or button that went down since the
+    // previous read reads as down even when it was let go before this one
+    // (its release shows in the next read); one held reads as it is.
     virtual HRESULT GetDeviceState(DWORD size, void* data) = 0;
+    // Keyboard only: moves up to *count of the oldest key-downs not taken
+    // yet into presses, in the order they happened, and sets *count to the
+    // number moved. Auto-repeat adds none; a focus loss drops them all.
+    virtual HRESULT GetKeyPresses(DIKEYPRESS* presses, DWORD* count) = 0;
+    // Keyboard only: drops the key-downs not taken yet.
+    virtual HRESULT FlushKeyPresses() = 0;
     virtual DWORD Release() = 0;
 };
 

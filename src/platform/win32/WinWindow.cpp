@@ -1,6 +1,7 @@
 #include "platform/win32/WinWindow.h"
 
 #include "platform/win32/WinKeyboard.h"
+#include "platform/win32/WinXDisplay.h"
 
 #include <SDL2/SDL.h>
 
@@ -42,6 +43,11 @@ void requestQuit() {
     g.bQuit = true;
     if (g.callbacks.onQuit)
         g.callbacks.onQuit();
+}
+
+void displayLost() {
+    if (g.callbacks.onDisplayLost)
+        g.callbacks.onDisplayLost();
 }
 
 // Decodes one UTF-8 sequence; returns the code point or -1.
@@ -96,6 +102,7 @@ HWND createMainWindow(const char* caption, int clientWidth, int clientHeight) {
         return nullptr;
     }
     g.pWindow = pWindow;
+    watchXDisplay(pWindow, displayLost);
     g.style = static_cast<LONG>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
     g.bShown = false;
     g.bActive = false;
@@ -108,6 +115,7 @@ void destroyMainWindow(HWND hWnd) {
     if (!pWindow)
         return;
     SDL_DestroyWindow(pWindow);
+    unwatchXDisplay();
     g.pWindow = nullptr;
     g.bShown = false;
     g.bActive = false;
@@ -176,6 +184,9 @@ bool pumpWindowEvents() {
             break;
         }
     }
+    // Taken like the close box: the game shuts down and saves as it would.
+    if (isXWindowGone())
+        requestQuit();
     return !g.bQuit;
 }
 

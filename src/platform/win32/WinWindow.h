@@ -57,6 +57,10 @@ struct WinWindowCallbacks {
     void (*onFocusGained)() = nullptr;   // the window became the active one
     void (*onChar)(int character) = nullptr;    // a typed character (code page 1252)
     void (*onMouseDown)(int x, int y) = nullptr; // left button pressed, client pixels
+    // The connection to the display is gone (the program killed from the
+    // desktop, the X server ended): the last chance to save, without any
+    // window, SDL or GL call; the process ends with status 1 when it returns.
+    void (*onDisplayLost)() = nullptr;
 };
 
 // Creates the main window, hidden, with the caption and the given client
@@ -69,7 +73,8 @@ const char* getWindowError();
 void setWindowCallbacks(const WinWindowCallbacks& callbacks);
 
 // Handles every pending window event, calling the registered callbacks.
-// Returns false once the window has been asked to close (and from then on).
+// Returns false once the window has been asked to close (and from then on);
+// a window destroyed from outside counts as closed.
 bool pumpWindowEvents();
 
 // Whether the key with the given DirectInput scan code is held, for the few

@@ -3,30 +3,25 @@
 // that offers the crash report, the network wizard run from there, and the
 // report sent to a loopback web server, after which the crash files are gone.
 #include "support/LoopbackHttpServer.h"
-#include "support/ProgramProcess.h"
-#include "support/ScratchFolder.h"
+#include "support/XProgramSession.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::ProgramProcess;
+using testsupport::countOf;
+using testsupport::pause;
+using testsupport::waitUntil;
+using testsupport::xdotool;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const WINDOW_TITLE = "Vorlack Marozens KPX";
 
 // The button row of the front end's two-button pages, in centred logical
 // units, y up (the same places the in-process screen tests click).
@@ -37,160 +32,21 @@ constexpr float MIDDLE_X = 0;
 constexpr float EMPTY_X = 0;
 constexpr float EMPTY_Y = 200;
 
-// xdotool with the arguments, never longer than a few seconds; its output,
-// or nothing when it failed.
-std::optional<std::string> xdotool(const std::string& arguments) {
-    std::string command = "timeout 5 xdotool " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    if (pclose(pipe) != 0)
-        return std::nullopt;
-    return output;
-}
-
-void pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
-
-template <typename Condition> bool waitUntil(Condition condition, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return condition();
-        pause(50ms);
-    }
-    return true;
-}
-
-// The program under a name of its own, in its own folder: it keeps one copy
-// per user and program name, so a copy started by another test run on the
-// same machine neither stops this one nor is turned away by it.
-class ProgramLink {
-public:
-    ProgramLink() : name("tovmira-roundtrip-" + std::to_string(getpid())), path(fs::path(TOV_BIN_DIR) / name) {
-        std::error_code ignored;
-        fs::remove(path, ignored);
-        fs::path program = fs::path(TOV_BIN_DIR) / "tovmira";
-        std::error_code error;
-        fs::create_hard_link(program, path, error);
-        if (error)
-            fs::copy_file(program, path, error);
-        bOk = !error;
-    }
-    ~ProgramLink() {
-        std::error_code ignored;
-        fs::remove(path, ignored);
-    }
-    ProgramLink(const ProgramLink&) = delete;
-    ProgramLink& operator=(const ProgramLink&) = delete;
-
-    std::string name;
-    fs::path path;
-    bool bOk = false;
-};
-
-class CrashReportRoundTrip : public testing::Test {
+class CrashReportRoundTrip : public testsupport::XProgramSession {
 protected:
+    CrashReportRoundTrip() : XProgramSession("roundtrip") {}
     void SetUp() override {
-        ASSERT_TRUE(xdotool("version").has_value()) << "xdotool is needed (scripts/install-deps.sh)";
-        ASSERT_TRUE(link.bOk) << "could not place " << link.path;
+        ASSERT_NO_FATAL_FAILURE(XProgramSession::SetUp());
         server = std::make_unique<LoopbackHttpServer>(
             std::vector<std::string>{LoopbackHttpServer::ok("203.0.113.7:23006"), LoopbackHttpServer::ok("Thanks")});
-        fs::path home = testsupport::scratchFolder("roundtrip");
-        data = home / "Drovane" / "Tovmira" / "2.90";
-        fs::create_directories(data);
         std::ofstream config(data / "Tovmira.cfg", std::ios::binary);
         config << "[Qel]\r\ndefaultLanguage=0\r\n"
                   "[QelGraphics]\r\nbFullScreen=No\r\nscreenWidth=640\r\nscreenHeight=480\r\n"
                   "[Global]\r\nwebServer=http://"
                << server->host() << "\r\n";
-        environment = {"XDG_DATA_HOME=" + home.string(), "SDL_AUDIODRIVER=dummy"};
     }
 
-    fs::path logPath() const { return data / "Tovmira.log"; }
-    std::string logText() const { return testsupport::readWholeFile(logPath()); }
-    // The end of the log, for a failure message.
-    std::string logTail() const {
-        std::string text = logText();
-        return "\n--- end of Tovmira.log ---\n" + (text.size() > 1500 ? text.substr(text.size() - 1500) : text);
-    }
-    bool logHas(const std::string& text, std::chrono::milliseconds limit) const {
-        return testsupport::waitForText(logPath(), text, limit);
-    }
-
-    // Starts the program and waits until its window is up and loading is
-    // done; window then names its X window.
-    void start() {
-        program = std::make_unique<ProgramProcess>(std::vector<std::string>{}, environment, link.name);
-        std::string found;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                auto out = xdotool(std::string("search --name \"") + WINDOW_TITLE + "\"");
-                found = out ? *out : "";
-                return !found.empty();
-            },
-            20s))
-            << "the program's window did not appear";
-        window = found.substr(0, found.find('\n'));
-        auto geometry = xdotool("getwindowgeometry " + window);
-        ASSERT_TRUE(geometry.has_value());
-        ASSERT_NE(geometry->find("Geometry: 640x480"), std::string::npos) << *geometry;
-        // Without a window manager the keyboard follows the pointer, and the
-        // engine starts once its window has the focus.
-        xdotool("mousemove --window " + window + " 320 240");
-        ASSERT_TRUE(logHas("Global initialization complete", 30s)) << "loading did not finish" << logTail();
-        ASSERT_TRUE(logHas("ContextAutoConfigure::onExit(): bTFACTORSupport", 10s))
-            << "the first screen did not close" << logTail();
-        pause(300ms);
-    }
-
-    // A left click at (x, y) in centred logical units. While the game holds
-    // the mouse its pointer follows relative motion only, so the pointer is
-    // first driven out of the window, which frees the mouse on every screen
-    // that shows a pointer; the click at an absolute place then captures it
-    // again with the game's pointer there. On a screen without a pointer the
-    // pointer stays in a corner and the click still counts as one.
-    void clickAt(float x, float y) {
-        xdotool("mousemove_relative -- -2000 -2000");
-        pause(200ms);
-        xdotool("mousemove --window " + window + " " + std::to_string(static_cast<int>(x + 320)) + " " +
-                std::to_string(static_cast<int>(240 - y)));
-        pause(150ms);
-        xdotool("mousedown 1");
-        pause(150ms);
-        xdotool("mouseup 1");
-        pause(150ms);
-    }
-    // Keys held together across a few frames (the game reads the keyboard
-    // once a frame), then let go in reverse order.
-    void pressKeys(const std::vector<std::string>& keys) {
-        std::string down, up;
-        for (const std::string& key : keys) {
-            down += " " + key;
-            up = " " + key + up;
-        }
-        xdotool("keydown" + down);
-        pause(200ms);
-        xdotool("keyup" + up);
-        pause(150ms);
-    }
-
-    ProgramLink link;
     std::unique_ptr<LoopbackHttpServer> server;
-    fs::path data;
-    std::vector<std::string> environment;
-    std::unique_ptr<ProgramProcess> program;
-    std::string window;
 };
 
 TEST_F(CrashReportRoundTrip, CrashRestartWizardAndNextSendBothRequestsAndRemoveTheCrashFiles) {

@@ -7,6 +7,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class Devices : public testing::Test {
@@ -144,6 +148,218 @@ TEST_F(Devices, VirtualControllerAxesDeadZoneButtonsAndUnplug) {
     EXPECT_EQ(pad->GetDeviceState(sizeof s, &s), DIERR_INPUTLOST);
     EXPECT_EQ(pad->Acquire(), DIERR_UNPLUGGED);
     pad->Release();
+}
+
+
+// What happens between two reads of the devices, against what each of the
+// two reads that follow reports: presses shorter than a frame must show.
+class BetweenReads : public Devices {
+protected:
+    enum class From { Key, Mouse, Pad, Focus };
+    struct Event {
+        From from;
+        int code; // key scan code, mouse button index, pad button; unused for focus
+        bool bDown; // for focus: gained
+    };
+    struct Read {
+        From from;
+        int code;
+        bool bFirst, bSecond;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> before; // then one read that is not looked at
+        std::vector<Event> between;
+        std::vector<Read> reads;
+    };
+
+    void SetUp() override {
+        Devices::SetUp();
+        padIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+        ASSERT_GE(padIndex, 0) << SDL_GetError();
+        pad = SDL_JoystickOpen(padIndex);
+        GUID found{};
+        ASSERT_EQ(input->EnumDevices(DI8DEVCLASS_GAMECTRL, takeFirst, &found, DIEDFL_ATTACHEDONLY), DI_OK);
+        kb = make(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE);
+        mouse = make(GUID_SysMouse, c_dfDIMouse, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE);
+        stick = make(found, c_dfDIJoystick, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE);
+        ASSERT_EQ(kb->Acquire(), DI_OK);
+        ASSERT_EQ(mouse->Acquire(), DI_OK);
+        ASSERT_EQ(stick->Acquire(), DI_OK);
+    }
+    void TearDown() override {
+        for (IDirectInputDevice8* d : {kb, mouse, stick})
+            if (d)
+                d->Release();
+        if (pad)
+            SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(padIndex);
+        Devices::TearDown();
+    }
+    void send(const Event& e) {
+        switch (e.from) {
+        case From::Key:
+            key(static_cast<SDL_Scancode>(sdlScancodeFromDik(e.code)), e.bDown);
+            break;
+        case From::Mouse: {
+            static constexpr Uint8 BUTTONS[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+            SDL_Event b{};
+            b.type = e.bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            b.button.button = BUTTONS[e.code];
+            b.button.state = e.bDown ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&b);
+            break;
+        }
+        case From::Pad:
+            // The controller's driver turns the change into its event on the update.
+            SDL_JoystickSetVirtualButton(pad, e.code, e.bDown ? SDL_PRESSED : SDL_RELEASED);
+            SDL_JoystickUpdate();
+            break;
+        case From::Focus:
+            focus(e.bDown);
+            break;
+        }
+    }
+    // Every device read once; what the looked-at control reads.
+    struct Snapshot {
+        BYTE keys[256] = {};
+        DIMOUSESTATE mouse{};
+        DIJOYSTATE pad{};
+        bool down(From from, int code) const {
+            return (from == From::Key ? keys[code] : from == From::Mouse ? mouse.rgbButtons[code] : pad.rgbButtons[code]) == 0x80;
+        }
+    };
+    Snapshot readAll() {
+        Snapshot s;
+        EXPECT_EQ(kb->GetDeviceState(256, s.keys), DI_OK);
+        EXPECT_EQ(mouse->GetDeviceState(sizeof s.mouse, &s.mouse), DI_OK);
+        stick->Poll();
+        EXPECT_EQ(stick->GetDeviceState(sizeof s.pad, &s.pad), DI_OK);
+        return s;
+    }
+
+    int padIndex = -1;
+    SDL_Joystick* pad = nullptr;
+    IDirectInputDevice8* kb = nullptr;
+    IDirectInputDevice8* mouse = nullptr;
+    IDirectInputDevice8* stick = nullptr;
+};
+
+TEST_F(BetweenReads, APressShowsInTheNextReadAndItsReleaseInTheOneAfter) {
+    using F = From;
+    const Case cases[] = {
+        {"down-up", {}, {{F::Key, DIK_SPACE, true}, {F::Key, DIK_SPACE, false}}, {{F::Key, DIK_SPACE, true, false}}},
+        {"down-up-down",
+         {},
+         {{F::Key, DIK_SPACE, true}, {F::Key, DIK_SPACE, false}, {F::Key, DIK_SPACE, true}},
+         {{F::Key, DIK_SPACE, true, true}}},
+        {"up-down of a held key",
+         {{F::Key, DIK_SPACE, true}},
+         {{F::Key, DIK_SPACE, false}, {F::Key, DIK_SPACE, true}},
+         {{F::Key, DIK_SPACE, true, true}}},
+        {"released after being held", {{F::Key, DIK_SPACE, true}}, {{F::Key, DIK_SPACE, false}}, {{F::Key, DIK_SPACE, false, false}}},
+        {"held", {{F::Key, DIK_SPACE, true}}, {}, {{F::Key, DIK_SPACE, true, true}}},
+        {"two keys down-up together",
+         {},
+         {{F::Key, DIK_A, true}, {F::Key, DIK_S, true}, {F::Key, DIK_A, false}, {F::Key, DIK_S, false}},
+         {{F::Key, DIK_A, true, false}, {F::Key, DIK_S, true, false}, {F::Key, DIK_D, false, false}}},
+        {"Shift with a letter",
+         {},
+         {{F::Key, DIK_LSHIFT, true}, {F::Key, DIK_Z, true}, {F::Key, DIK_Z, false}, {F::Key, DIK_LSHIFT, false}},
+         {{F::Key, DIK_LSHIFT, true, false}, {F::Key, DIK_Z, true, false}}},
+        {"mouse button down-up",
+         {},
+         {{F::Mouse, 0, true}, {F::Mouse, 0, false}},
+         {{F::Mouse, 0, true, false}, {F::Mouse, 1, false, false}}},
+        {"controller button down-up",
+         {},
+         {{F::Pad, 1, true}, {F::Pad, 1, false}},
+         {{F::Pad, 1, true, false}, {F::Pad, 0, false, false}}},
+        {"focus lost with presses pending",
+         {},
+         {{F::Key, DIK_SPACE, true},
+          {F::Key, DIK_SPACE, false},
+          {F::Mouse, 0, true},
+          {F::Mouse, 0, false},
+          {F::Pad, 1, true},
+          {F::Pad, 1, false},
+          {F::Focus, 0, false},
+          {F::Focus, 0, true}},
+         {{F::Key, DIK_SPACE, false, false}, {F::Mouse, 0, false, false}, {F::Pad, 1, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Event& e : c.before)
+            send(e);
+        readAll();
+        for (const Event& e : c.between)
+            send(e);
+        Snapshot first = readAll();
+        Snapshot second = readAll();
+        for (const Read& r : c.reads) {
+            EXPECT_EQ(first.down(r.from, r.code), r.bFirst) << "first read of " << r.code;
+            EXPECT_EQ(second.down(r.from, r.code), r.bSecond) << "second read of " << r.code;
+        }
+        // Everything let go for the next case, and its releases read.
+        for (int k = 1; k < 256; ++k)
+            if (sdlScancodeFromDik(k) != SDL_SCANCODE_UNKNOWN)
+                key(static_cast<SDL_Scancode>(sdlScancodeFromDik(k)), false);
+        for (int b = 0; b < 3; ++b)
+            send({F::Mouse, b, false});
+        for (int b = 0; b < 4; ++b)
+            send({F::Pad, b, false});
+        readAll();
+        DIKEYPRESS drop[64];
+        DWORD n = 64;
+        kb->GetKeyPresses(drop, &n);
+    }
+}
+
+TEST_F(BetweenReads, KeyDownsQueueInOrderWithTheirShiftUntilTaken) {
+    // "Zo", typed fast: Shift goes down in the same instant as Z; an
+    // auto-repeat of o adds nothing.
+    send({From::Key, DIK_LSHIFT, true});
+    send({From::Key, DIK_Z, true});
+    send({From::Key, DIK_Z, false});
+    send({From::Key, DIK_LSHIFT, false});
+    send({From::Key, DIK_O, true});
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.keysym.scancode = SDL_SCANCODE_O;
+    repeat.key.state = SDL_PRESSED;
+    repeat.key.repeat = 1;
+    SDL_PushEvent(&repeat);
+    send({From::Key, DIK_O, false});
+
+    DIKEYPRESS got[8] = {};
+    DWORD n = 2;
+    ASSERT_EQ(kb->GetKeyPresses(got, &n), DI_OK);
+    ASSERT_EQ(n, 2u) << "as many as asked for";
+    EXPECT_EQ(got[0].key, DIK_LSHIFT);
+    EXPECT_FALSE(got[0].bShift);
+    EXPECT_EQ(got[1].key, DIK_Z);
+    EXPECT_TRUE(got[1].bShift);
+    n = 8;
+    ASSERT_EQ(kb->GetKeyPresses(got, &n), DI_OK);
+    ASSERT_EQ(n, 1u) << "the rest wait for the next call";
+    EXPECT_EQ(got[0].key, DIK_O);
+    EXPECT_FALSE(got[0].bShift);
+
+    send({From::Key, DIK_A, true});
+    EXPECT_EQ(kb->FlushKeyPresses(), DI_OK);
+    n = 8;
+    EXPECT_EQ(kb->GetKeyPresses(got, &n), DI_OK);
+    EXPECT_EQ(n, 0u) << "flushed";
+    send({From::Key, DIK_A, false});
+
+    // Only the keyboard has them, and only while acquired.
+    n = 8;
+    EXPECT_EQ(mouse->GetKeyPresses(got, &n), DIERR_UNSUPPORTED);
+    send({From::Key, DIK_B, true});
+    kb->Unacquire();
+    n = 8;
+    EXPECT_EQ(kb->GetKeyPresses(got, &n), DIERR_NOTACQUIRED);
+    EXPECT_EQ(n, 0u);
 }
 
 TEST(ScanCodes, TableRoundTripsEveryNamedKey) {

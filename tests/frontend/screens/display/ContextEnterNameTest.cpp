@@ -9,6 +9,8 @@
 #include "support/FrontEndFixture.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,10 @@ constexpr int DIK_1 = 0x02;
 constexpr int DIK_A = 0x1E;
 constexpr int DIK_Z = 0x2C;
 constexpr int DIK_TAB = 0x0F;
+constexpr int DIK_B = 0x30;
+constexpr int DIK_C = 0x2E;
+constexpr int DIK_E = 0x12;
+constexpr int DIK_O = 0x18;
 
 class EnterName : public FrontEndFixture {
 protected:
@@ -116,6 +122,76 @@ TEST_F(EnterName, EscapeClosesItFromTheListButNotWhenTheNameIsForced) {
     tapKey(DIK_ESCAPE);
     EXPECT_EQ(top(), base);
     EXPECT_EQ(global->profiles.countProfiles(), 1) << "nothing added";
+}
+
+// Keys typed faster than the frames, all between two frames: every one is
+// taken, in order, one a frame.
+TEST_F(EnterName, KeysTypedBetweenTwoFramesAllCountInTheirOrder) {
+    startWithBase();
+    struct Key {
+        int dik;
+        bool bDown;
+    };
+    auto taps = [](std::vector<int> keys) {
+        std::vector<Key> out;
+        for (int k : keys) {
+            out.push_back({k, true});
+            out.push_back({k, false});
+        }
+        return out;
+    };
+    auto join = [](std::vector<std::vector<Key>> parts) {
+        std::vector<Key> out;
+        for (auto& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const std::vector<Key> shiftDown = {{DIK_LSHIFT, true}}, shiftUp = {{DIK_LSHIFT, false}};
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a fast run of letters", taps({DIK_A, DIK_B, DIK_C, DIK_A, DIK_B}), "abcab"},
+        {"capitals after Shift, Shift down with the letter",
+         join({shiftDown, taps({DIK_Z}), shiftUp, taps({DIK_O, DIK_E})}), "Zoe"},
+        {"Shift held over two letters", join({shiftDown, taps({DIK_B, DIK_C}), shiftUp, taps({DIK_A})}), "BCa"},
+        {"a key still held when the next goes down",
+         {{DIK_A, true}, {DIK_B, true}, {DIK_A, false}, {DIK_B, false}}, "ab"},
+        {"Backspace in the middle", taps({DIK_A, DIK_B, DIK_BACK, DIK_C}), "ac"},
+        {"the sixteenth character",
+         taps({DIK_A, DIK_B, DIK_C, DIK_A, DIK_B, DIK_C, DIK_A, DIK_B, DIK_C, DIK_A, DIK_B, DIK_C, DIK_A, DIK_B,
+               DIK_C, DIK_E}),
+         "abcabcabcabcabc"},
+        {"keys without a character pass", taps({DIK_A, DIK_LCONTROL, DIK_LMENU, DIK_TAB, DIK_B}), "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContextEnterName* entry = open(true);
+        for (const Key& k : c.keys)
+            keyEvent(k.dik, k.bDown);
+        frames(static_cast<int>(c.keys.size()));
+        EXPECT_EQ(entry->name, c.name);
+        tapKey(DIK_ESCAPE);
+        ASSERT_EQ(top(), base);
+    }
+}
+
+TEST_F(EnterName, AFastNameWithEnterIsTakenWholeAndWhatCameBeforeIsNot) {
+    startWithBase();
+    keyEvent(DIK_A, true); // typed to the screen below
+    keyEvent(DIK_A, false);
+    frame();
+    open(false);
+    const std::pair<int, bool> keys[] = {{DIK_LSHIFT, true}, {DIK_Z, true},  {DIK_Z, false},
+                                         {DIK_LSHIFT, false}, {DIK_O, true},  {DIK_O, false},
+                                         {DIK_E, true},       {DIK_E, false}, {DIK_RETURN, true},
+                                         {DIK_RETURN, false}};
+    for (auto [dik, bDown] : keys)
+        keyEvent(dik, bDown);
+    EXPECT_TRUE(framesUntil([&] { return top() == base; }, 10)) << "Enter after the name confirms it";
+    EXPECT_STREQ(global->profiles.getCurrentProfileName(), "Zoe");
 }
 
 } // namespace
