@@ -6,6 +6,7 @@
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
+#include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/stack/ContextManager.h"
@@ -126,6 +127,10 @@ void displayLost() {
     if (qel && qel->pConfig) {
         // As the engine's shutdown writes it back: the language chosen in this run.
         qel->pConfig->setInt("Qel", "defaultLanguage", qel->defaultLanguage);
+        // Only a device that was made has settings of its own to write, as
+        // at a normal shutdown.
+        if (qel->pQelGraphics && (qel->pQelGraphics->dxDevice || qel->pQelGraphics->dxD3D))
+            qel->pQelGraphics->writeSettings(*qel->pConfig);
         qel->pConfig->save();
     }
     if (qel)

@@ -146,18 +146,20 @@ QelGraphics::~QelGraphics() {
         ErrorManager::graphicsHook = nullptr;
     if (!dxDevice && !dxD3D)
         return;
-    MemoryIniFile* cfg = qel ? qel->pConfig : nullptr;
-    if (cfg) {
-        cfg->setInt(SECTION, "screenWidth", screenWidth);
-        cfg->setInt(SECTION, "screenHeight", screenHeight);
-        cfg->setBool(SECTION, "bFullScreen", bFullScreen);
-        cfg->setBool(SECTION, "bBilinearFilter", bBilinearFilter);
-        cfg->setBool(SECTION, "bUseVSync", bUseVSync);
-        cfg->setDouble(SECTION, "texelAlignment.x", texelAlignment.x);
-        cfg->setDouble(SECTION, "texelAlignment.y", texelAlignment.y);
-        cfg->setDouble(SECTION, "texelAlignment.z", texelAlignment.z);
-    }
+    if (qel && qel->pConfig)
+        writeSettings(*qel->pConfig);
     leaveFullScreenAndRelease(this);
+}
+
+void QelGraphics::writeSettings(MemoryIniFile& cfg) const {
+    cfg.setInt(SECTION, "screenWidth", screenWidth);
+    cfg.setInt(SECTION, "screenHeight", screenHeight);
+    cfg.setBool(SECTION, "bFullScreen", bFullScreen);
+    cfg.setBool(SECTION, "bBilinearFilter", bBilinearFilter);
+    cfg.setBool(SECTION, "bUseVSync", bUseVSync);
+    cfg.setDouble(SECTION, "texelAlignment.x", texelAlignment.x);
+    cfg.setDouble(SECTION, "texelAlignment.y", texelAlignment.y);
+    cfg.setDouble(SECTION, "texelAlignment.z", texelAlignment.z);
 }
 
 void QelGraphics::onQELmodeChange(int, int) {}

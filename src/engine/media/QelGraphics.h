@@ -21,6 +21,7 @@
 struct ClassInfo;
 class Context;
 class MemoryImageFile;
+class MemoryIniFile;
 
 class QelGraphics {
 public:
@@ -29,6 +30,10 @@ public:
     // Writes the user-changeable settings back, returns to windowed
     // presentation and releases the device and the Direct3D object.
     virtual ~QelGraphics();
+    // Writes the user-changeable settings (size, full screen, filtering,
+    // vertical sync, texel alignment) into the configuration store, as the
+    // destructor does; touches no device, so a lost display can still save.
+    void writeSettings(MemoryIniFile& cfg) const;
     // Display-mode notices of the frame loop; nothing to do here.
     virtual void onQELmodeChange(int fromMode, int toMode);
 
