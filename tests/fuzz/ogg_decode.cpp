@@ -59,6 +59,9 @@ void playThroughEngine(bool bLoop) {
         if (sound.info.chans < 1 || sound.info.freq < 1)
             __builtin_trap();
         sound.play();
+        // The game's sounds live until the mixer closes, so a sound leaves
+        // its sample behind; here it would fill the mixer's table.
+        BASS_SampleFree(sound.pSample);
     });
     endsFatally([&] {
         SoundStream music(soundPath, bLoop);

@@ -3,9 +3,11 @@
 // that step's input:
 // - the network test's reply: the check that takes it as the player's public
 //   address, and the lines a failed test shows;
-// - a web address from the user's configuration;
+// - the user's configuration, from which the web addresses are read;
 // - what a peer sent on the one-copy stop channel so far.
+#include "engine/core/MemoryIniFile.h"
 #include "engine/core/NetAddress.h"
+#include "engine/core/Qel.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/widgets/OutsideText.h"
 #include "engine/core/Utilities.h"
@@ -51,12 +53,10 @@ void fuzzTestReply(const std::string& reply) {
     }
 }
 
-void fuzzWebAddress(const std::string& text) {
-    if (!WebLinks::isSafeLinkBase(text))
-        return;
-    // What reaches the browser launcher or the HTTP layer as an address:
-    // never an option, never a word break, and always a web scheme with a host.
-    if (text[0] == '-' || text.find_first_of(std::string(" \t\r\n\x7f\0", 6)) != std::string::npos)
+// What reaches the browser launcher or the HTTP layer as an address: never
+// an option, never a word break, and always a web scheme with a host.
+void checkLinkBase(const std::string& text) {
+    if (text.empty() || text[0] == '-' || text.find_first_of(std::string(" \t\r\n\x7f\0", 6)) != std::string::npos)
         __builtin_trap();
     std::string lower;
     for (char ch : text.substr(0, 8))
@@ -64,6 +64,23 @@ void fuzzWebAddress(const std::string& text) {
     const std::size_t host = lower.rfind("https://", 0) == 0 ? 8 : lower.rfind("http://", 0) == 0 ? 7 : 0;
     if (host == 0 || text.size() <= host)
         __builtin_trap();
+}
+
+// The input is the user's configuration file: whatever it holds, the links
+// made from it are safe ones.
+void fuzzWebAddresses(const std::string& configuration) {
+    static Qel* engine = new Qel(QelWithoutServices{});
+    qel = engine;
+    MemoryIniFile config("");
+    config.parse(configuration.data(), static_cast<int>(configuration.size()));
+    engine->pConfig = &config;
+    const std::string server = WebLinks::getWebServer();
+    const std::string site = WebLinks::getWebSite();
+    checkLinkBase(server);
+    checkLinkBase(site);
+    checkLinkBase(WebLinks::getServerLink("/qzr/highscoretable.php"));
+    checkLinkBase(WebLinks::getWebsiteLink());
+    engine->pConfig = nullptr;
 }
 
 void fuzzStopRequest(const std::string& received) {
@@ -80,7 +97,7 @@ void fuzzStopRequest(const std::string& received) {
 }
 
 using Step = void (*)(const std::string& input);
-constexpr Step STEPS[] = {fuzzTestReply, fuzzWebAddress, fuzzStopRequest};
+constexpr Step STEPS[] = {fuzzTestReply, fuzzWebAddresses, fuzzStopRequest};
 
 } // namespace
 
