@@ -28,10 +28,10 @@ namespace {
 
 // Textures and vertex buffers in ordinary memory: enough of a device for a
 // texture and its skins to be made, described and released. Drawing is never
-// asked for.
-class MemoryTexture : public IDirect3DTexture8 {
+// asked for. Each object has one reference at birth; the last Release
+// deletes it.
+template <class Interface> class Counted : public Interface {
 public:
-    MemoryTexture(UINT w, UINT h) : width(w), height(h) {}
     ULONG AddRef() override { return ++references; }
     ULONG Release() override {
         const ULONG left = --references;
@@ -39,6 +39,14 @@ public:
             delete this;
         return left;
     }
+
+private:
+    ULONG references = 1;
+};
+
+class MemoryTexture : public Counted<IDirect3DTexture8> {
+public:
+    MemoryTexture(UINT w, UINT h) : width(w), height(h) {}
     DWORD GetLevelCount() override { return 1; }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
         if (level != 0 || !desc)
@@ -55,19 +63,11 @@ public:
 
 private:
     UINT width, height;
-    ULONG references = 1;
 };
 
-class MemoryVertexBuffer : public IDirect3DVertexBuffer8 {
+class MemoryVertexBuffer : public Counted<IDirect3DVertexBuffer8> {
 public:
     explicit MemoryVertexBuffer(UINT length) : bytes(length) {}
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD) override {
         if (!data || offset > bytes.size() || size > bytes.size() - offset)
             return D3DERR_INVALIDCALL;
@@ -78,7 +78,6 @@ public:
 
 private:
     std::vector<BYTE> bytes;
-    ULONG references = 1;
 };
 
 class MemoryDevice : public IDirect3DDevice8 {
