@@ -100,7 +100,17 @@ long OggDecoder::read(float* out, long maxFrames) {
     return done;
 }
 
-bool OggDecoder::rewind() { return file && ov_pcm_seek(&file->vf, 0) == 0; }
+bool OggDecoder::rewind() {
+    // The same bytes opened afresh rather than a seek to the start: on some
+    // damaged streams libvorbisfile's seek leaves its page buffer in a state
+    // that the next read overruns, where a fresh open checks the data again.
+    if (!file)
+        return false;
+    ov_clear(&file->vf);
+    delete file;
+    file = nullptr;
+    return open(bytes, size);
+}
 
 bool OggDecoder::decodeAll(std::vector<float>& out) {
     if (!file)
