@@ -36,4 +36,6 @@ private:
     std::size_t position = 0;
     int chans = 0;
     long sampleRate = 0;
+    // Whether a read since the last open found anything but the end.
+    bool bPastStart = false;
 };
