@@ -22,6 +22,7 @@
 #include "engine/media/MemoryImageFile.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/Loader.h"
 #include "frontend/screens/ContextLogo.h"
@@ -126,7 +127,7 @@ protected:
         for (int i = 0; i < 2000 && GetForegroundWindow() != hWnd && pumpWindowEvents(); ++i)
             SDL_Delay(5);
         ASSERT_EQ(GetForegroundWindow(), hWnd) << "the test window never came to the front";
-        qel = new Qel(nullptr, hWnd);
+        qel = new Qel(nullptr, hWnd, frontEndApplication());
         logPath = qel->pLogger->logPath;
     }
     // The global object's first half of start-up (the loader pushed; no

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -21,9 +22,10 @@ public:
     // Starts the program with the arguments; environment entries "NAME=value"
     // are set in the child only. programName is the file in the program's
     // folder to run: a link to the program under another name holds a
-    // one-copy lock of its own.
+    // one-copy lock of its own. beforeExec, when given, runs in the child
+    // just before the program replaces it (to give up rights, say).
     ProgramProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                   const std::string& programName = "tovmira") {
+                   const std::string& programName = "tovmira", const std::function<void()>& beforeExec = {}) {
         std::string program = std::string(TOV_BIN_DIR) + "/" + programName;
         pid = fork();
         if (pid == 0) {
@@ -36,6 +38,8 @@ public:
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
+            if (beforeExec)
+                beforeExec();
             execv(program.c_str(), argv.data());
             _exit(127);
         }

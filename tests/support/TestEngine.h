@@ -4,6 +4,7 @@
 // tests rely on.
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "platform/win32/WinWindow.h"
 
 #include <cstdlib>
@@ -11,10 +12,10 @@
 
 namespace testsupport {
 
-// An engine object without services on the window, with an empty
+// An engine object without services for the game, on the window, with an empty
 // configuration of its own; the test adds the services it needs.
 inline std::unique_ptr<Qel> openTestEngine(HWND window) {
-    auto engine = std::make_unique<Qel>(QelWithoutServices{});
+    auto engine = std::make_unique<Qel>(QelWithoutServices{}, frontEndApplication());
     engine->hWindowHandle = window;
     engine->pConfig = new MemoryIniFile("");
     return engine;

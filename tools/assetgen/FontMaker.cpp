@@ -32,14 +32,25 @@ struct FontLayout {
     int upperDrop;     // accent drops the engine applies (capital, lower case)
     int lowerDrop;
     bool composites;   // the engine composes accented letters for this font
+    // The glyph art: the width of the drawn letters against the typeface's
+    // (the menu captions and the bonus popups have fixed room, so the small
+    // and medium fonts are drawn condensed), and the most pixel rows an
+    // accent's ink may take, so that the engine's drops keep it inside the
+    // line and one row clear of the letter.
+    double condense;
+    int accentRows;
+    bool tightCells;   // cells hold the ink alone, without the typeface's side bearings
 };
 
 const FontLayout FONTS[4] = {
-    {"tiny", {"gfx/font/font-tiny.tga"}, 9, 33, 1, 0, 0, false},
-    {"small", {"gfx/font/font-small.tga"}, 12, 0, 1, 0, 3, true},
-    {"medium", {"gfx/font/font-medium.tga"}, 16, 0, 0, 4, 4, true},
-    {"large", {"gfx/font/font-large-1.tga", "gfx/font/font-large-2.tga"}, 23, 0, 1, 8, 8, true},
+    {"tiny", {"gfx/font/font-tiny.tga"}, 9, 33, 1, 0, 0, false, 1.0, 0, false},
+    {"small", {"gfx/font/font-small.tga"}, 12, 0, 1, 0, 3, true, 0.62, 2, true},
+    {"medium", {"gfx/font/font-medium.tga"}, 16, 0, 0, 4, 4, true, 0.8, 3, false},
+    {"large", {"gfx/font/font-large-1.tga", "gfx/font/font-large-2.tga"}, 23, 0, 1, 8, 8, true, 1.0, 4, false},
 };
+
+constexpr int CEDILLA = 184;
+constexpr int DIAERESIS = 168;
 
 constexpr int ACCENTS[7] = {96, 136, 152, 168, 176, 180, 184};
 
@@ -121,17 +132,28 @@ public:
         if (FT_Init_FreeType(&library)) throw std::runtime_error("FreeType did not start");
         if (FT_New_Face(library, fontFile().c_str(), 0, &face)) throw std::runtime_error("cannot open " + fontFile());
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(layout.pixelSize));
+        setScale(1.0);
         int capTop = inkTop('H');
         int accentTop = std::max(inkTop(0xC5), inkTop(0xC9));  // ring and acute over capitals
         int descent = 0;
         for (uint32_t c : {uint32_t('g'), uint32_t('j'), uint32_t('y'), uint32_t('p'), uint32_t(0xE7)}) descent = std::max(descent, inkBottom(c));
-        // Without composites the precomposed accented capitals must fit;
-        // with them the cell starts near the capitals' top so that the
-        // engine's accent drops land the accents just above the letters.
-        metrics.top = layout.composites ? std::min(layout.upperDrop, 3) : std::max(0, accentTop - capTop);
+        capHeight = capTop;
+        if (!layout.composites) {
+            // The precomposed accented capitals must fit the cell.
+            metrics.top = std::max(0, accentTop - capTop);
+        } else {
+            // The engine puts an accent's foot drop - 1 rows below the top
+            // of the base letter's cell. The accents get padding below their
+            // ink so that their top stays in the cell, and the cell keeps
+            // rows above the capitals so that a capital and a small letter
+            // both stay one row clear of the accent's foot.
+            int drop = layout.upperDrop > 0 ? std::min(layout.upperDrop, layout.lowerDrop) : layout.lowerDrop;
+            accentPad = std::max(0, drop - 1 - layout.accentRows);
+            int smallLetterDrop = capTop - inkTop('x');
+            metrics.top = std::max({0, layout.upperDrop - accentPad, layout.lowerDrop - smallLetterDrop - accentPad});
+        }
         metrics.baseline = metrics.top + capTop;
         metrics.height = metrics.baseline + descent;
-        capHeight = capTop;
     }
     ~GlyphRenderer() {
         FT_Done_Face(face);
@@ -146,22 +168,59 @@ public:
         if (symbol == 32 || cp == 0) return blank(std::max(2, layout.pixelSize / 4));
         if (!FT_Get_Char_Index(face, cp)) throw std::runtime_error("the font lacks " + codePointName(cp));
         load(cp);
+        const bool bAccent = isAccent(symbol) && layout.composites;
+        // The accents (and the cedilla, which hangs under the baseline) are
+        // drawn lower where their ink would take more rows than they have.
+        const int rows = !bAccent ? 0 : symbol == CEDILLA ? metrics.height - metrics.baseline - 1 : layout.accentRows;
+        bool scaled = false;
+        if (bAccent && int(face->glyph->bitmap.rows) > rows) {
+            setScale(double(rows) / face->glyph->bitmap.rows);
+            load(cp);
+            setScale(1.0);
+            scaled = true;
+        }
         FT_GlyphSlot g = face->glyph;
         int bw = int(g->bitmap.width), bh = int(g->bitmap.rows);
+        const bool bSquashed = bAccent && scaled;
         int left = g->bitmap_left;
         int advance = int(std::lround(g->advance.x / 64.0));
         std::vector<uint8_t> alpha(g->bitmap.buffer, g->bitmap.buffer + size_t(std::abs(g->bitmap.pitch)) * bh);
+        // Condensing thins the stems, and a squashed mark spreads its ink
+        // over fewer rows: the coverage is strengthened back so that they
+        // read as solid as the typeface drawn at its own width.
+        const double gain = (bSquashed ? 2.0 : 1.0) / layout.condense;
+        if (gain > 1.0)
+            for (uint8_t& a : alpha) a = uint8_t(std::min(255.0, std::round(a * gain)));
         int pitch = std::abs(g->bitmap.pitch);
-        if (isAccent(symbol) && layout.composites) {
-            // Tight accent: its ink plus the padding that puts its foot one
-            // pixel above a capital once the engine applies the drop.
-            int pad = std::max(0, layout.upperDrop - metrics.top);
-            int w = std::max(1, bw);
-            int h = bh + pad;
-            return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, bh, 0, 0); }};
+        if (bAccent && symbol == DIAERESIS && layout.condense < 1.0) {
+            // Condensed and squashed, the typeface's two dots run together
+            // into a bar: they are drawn as two square dots one dot apart.
+            int d = std::clamp(capHeight / 6, 1, layout.accentRows);
+            return {3 * d, d + accentPad, 0, 0, [=](cairo_t* cr) {
+                        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+                        cairo_rectangle(cr, 0, 0, d, d);
+                        cairo_rectangle(cr, 2 * d, 0, d, d);
+                        cairo_fill(cr);
+                    }};
         }
-        int x = std::max(0, left);
-        int w = std::max({1, x + bw, advance - layout.spacing});
+        if (bAccent && symbol == CEDILLA) {
+            // The engine places the cedilla at the top of its letter's cell:
+            // its cell is a letter's, with the ink one row under the baseline.
+            int inkRows = std::min(bh, rows);
+            int w = std::max(1, bw);
+            int y = metrics.baseline + 1;
+            return {w, y + inkRows, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, inkRows, 0, y); }};
+        }
+        if (bAccent) {
+            // Tight accent: its ink plus the padding that puts its foot one
+            // row above the letter once the engine applies the drop.
+            int inkRows = std::min(bh, rows);
+            int w = std::max(1, bw);
+            int h = inkRows + accentPad;
+            return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, inkRows, 0, 0); }};
+        }
+        int x = layout.tightCells ? 0 : std::max(0, left);
+        int w = std::max({1, x + bw, layout.tightCells ? 0 : advance - layout.spacing});
         // Cells share the line's top; they end at the baseline unless the
         // glyph descends, so the height of 'A' is the capitals' height.
         int y = metrics.baseline - g->bitmap_top;
@@ -170,6 +229,12 @@ public:
     }
 
 private:
+    // The transform of the drawn glyphs: the font's condensing across and
+    // the given scale down.
+    void setScale(double down) {
+        FT_Matrix m{FT_Fixed(std::lround(layout.condense * 0x10000)), 0, 0, FT_Fixed(std::lround(down * 0x10000))};
+        FT_Set_Transform(face, &m, nullptr);
+    }
     void load(uint32_t cp) {
         if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT))
             throw std::runtime_error("cannot render " + codePointName(cp));
@@ -291,6 +356,7 @@ private:
     FT_Face face = nullptr;
     Metrics metrics{};
     int capHeight = 0;
+    int accentPad = 0;  // transparent rows under an accent's ink
 };
 
 // Splits the glyphs over the font's textures in order, each texture taking

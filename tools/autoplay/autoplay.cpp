@@ -21,6 +21,7 @@
 #include "engine/core/Qel.h"
 #include "engine/core/QelRandom.h"
 #include "engine/core/SteppedClock.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
@@ -299,7 +300,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000 && GetForegroundWindow() != hWnd; ++i)
         pumpWindowEvents();
 
-    qel = new Qel(nullptr, hWnd);
+    qel = new Qel(nullptr, hWnd, frontEndApplication());
     qelSrand(options.seed);
     auto* game = new GlobalGame();
     global = game;

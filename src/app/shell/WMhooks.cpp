@@ -6,6 +6,7 @@
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
 #include "engine/media/QelInput.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
 #include "platform/win32/WinShell.h"
@@ -31,7 +32,7 @@ bool frame() {
         if (GetForegroundWindow() != mainWindow)
             return true;
         changeDirectory(getProgramDirectory());
-        qel = new Qel(nullptr, mainWindow);
+        qel = new Qel(nullptr, mainWindow, frontEndApplication());
         global = new GlobalGame();
         global->initPreLoader();
         logEvent("WMhooks::doFrame", "Entering game loop.");

@@ -1,10 +1,13 @@
 #include "engine/core/DiskFile.h"
 
+#include "engine/core/Logger.h"
+#include "engine/core/Utilities.h"
 #include "platform/win32/WinFileIO.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 DiskFile::DiskFile(const std::string& name, int mode) {
     if (mode & READ) {
@@ -75,19 +78,10 @@ void DiskFile::flush() {
 }
 
 bool DiskFile::writeReplacing(const std::string& path, const void* data, std::size_t count) {
-    const std::string temporary = path + ".tmp";
-    bool ok = false, bCreated = false;
-    {
-        DiskFile file(temporary, WRITE);
-        bCreated = file.bOk;
-        if (file.bOk) {
-            ok = file.write(data, count);
-            ok = std::fflush(file.stream) == 0 && std::ferror(file.stream) == 0 && ok;
-        }
-    }
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok && bCreated)
-        std::remove(temporary.c_str());
-    return ok;
+    int error = 0;
+    if (replaceFileContents(path.c_str(), data, count, &error))
+        return true;
+    logEvent("DiskFile::writeReplacing",
+             format("Could not save \"%s\": %s. The old file is kept.", path.c_str(), std::strerror(error)));
+    return false;
 }

@@ -35,9 +35,12 @@ public:
     void limitReads(std::int32_t count);
     void flush();
 
-    // Writes data as the whole of the file at path: into path + ".tmp", then
-    // renamed over path, so a failure leaves the old file as it was (and no
-    // temporary behind). False when any step fails.
+    // Writes data as the whole of the file at path: into a fresh file of a
+    // unique name beside it (created exclusively, mode 0600, no link
+    // followed), synced to the disk and renamed over path, so a failure or a
+    // power cut leaves the old file as it was (and no temporary behind), and
+    // nothing planted beside path is written through. False when any step
+    // fails; the failure is logged with its reason.
     static bool writeReplacing(const std::string& path, const void* data, std::size_t count);
 
     // Read mode: the file's length at open (-1 when the open failed). Write mode: 0.

@@ -5,8 +5,6 @@
 #include "engine/core/Folders.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
-#include "frontend/global/FrontEndPaths.h"
-#include "frontend/global/Global.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinTime.h"
 
@@ -40,7 +38,7 @@ Logger::Logger() : logPath(getLogPath()) {
         pFile = f.release();
     pCurrent = this;
 
-    log("Application: %s version %s", Global::getGameName().c_str(), Global::GAME_VERSION);
+    log("Application: %s version %s", Qel::application.gameName.c_str(), Qel::application.gameVersion.c_str());
     log("Executing %s->%s->%s", computerName.c_str(), userName.c_str(), exe);
     log("Current directory: %s", getCurrentDirectory().c_str());
     log("Log file: %s", logPath.c_str());
@@ -79,10 +77,11 @@ void Logger::saveCrashLog() {
     pFile->flush();
     delete pFile;
     pFile = nullptr;
-    copyFile(logPath, getCrashLogPath());
+    if (Qel::application.crashLogPath)
+        copyFile(logPath, Qel::application.crashLogPath());
 }
 
-std::string Logger::getLogPath() { return getUserDataDir() + Global::getGameName() + ".log"; }
+std::string Logger::getLogPath() { return getUserDataDir() + Qel::application.gameName + ".log"; }
 
 std::string getUserDataDir() { return getUserDataPath(false); }
 

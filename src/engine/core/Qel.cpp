@@ -21,8 +21,6 @@
 #include "engine/media/QelAudio.h"
 #include "engine/media/QelGraphics.h"
 #include "engine/media/QelInput.h"
-#include "frontend/global/FrontEndPaths.h"
-#include "frontend/global/Global.h"
 #include "localisation/Language.h"
 #include "platform/bass/Bass.h"
 #include "platform/d3d8/D3D8.h"
@@ -34,6 +32,7 @@
 #include <algorithm>
 
 Qel* qel = nullptr;
+QelApplication Qel::application;
 
 QEL_REGISTER_ROOT_CLASS(Qel, nullptr)
 
@@ -65,11 +64,13 @@ void qelLog(const char* operation, const std::string& message) { logEvent(operat
 
 } // namespace
 
-Qel::Qel(QelWithoutServices) {
+Qel::Qel(QelWithoutServices, const QelApplication& app) {
+    application = app;
     qel = this;
 }
 
-Qel::Qel(HINSTANCE hInstance, HWND hWnd) : hAppInstance(hInstance), hWindowHandle(hWnd) {
+Qel::Qel(HINSTANCE hInstance, HWND hWnd, const QelApplication& app) : hAppInstance(hInstance), hWindowHandle(hWnd) {
+    application = app;
     timer.event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     qel = this;
     qelSrand(TimeSource::get().timeGetTime());
@@ -218,14 +219,14 @@ double Qel::getFrameDelta() {
     return delta;
 }
 
-std::string Qel::getConfigPath() { return getUserDataFolder() + getConfigFileName(); }
+std::string Qel::getConfigPath() { return getUserDataPath(true) + getConfigFileName(); }
 
-std::string Qel::getConfigFileName() { return Global::getGameName() + ".cfg"; }
+std::string Qel::getConfigFileName() { return application.gameName + ".cfg"; }
 
-std::string Qel::getStaticConfigPath() { return "./" + Global::getGameName() + ".cfg.static"; }
+std::string Qel::getStaticConfigPath() { return "./" + application.gameName + ".cfg.static"; }
 
 std::string Qel::getScreenshotPath(bool bTga) {
-    return format("%s%s %s %.3lf.%s", getUserDataPath(true).c_str(), Global::getGameName().c_str(),
+    return format("%s%s %s %.3lf.%s", getUserDataPath(true).c_str(), application.gameName.c_str(),
                   formatDateStamp(currentUnixTime()).c_str(), getGameTime(), bTga ? "tga" : "bmp");
 }
 

@@ -10,6 +10,7 @@
 // reverse order, and writes the user's configuration on the way; the fatal
 // path skips it and saves nothing. Main thread only.
 #include "engine/core/Link.h"
+#include "engine/core/QelApplication.h"
 #include "engine/core/QelTimer.h"
 #include "platform/win32/WinTypes.h"
 
@@ -54,16 +55,16 @@ constexpr int FPS_RING_SIZE = 512;
 #define QEL_DEBUG_CODE 40917
 #endif
 
-// Selects the engine object without services: the fields are cleared and qel
-// is set, nothing else. Tests build single services on it; its destructor
-// runs the shutdown steps over whatever was added.
+// Selects the engine object without services: the fields are cleared, qel and
+// the application are set, nothing else. Tests build single services on it;
+// its destructor runs the shutdown steps over whatever was added.
 struct QelWithoutServices {};
 
 class Qel {
 public:
-    // Start-up; returns only when every service exists.
-    Qel(HINSTANCE hInstance, HWND hWnd);
-    explicit Qel(QelWithoutServices);
+    // Start-up for the application app; returns only when every service exists.
+    Qel(HINSTANCE hInstance, HWND hWnd, const QelApplication& app);
+    explicit Qel(QelWithoutServices, const QelApplication& app = {});
     // Shutdown. Leaves qel set, so the services' destructors still reach the
     // engine; the shell clears it afterwards.
     virtual ~Qel();
@@ -97,6 +98,9 @@ public:
         std::string text;
     };
     std::vector<StatsLine> buildStatistics();
+
+    // The application the engine was last started for; empty before.
+    static QelApplication application;
 
     HINSTANCE hAppInstance = nullptr;
     HWND hWindowHandle = nullptr;

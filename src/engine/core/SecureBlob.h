@@ -11,9 +11,26 @@
 //
 // The key follows the file name and the version text, so a file copied to
 // another name or carried to another version does not load. Nothing here is
-// fatal or logged: a bad file is simply not loaded. Main thread only.
+// fatal. The plain operations log nothing: a bad file is simply not loaded;
+// loadSealedRecord keeps and logs a file that is there but does not load.
+// Main thread only.
 #include <cstdint>
 #include <string>
+
+// What a load found at its path.
+enum class SealedFileState {
+    Loaded,
+    Missing,    // nothing there: the normal first start
+    Damaged,    // there and opened, or not a plain file: a link, a folder, wrong size, bad digest...
+    Unreadable, // there, but it could not be opened or read (permissions, I/O)
+};
+
+struct SealedFileCheck {
+    SealedFileState state = SealedFileState::Missing;
+    // What was wrong, in plain words ("has a wrong digest", an errno text);
+    // empty when loaded or missing.
+    std::string reason;
+};
 
 class SecureBlob {
 public:
@@ -26,15 +43,18 @@ public:
     bool pack(const void* data, int size, std::uint32_t key);
     // Checks a sealed file held in memory and keeps the record it holds.
     // expectedSize >= 0 also requires the record to be exactly that long and
-    // is checked before anything is allocated. False leaves the object empty.
-    bool unpack(const std::uint8_t* fileBytes, int fileSize, std::uint32_t key, int expectedSize = -1);
-    // Writes the buffer to path through a temporary file that is flushed and
-    // renamed over the old one, so an interrupted save leaves the old file
-    // whole. False when nothing was written or the rename failed.
+    // is checked before anything is allocated. False leaves the object empty
+    // and, with pProblem, says what was wrong.
+    bool unpack(const std::uint8_t* fileBytes, int fileSize, std::uint32_t key, int expectedSize = -1,
+                const char** pProblem = nullptr);
+    // Writes the buffer to path through DiskFile::writeReplacing, so an
+    // interrupted save leaves the old file whole. False when nothing was
+    // written or the rename failed (logged there).
     bool save(const std::string& path) const;
     // Reads and unpacks the file at path. Files longer than MAX_FILE_SIZE are
-    // refused unread.
-    bool load(const std::string& path, std::uint32_t key, int expectedSize = -1);
+    // refused unread; a symbolic link at path is not followed. pCheck
+    // receives what was found.
+    bool load(const std::string& path, std::uint32_t key, int expectedSize = -1, SealedFileCheck* pCheck = nullptr);
 
     void clear();
 
@@ -52,12 +72,24 @@ public:
 std::uint32_t secureBlobKey(const std::string& fileName, const std::string& version);
 
 // Seals size bytes at data into folder + "/" + fileName. Size 0 writes nothing;
-// failures are silent.
+// a failed save keeps the old file and is logged (DiskFile::writeReplacing).
 void saveSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
                         const void* data, int size);
 
 // Loads exactly size bytes into destination from a file written by
 // saveSecureBlobFile with the same file name and version. True on success or
-// when size is 0; destination is written only on success.
+// when size is 0; destination is written only on success. pCheck receives
+// what was found.
 bool loadSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
-                        void* destination, int size);
+                        void* destination, int size, SealedFileCheck* pCheck = nullptr);
+
+// loadSecureBlobFile for a record the user must never lose (the game record,
+// the profiles). A file that is there but damaged is moved aside first, to
+// "<fileName>.unreadable-<YYYYMMDD-HHMMSS>" (local time) beside it, with one
+// log line naming it and the reason: the caller goes on with its defaults
+// and may save a new one. A file that is there but cannot be opened or read
+// (or moved aside) is left exactly as it is and logged: the result is then
+// Unreadable and the caller must not save over it in this run. A missing
+// file logs nothing.
+SealedFileState loadSealedRecord(const std::string& folder, const std::string& fileName, const std::string& version,
+                                 void* destination, int size);

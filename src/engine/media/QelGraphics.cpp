@@ -6,7 +6,6 @@
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/Qel.h"
 #include "engine/core/Utilities.h"
-#include "frontend/global/FrontEndPaths.h"
 
 #include <cstring>
 
@@ -54,8 +53,8 @@ void crashGraphicsHook() {
         return;
     bGraphicsHookRunning = true;
     QelGraphics* g = qel->pQelGraphics;
-    if (g->dxD3D && g->dxDevice)
-        g->saveScreenshot(getCrashScreenshotPath(), nullptr);
+    if (g->dxD3D && g->dxDevice && Qel::application.crashScreenshotPath)
+        g->saveScreenshot(Qel::application.crashScreenshotPath(), nullptr);
     leaveFullScreenAndRelease(g);
 }
 

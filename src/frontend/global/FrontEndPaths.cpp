@@ -10,3 +10,7 @@ std::string getCrashScreenshotPath() { return getUserDataFolder() + "crash." + G
 std::string getCrashLogPath() { return getUserDataFolder() + "crash." + Global::getGameName() + ".log"; }
 
 std::string getCrashNetTrafficPath() { return getUserDataPath(false) + "crash." + Global::getGameName() + ".net"; }
+
+QelApplication frontEndApplication() {
+    return {Global::getGameName(), Global::GAME_VERSION, getCrashScreenshotPath, getCrashLogPath};
+}

@@ -1,6 +1,13 @@
 #pragma once
-// The front end's paths that the engine's log and fatal-error path use.
+// The front end's paths that the engine's log and fatal-error path use, and
+// the description of the game that the engine is started with.
+#include "engine/core/QelApplication.h"
+
 #include <string>
+
+// The game's name and version and the two crash files below, for the
+// engine's start-up.
+QelApplication frontEndApplication();
 
 // The data folder, ending in a separator, created when missing.
 std::string getUserDataFolder();

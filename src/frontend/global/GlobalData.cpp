@@ -171,8 +171,10 @@ GlobalData::GlobalData(GlobalDataWithoutFile) {
 }
 
 GlobalData::GlobalData(const std::string& folder) : GlobalData(GlobalDataWithoutFile{}) {
-    dataFolder = folder;
-    load(folder);
+    // A record that is there but cannot be read is not saved over: the
+    // player may still get it back.
+    if (load(folder))
+        dataFolder = folder;
 }
 
 GlobalData::GlobalData() : GlobalData(getUserDataFolder()) {}
@@ -258,9 +260,10 @@ int GlobalData::insertHighscore(const std::string& name, int score, int wave, in
     return slot;
 }
 
-void GlobalData::load(const std::string& folder) {
+bool GlobalData::load(const std::string& folder) {
     std::uint8_t bytes[SIZE];
-    if (loadSecureBlobFile(folder, getPath(), Global::GAME_VERSION, bytes, SIZE))
+    const SealedFileState state = loadSealedRecord(folder, getPath(), Global::GAME_VERSION, bytes, SIZE);
+    if (state == SealedFileState::Loaded)
         fromBytes(bytes);
     // A run start in the future (the clock was set back) stays.
     const std::int64_t stamp = now();
@@ -268,6 +271,7 @@ void GlobalData::load(const std::string& folder) {
         runStart = stamp;
     if (installId == 0)
         installId = randomUint32();
+    return state != SealedFileState::Unreadable;
 }
 
 void GlobalData::save(const std::string& folder) const {

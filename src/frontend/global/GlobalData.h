@@ -11,8 +11,11 @@
 // The settings pages bind their widgets straight to the fields below, and the
 // game reads them while playing. The record is loaded once when it is built,
 // edited in memory, and written once, by addPlayTimeAndSave, when the program
-// closes normally; a fatal error loses that run's changes. A missing,
-// damaged or wrongly sized file silently gives the defaults.
+// closes normally; a fatal error loses that run's changes. A missing file
+// gives the defaults. A file that is there but does not load is never lost:
+// a damaged or wrongly sized one is kept aside under another name and a new
+// one is saved; one that cannot be opened or read is left as it is and not
+// saved over in that run (both logged, see loadSealedRecord).
 //
 // Main thread only.
 #include "engine/core/NetAddress.h"
@@ -37,7 +40,7 @@ public:
 
     // Stamps the run start, makes the defaults, then loads the record from
     // folder (getUserDataFolder() by default) and keeps that folder for the
-    // save at exit.
+    // save at exit, unless the file there could not be read.
     explicit GlobalData(const std::string& folder);
     GlobalData();
     explicit GlobalData(GlobalDataWithoutFile);
@@ -59,11 +62,13 @@ public:
     int insertHighscore(const std::string& name, int score, int wave, int difficulty, bool sign);
 
     // Replaces the record by the sealed file in folder when it unseals to
-    // exactly SIZE bytes; otherwise the record stays as it is. Then moves
-    // the run start up to now unless it lies in the future, and gives a zero
-    // install id a random value.
-    void load(const std::string& folder);
-    // Seals the record into folder; failures are silent.
+    // exactly SIZE bytes; otherwise the record stays as it is (a damaged
+    // file is moved aside). Then moves the run start up to now unless it
+    // lies in the future, and gives a zero install id a random value. False
+    // when the file is there but could not be read: it must not be saved
+    // over.
+    bool load(const std::string& folder);
+    // Seals the record into folder; a failed save keeps the old file and is logged.
     void save(const std::string& folder) const;
     // Adds the seconds since the run start to the play time when that is
     // positive (holding at INT32_MAX), then saves into the folder the record
@@ -134,7 +139,7 @@ public:
     std::uint8_t unused845[19];
 
     // The folder given at construction, where addPlayTimeAndSave writes;
-    // empty for a record without a file.
+    // empty for a record without a file, or whose file could not be read.
     std::string dataFolder;
 
 private:

@@ -32,8 +32,10 @@ ProfileManager::ProfileManager(ProfilesWithoutFile) {
 }
 
 ProfileManager::ProfileManager(const std::string& folder) : ProfileManager(ProfilesWithoutFile{}) {
-    dataFolder = folder;
-    load(folder);
+    // A file that is there but cannot be read is not saved over: the player
+    // may still get it back.
+    if (load(folder))
+        dataFolder = folder;
     onCurrentProfileChanged();
 }
 
@@ -48,10 +50,12 @@ std::string ProfileManager::getPath() {
     return Global::getGameName() + ".pro";
 }
 
-void ProfileManager::load(const std::string& folder) {
+bool ProfileManager::load(const std::string& folder) {
     std::uint8_t bytes[SIZE];
-    if (loadSecureBlobFile(folder, getPath(), Global::GAME_VERSION, bytes, SIZE))
+    const SealedFileState state = loadSealedRecord(folder, getPath(), Global::GAME_VERSION, bytes, SIZE);
+    if (state == SealedFileState::Loaded)
         fromBytes(bytes);
+    return state != SealedFileState::Unreadable;
 }
 
 void ProfileManager::save(const std::string& folder) const {

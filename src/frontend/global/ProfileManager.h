@@ -9,9 +9,12 @@
 //   offset 8  200 bytes  ten Profile records
 //
 // Loaded when built and saved only when destroyed, so adding, deleting or
-// switching profiles reaches the disk at a normal exit. A missing, damaged or
-// wrongly sized file silently gives ten free slots with slot 0 current. The
-// highlight never survives a restart. Main thread only.
+// switching profiles reaches the disk at a normal exit. A missing file gives
+// ten free slots with slot 0 current. A file that is there but does not load
+// gives the same and is never lost: a damaged or wrongly sized one is kept
+// aside under another name and a new one is saved; one that cannot be opened
+// or read is left as it is and not saved over in that run (both logged, see
+// loadSealedRecord). The highlight never survives a restart. Main thread only.
 #include "frontend/global/Profile.h"
 
 #include <cstdint>
@@ -28,7 +31,8 @@ public:
 
     // Ten free slots, slot 0 current, no highlight; then loads from folder
     // (getUserDataFolder() by default), keeps that folder for the save at
-    // destruction, and announces the current profile.
+    // destruction unless the file there could not be read, and announces
+    // the current profile.
     explicit ProfileManager(const std::string& folder);
     ProfileManager();
     explicit ProfileManager(ProfilesWithoutFile);
@@ -38,9 +42,11 @@ public:
     ProfileManager& operator=(const ProfileManager&) = delete;
 
     // Replaces the profiles by the sealed file in folder when it unseals to
-    // exactly SIZE bytes; otherwise they stay as they are.
-    void load(const std::string& folder);
-    // Seals the profiles into folder; failures are silent.
+    // exactly SIZE bytes; otherwise they stay as they are (a damaged file is
+    // moved aside). False when the file is there but could not be read: it
+    // must not be saved over.
+    bool load(const std::string& folder);
+    // Seals the profiles into folder; a failed save keeps the old file and is logged.
     void save(const std::string& folder) const;
     // "Tovmira.pro": the file's name inside the data folder.
     static std::string getPath();
@@ -75,6 +81,7 @@ public:
     // Packed from slot 0 by addProfile and deleteProfile.
     Profile profiles[MAXPROFILES];
 
-    // The folder given at construction; empty without a file.
+    // The folder given at construction; empty without a file, or when its
+    // file could not be read.
     std::string dataFolder;
 };

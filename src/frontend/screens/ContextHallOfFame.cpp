@@ -24,9 +24,6 @@ constexpr UColor PULSE_HIGH = 0xffc0ff80u;
 constexpr UColor ROW_COLOR = 0xffffffffu;
 constexpr float FIRST_ROW_Y = 150.0f;
 constexpr float ROW_STEP = 30.0f;
-constexpr float NAME_X = -250.0f;
-constexpr float WAVE_X = 100.0f;
-constexpr float SCORE_X = 250.0f;
 
 } // namespace
 

@@ -20,6 +20,12 @@ public:
     // The children, then the ten rows.
     void renderContents() override;
 
+    // The columns of the rows: the name starts at NAME_X, the wave ends at
+    // WAVE_X and the score at SCORE_X.
+    static constexpr float NAME_X = -250.0f;
+    static constexpr float WAVE_X = 100.0f;
+    static constexpr float SCORE_X = 250.0f;
+
     UColor highlightColor{0xffffffffu};
     MenuItemButton* pOptionsButton = nullptr; // child
 };

@@ -1,5 +1,6 @@
 #pragma once
 // POSIX file calls behind the engine's file classes.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -7,3 +8,32 @@
 // device or pipe is refused without blocking). On success *pSize receives its
 // length. Null on any failure.
 std::FILE* openRegularFileForReading(const char* path, std::int64_t* pSize);
+
+// What openOwnFileForReading found at its path.
+enum class FileOpenState {
+    Opened,
+    Missing,      // nothing there
+    SymbolicLink, // a link, not followed
+    NotRegular,   // a folder, device, pipe or socket
+    Failed,       // there, but the system refused it (permissions, I/O)
+};
+
+// openRegularFileForReading for the user's own files, which must be kept
+// when they do not open: a symbolic link at path is not followed, and
+// *pState says what stopped the open (with the errno in *pError when the
+// system refused it).
+std::FILE* openOwnFileForReading(const char* path, std::int64_t* pSize, FileOpenState* pState, int* pError);
+
+// Makes count bytes at data the whole content of path so that no failure or
+// power cut can leave less than the old file or the new one: the bytes go
+// into a fresh file beside it (a unique name, created exclusively, mode 0600,
+// nothing at that name followed), which is synced to the disk and renamed
+// over path, and the folder is synced so the rename lasts too. Whatever lies
+// at any other name beside path is never opened. False with the errno in
+// *pError when the content was not replaced; path is then as it was and the
+// fresh file is gone.
+bool replaceFileContents(const char* path, const void* data, std::size_t count, int* pError);
+
+// Renames from to to only when nothing is at to; false with the errno in
+// *pError otherwise (EEXIST when something is).
+bool renameWithoutReplacing(const char* from, const char* to, int* pError);

@@ -22,7 +22,7 @@ std::string socketPath;
 
 constexpr char CLOSE_REQUEST[] = "close";
 // A peer that connected but has not sent its request yet is kept this long,
-// and at most this many at once; older or further ones are dropped.
+// and at most this many at once; older ones are dropped.
 constexpr long PENDING_MILLISECONDS = 2000;
 constexpr size_t MAX_PENDING = 8;
 
@@ -165,9 +165,15 @@ void pollCloseRequests() {
         int connection = accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0)
             break;
-        if (!peerIsSameUser(connection) || pending.size() >= MAX_PENDING) {
+        if (!peerIsSameUser(connection)) {
             close(connection);
             continue;
+        }
+        // When full, the oldest silent peer makes room: refusing the newest
+        // would let a few idle connections turn every close request away.
+        if (pending.size() >= MAX_PENDING) {
+            close(pending.front().connection);
+            pending.erase(pending.begin());
         }
         pending.push_back({connection, now});
     }

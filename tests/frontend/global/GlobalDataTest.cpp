@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -251,7 +252,9 @@ TEST_F(GlobalDataFiles, LoadedFieldsOutOfRangeGetTheirDefaults) {
     }
 }
 
-TEST_F(GlobalDataFiles, UnusableFilesGiveTheDefaults) {
+// A file that is there but does not load gives the defaults and is kept
+// aside, byte for byte, before the save at exit writes a new record.
+TEST_F(GlobalDataFiles, UnusableFilesGiveTheDefaultsAndAreKeptAside) {
     const Bytes valid = stableRecord();
     struct Case {
         const char* what;
@@ -281,16 +284,79 @@ TEST_F(GlobalDataFiles, UnusableFilesGiveTheDefaults) {
              seal(f, "Tovmira.hst", v);
              fs::resize_file(f / "Tovmira.hst", fs::file_size(f / "Tovmira.hst") / 2);
          }},
+        {"link to a valid record",
+         [](const fs::path& f, const Bytes& v) {
+             fs::create_directory(f / "elsewhere");
+             seal(f / "elsewhere", "Tovmira.hst", v);
+             fs::create_symlink(f / "elsewhere" / "Tovmira.hst", f / "Tovmira.hst");
+         }},
+        {"folder", [](const fs::path& f, const Bytes&) { fs::create_directories(f / "Tovmira.hst" / "inside"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(folder / "Tovmira.hst");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
         c.make(folder, valid);
+        const fs::path file = folder / "Tovmira.hst";
+        const bool bThere = fs::exists(fs::symlink_status(file));
+        const Bytes before = fs::is_regular_file(fs::symlink_status(file)) ? fileBytes(file) : Bytes{};
+        {
+            GlobalData record(folder.string());
+            expectDefaults(recordBytes(record));
+            EXPECT_NE(record.installId, 0x01020304u);
+            EXPECT_NE(record.installId, 0u);
+
+            const auto kept = keptAside(folder, "Tovmira.hst");
+            ASSERT_EQ(kept.size(), bThere ? 1u : 0u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << "moved, not copied";
+            if (bThere && !before.empty()) {
+                EXPECT_EQ(fileBytes(kept[0]), before);
+            }
+            if (bThere && fs::is_symlink(kept[0])) {
+                EXPECT_EQ(fs::read_symlink(kept[0]), folder / "elsewhere" / "Tovmira.hst") << "the link itself";
+            }
+            record.addPlayTimeAndSave();
+        }
+        EXPECT_EQ(unseal(folder, "Tovmira.hst", RECORD_SIZE).size(), static_cast<std::size_t>(RECORD_SIZE))
+            << "a new record is saved";
+        EXPECT_EQ(keptAside(folder, "Tovmira.hst").size(), bThere ? 1u : 0u);
+        if (fs::exists(folder / "elsewhere")) {
+            EXPECT_EQ(unseal(folder / "elsewhere", "Tovmira.hst", RECORD_SIZE), valid) << "the link's target";
+        }
+    }
+}
+
+// Two damaged files in the same second are both kept.
+TEST_F(GlobalDataFiles, FilesKeptAsideInTheSameSecondDoNotReplaceEachOther) {
+    for (char fill : {'a', 'b', 'c'}) {
+        std::ofstream(folder / "Tovmira.hst") << std::string(100, fill);
+        GlobalData record(folder.string());
+    }
+    std::vector<Bytes> kept;
+    for (const fs::path& file : keptAside(folder, "Tovmira.hst"))
+        kept.push_back(fileBytes(file));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<Bytes>{Bytes(100, 'a'), Bytes(100, 'b'), Bytes(100, 'c')}));
+}
+
+// A record that is there but cannot be opened may still be the player's to
+// recover: it gives the defaults for the run and is neither moved nor saved
+// over.
+TEST_F(GlobalDataFiles, RecordThatCannotBeOpenedIsLeftAsItIs) {
+    seal(folder, "Tovmira.hst", stableRecord());
+    const fs::path file = folder / "Tovmira.hst";
+    const Bytes before = fileBytes(file);
+    fs::permissions(file, fs::perms::none);
+    withoutFileOverride([&] {
         GlobalData record(folder.string());
         expectDefaults(recordBytes(record));
-        EXPECT_NE(record.installId, 0x01020304u);
-        EXPECT_NE(record.installId, 0u);
-    }
+        EXPECT_TRUE(record.dataFolder.empty());
+        record.addPlayTimeAndSave();
+    });
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::none);
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_TRUE(keptAside(folder, "Tovmira.hst").empty());
 }
 
 TEST_F(GlobalDataFiles, LoadMovesAPastRunStartToNowAndKeepsAFutureOne) {

@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/core/QelRandom.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST(ProfileRecord, HighlightSlotOutsideTheTableIsCleared) {
     EXPECT_EQ(manager.highlightSlot, 9);
 }
 
-TEST_F(ProfileFiles, UnusableFilesGiveTenFreeSlots) {
+TEST_F(ProfileFiles, UnusableFilesGiveTenFreeSlotsAndAreKeptAside) {
     Bytes valid = freshBytes();
     put(valid, 4, le32(1));
     put(valid, 8, textWithNul("Ann"));
@@ -155,12 +156,41 @@ TEST_F(ProfileFiles, UnusableFilesGiveTenFreeSlots) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(folder / "Tovmira.pro");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
         c.make(folder, valid);
-        ProfileManager manager{ProfilesWithoutFile{}};
-        manager.load(folder.string());
-        EXPECT_EQ(profileBytes(manager), freshBytes());
+        const bool bThere = fs::exists(folder / "Tovmira.pro");
+        const Bytes before = bThere ? fileBytes(folder / "Tovmira.pro") : Bytes{};
+        {
+            ProfileManager manager(folder.string());
+            EXPECT_EQ(profileBytes(manager), freshBytes());
+            const auto kept = keptAside(folder, "Tovmira.pro");
+            ASSERT_EQ(kept.size(), bThere ? 1u : 0u);
+            if (bThere) {
+                EXPECT_EQ(fileBytes(kept[0]), before);
+            }
+        }
+        EXPECT_EQ(unseal(folder, "Tovmira.pro", PROFILES_SIZE), freshBytes()) << "a new file is saved";
     }
+}
+
+// A profiles file that is there but cannot be opened is neither moved nor
+// saved over in that run.
+TEST_F(ProfileFiles, FileThatCannotBeOpenedIsLeftAsItIs) {
+    Bytes valid = freshBytes();
+    put(valid, 8, textWithNul("Ann"));
+    seal(folder, "Tovmira.pro", valid);
+    const fs::path file = folder / "Tovmira.pro";
+    const Bytes before = fileBytes(file);
+    fs::permissions(file, fs::perms::none);
+    withoutFileOverride([&] {
+        ProfileManager manager(folder.string());
+        EXPECT_EQ(profileBytes(manager), freshBytes());
+        manager.addProfile("Changed");
+    });
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_TRUE(keptAside(folder, "Tovmira.pro").empty());
 }
 
 TEST(ProfileList, AddFillsTheFirstFreeSlotMakesItCurrentAndClearsTheHighlight) {
@@ -237,7 +267,7 @@ TEST(ProfileList, ChangingTheProfileIsLogged) {
     fs::current_path(dir);
     setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
     {
-        Qel engine{QelWithoutServices{}};
+        Qel engine{QelWithoutServices{}, frontEndApplication()};
         engine.pLogger = new Logger();
         ProfileManager manager{ProfilesWithoutFile{}};
         manager.addProfile("Zoe %s");

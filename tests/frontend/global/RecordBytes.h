@@ -10,7 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <linux/capability.h>
 #include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace recordtest {
@@ -73,6 +79,39 @@ inline Bytes unseal(const std::filesystem::path& folder, const std::string& file
     if (!loadSecureBlobFile(folder.string(), fileName, "2.90", payload.data(), size))
         payload.clear();
     return payload;
+}
+
+inline Bytes fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The files beside fileName in folder that keep an unreadable one aside.
+inline std::vector<std::filesystem::path> keptAside(const std::filesystem::path& folder, const std::string& fileName) {
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(fileName + ".unreadable-", 0) == 0)
+            kept.push_back(entry.path());
+    return kept;
+}
+
+// Runs body on a thread of its own that, when the tests run as root, has
+// given up root's right to open any file, so that a file of mode 000 cannot
+// be opened there, as for every other user. Capabilities belong to a thread,
+// so the rest of the test keeps them.
+inline void withoutFileOverride(const std::function<void()>& body) {
+    std::thread worker([&] {
+        if (geteuid() == 0) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct caps[2]{};
+            ASSERT_EQ(syscall(SYS_capget, &header, caps), 0);
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                caps[cap / 32].effective &= ~(1u << (cap % 32));
+            ASSERT_EQ(syscall(SYS_capset, &header, caps), 0);
+        }
+        body();
+    });
+    worker.join();
 }
 
 } // namespace recordtest

@@ -256,19 +256,17 @@ TEST_F(IniFile, SaveThatCannotFinishLeavesTheOldFileWhole) {
     MemoryIniFile ini(path());
     ini.setString("Qel", "A", "2");
 
-    // The temporary file cannot be created: the save stops before the rename.
+    // What lies at the name earlier saves used for their temporary does not
+    // stop the save at the end.
     fs::create_directory(path("Tovmira.cfg.tmp"));
-    EXPECT_FALSE(ini.save());
-    EXPECT_EQ(read(), "[Qel]\r\nA=1\r\n\r\n");
-    EXPECT_TRUE(fs::is_directory(path("Tovmira.cfg.tmp"))) << "what the save did not make, it leaves alone";
-    fs::remove(path("Tovmira.cfg.tmp"));
 
     // The rename fails: a folder stands where the file should go.
     MemoryIniFile blocked(path("blocked"));
     fs::create_directories(path("blocked/inside"));
     blocked.setString("S", "k", "v");
     EXPECT_FALSE(blocked.save());
-    EXPECT_FALSE(fs::exists(path("blocked.tmp")));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("blocked.", 0), std::string::npos) << "left behind";
 
     // A folder that does not exist.
     MemoryIniFile nowhere(folder + "/missing/Tovmira.cfg");

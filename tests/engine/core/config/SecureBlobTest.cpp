@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -193,28 +195,74 @@ TEST_F(SealedFile, EmptyRecordsWriteNothingAndLoadTrivially) {
 
 TEST_F(SealedFile, SaveThatCannotFinishLeavesTheOldFileWhole) {
     saveSecureBlobFile(folder, "game.hst", "2.90", record, sizeof record);
-    const Bytes before = read("game.hst");
-
-    // The temporary file cannot be created: the save stops before the rename.
-    fs::create_directory(path("game.hst.tmp"));
     std::uint8_t changed[208];
     std::memset(changed, 0x42, sizeof changed);
-    saveSecureBlobFile(folder, "game.hst", "2.90", changed, sizeof changed);
-    EXPECT_EQ(read("game.hst"), before);
-    EXPECT_TRUE(fs::is_directory(path("game.hst.tmp")));
-    fs::remove(path("game.hst.tmp"));
 
-    // The rename itself fails (a folder stands in the way): nothing is left behind.
+    // The rename fails (a folder stands in the way): nothing is left behind.
     fs::create_directories(path("dir.hst/inside"));
     saveSecureBlobFile(folder, "dir.hst", "2.90", changed, sizeof changed);
-    EXPECT_TRUE(fs::is_directory(path("dir.hst")));
-    EXPECT_FALSE(fs::exists(path("dir.hst.tmp")));
+    EXPECT_TRUE(fs::is_directory(path("dir.hst/inside")));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("dir.hst.", 0), std::string::npos) << entry.path();
 
-    // A normal save then replaces the file.
+    // Something at the name earlier saves used for their temporary does not
+    // stop the save.
+    fs::create_directory(path("game.hst.tmp"));
     saveSecureBlobFile(folder, "game.hst", "2.90", changed, sizeof changed);
+    EXPECT_TRUE(fs::is_directory(path("game.hst.tmp")));
     Bytes loaded;
     ASSERT_TRUE(loadInto(loaded));
     EXPECT_EQ(loaded, Bytes(208, 0x42));
+}
+
+// What a load found decides whether a caller may save over the file: only a
+// file that is there but could not be read must stay untouched, and a link
+// is not followed.
+TEST_F(SealedFile, LoadSaysWhatItFound) {
+    saveSecureBlobFile(folder, "game.hst", "2.90", record, sizeof record);
+    const Bytes valid = read("game.hst");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        SealedFileState state;
+    };
+    const Case cases[] = {
+        {"a valid file", [&] { write("game.hst", valid); }, SealedFileState::Loaded},
+        {"nothing", [] {}, SealedFileState::Missing},
+        {"an empty file", [&] { write("game.hst", {}); }, SealedFileState::Damaged},
+        {"a header only", [&] { write("game.hst", Bytes(valid.begin(), valid.begin() + 64)); }, SealedFileState::Damaged},
+        {"a cut file", [&] { write("game.hst", Bytes(valid.begin(), valid.end() - 3)); }, SealedFileState::Damaged},
+        {"a link to a valid file",
+         [&] {
+             write("elsewhere", valid);
+             fs::create_symlink(path("elsewhere"), path("game.hst"));
+         },
+         SealedFileState::Damaged},
+        {"a dangling link", [&] { fs::create_symlink(path("nowhere"), path("game.hst")); }, SealedFileState::Damaged},
+        {"a folder", [&] { fs::create_directory(path("game.hst")); }, SealedFileState::Damaged},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(path("game.hst").c_str(), 0600), 0); }, SealedFileState::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("game.hst"));
+        fs::remove_all(path("elsewhere"));
+        c.make();
+        Bytes loaded(208, 0xEE);
+        SealedFileCheck check;
+        EXPECT_EQ(loadSecureBlobFile(folder, "game.hst", "2.90", loaded.data(), 208, &check),
+                  c.state == SealedFileState::Loaded);
+        EXPECT_EQ(check.state, c.state);
+        EXPECT_EQ(check.reason.empty(), c.state == SealedFileState::Loaded || c.state == SealedFileState::Missing)
+            << check.reason;
+    }
+
+    // Another size than the caller expects is damage too.
+    fs::remove(path("game.hst"));
+    write("game.hst", valid);
+    SealedFileCheck check;
+    Bytes shorter(100);
+    EXPECT_FALSE(loadSecureBlobFile(folder, "game.hst", "2.90", shorter.data(), 100, &check));
+    EXPECT_EQ(check.state, SealedFileState::Damaged);
 }
 
 TEST_F(SealedFile, LoadingAFolderOrMissingFileFails) {

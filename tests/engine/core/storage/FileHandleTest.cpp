@@ -2,6 +2,10 @@
 #include "engine/core/BufferFile.h"
 #include "engine/core/DiskFile.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace storagetest;
@@ -92,4 +96,83 @@ TEST(BufferFile, ReadsInPiecesUntilEmpty) {
     }
     EXPECT_EQ(counts, (std::vector<int>{4, 4, 2, 0}));
     EXPECT_EQ(got, "abcdefghij");
+}
+
+namespace {
+
+// The names in dir, sorted.
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Whatever another user or a slip planted beside the file, at the name an
+// earlier save used for its temporary or at a name one might guess, is never
+// opened: its target keeps its bytes, the plant stays as it was, and the file
+// becomes a private regular file with the new content.
+TEST(DiskFileReplacing, PlantedLinksAndFilesBesideTheFileAreNotWrittenThrough) {
+    fs::path dir = scratchDir();
+    fs::create_directories(dir / "victim");
+    writeText(dir / "victim" / "target", "not yours");
+    writeText(dir / "record", "old");
+    const std::vector<std::string> links = {"record.tmp", "record.tmp-XXXXXX", "record.XXXXXX", "record~",
+                                            "record.new"};
+    for (const std::string& name : links)
+        fs::create_symlink(dir / "victim" / "target", dir / name);
+    writeText(dir / "record.tmp.1", "planted");
+
+    for (const char* content : {"first", "second"}) {
+        ASSERT_TRUE(DiskFile::writeReplacing((dir / "record").string(), content, std::strlen(content)));
+        EXPECT_EQ(readText(dir / "record"), content);
+    }
+    EXPECT_EQ(readText(dir / "victim" / "target"), "not yours");
+    EXPECT_EQ(readText(dir / "record.tmp.1"), "planted");
+    for (const std::string& name : links)
+        EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "record")));
+    EXPECT_EQ(fs::status(dir / "record").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    std::vector<std::string> expected = links;
+    expected.push_back("record");
+    expected.push_back("record.tmp.1");
+    expected.push_back("victim");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir), expected) << "no temporary is left behind";
+}
+
+// A save that cannot finish leaves the old file whole and nothing beside it:
+// the disk fills up in the middle of the write (a file size limit gives the
+// write the same short count and error), or the rename finds a folder in
+// the way.
+TEST(DiskFileReplacing, SaveThatCannotFinishKeepsTheOldFile) {
+    fs::path dir = scratchDir();
+    writeText(dir / "record", "old");
+    const std::string large(256 * 1024, 'x');
+    {
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 4096;
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool ok = DiskFile::writeReplacing((dir / "record").string(), large.data(), large.size());
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_EQ(readText(dir / "record"), "old");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"record"});
+
+    fs::create_directories(dir / "folder" / "inside");
+    EXPECT_FALSE(DiskFile::writeReplacing((dir / "folder").string(), "new", 3));
+    EXPECT_TRUE(fs::is_directory(dir / "folder" / "inside"));
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"folder", "record"}));
+
+    ASSERT_TRUE(DiskFile::writeReplacing((dir / "record").string(), large.data(), large.size()));
+    EXPECT_EQ(readText(dir / "record"), large);
 }

@@ -2,7 +2,9 @@
 // Scratch folders, small file helpers and a hand-made archive builder for the
 // storage tests. Each test gets its own folder, since ctest runs every test
 // case as its own process in parallel.
+#include "engine/core/Qel.h"
 #include "engine/core/WadEntry.h"
+#include "frontend/global/FrontEndPaths.h"
 
 #include "support/ScratchFolder.h"
 
@@ -36,7 +38,11 @@ protected:
         setenv("U3_APP_DATA_PATH", (dir / "appdata").c_str(), 1);
         setenv("HOME", dir.c_str(), 1);
         fs::current_path(dir / "run");
+        // The log and the fatal path name their files after the game, as
+        // the program's start-up gives it to the engine.
+        Qel::application = frontEndApplication();
     }
+    void TearDown() override { Qel::application = {}; }
     fs::path dir;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/media/Sound.h"
 #include "engine/media/SoundChannel.h"
 #include "engine/media/SoundStream.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "support/DiskAudioOutput.h"
 #include "support/OggTone.h"
 #include "support/ScratchFolder.h"
@@ -36,7 +37,7 @@ protected:
         dir = testsupport::scratchFolder("audio");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
-        engine = new Qel(QelWithoutServices{});
+        engine = new Qel(QelWithoutServices{}, frontEndApplication());
         engine->pTimeKeeper = new TimeKeeper();
         engine->pFileManager = new FileManager(false, false);
         engine->pConfig = new MemoryIniFile((dir / "test.cfg").string());

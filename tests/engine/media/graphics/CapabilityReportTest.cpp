@@ -5,6 +5,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/media/QelGraphics.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(CapabilityReport, ListsSetFlagsAndThenTheUnsupportedOnes) {
     fs::current_path(dir);
     setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
     {
-        Qel engine{QelWithoutServices{}};
+        Qel engine{QelWithoutServices{}, frontEndApplication()};
         engine.pLogger = new Logger();
         // One mode and no identifier.
         FakeAdapter adapter({D3DDISPLAYMODE{800, 600, 75, D3DFMT_R5G6B5}});

@@ -2,6 +2,7 @@
 // user's configuration.
 #include "EngineWindowFixture.h"
 
+#include "engine/core/Folders.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Qel.h"
 #include "engine/core/QelBase.h"
@@ -26,7 +27,7 @@ TEST_F(EngineConfig, StaticValuesAreReadAndALanguageOutsideTheTableIsTheFirst) {
     } cases[] = {{"7", 0}, {"4", 4}, {"-1", 0}, {"2", 2}};
     for (const auto& c : cases) {
         writeStaticConfig(staticConfig(c.text));
-        qel = new Qel(nullptr, hWnd);
+        qel = new Qel(nullptr, hWnd, frontEndApplication());
         EXPECT_EQ(qel->singleLanguage, c.language) << c.text;
         EXPECT_FALSE(qel->bMultilanguage);
         EXPECT_TRUE(qel->bHoliday);
@@ -46,7 +47,7 @@ TEST_F(EngineConfig, DebugLevelNeedsTheAccessCode) {
     for (const auto& c : cases) {
         writeUserConfig("[Qel]\ndebugLevel=3\ndebugCode=" + std::to_string(c.code) + "\nmaxFrameDuration=0.1\n" +
                         "defaultLanguage=2\nbTickWhilePaused=No\n");
-        qel = new Qel(nullptr, hWnd);
+        qel = new Qel(nullptr, hWnd, frontEndApplication());
         std::string logPath = qel->pLogger->logPath;
         auto* leaked = new QelBase(); // still alive when the engine shuts down
         EXPECT_EQ(qel->bDebugLocked, c.bLocked) << c.code;
@@ -74,6 +75,28 @@ TEST_F(EngineConfig, DebugLevelNeedsTheAccessCode) {
             EXPECT_NE(std::find(report.begin(), report.end(), "Qel::~Qel(): QelBase"), report.end());
         }
     }
+}
+
+// The engine knows the program only through what start-up is given: its log,
+// both configurations and its screenshots are named after that application.
+TEST_F(EngineConfig, FilesAreNamedAfterTheApplicationStarted) {
+    writeFile(scratch / "Probe.cfg.static", staticConfig("3"));
+    fs::create_directories(scratch / "data" / "2.90");
+    writeFile(scratch / "data" / "2.90" / "Probe.cfg", "[Qel]\ndefaultLanguage=2\n");
+    qel = new Qel(nullptr, hWnd, QelApplication{"Probe", "7.1"});
+    std::string logPath = qel->pLogger->logPath;
+    EXPECT_EQ(logPath, getUserDataPath(false) + "Probe.log");
+    EXPECT_EQ(qel->singleLanguage, 3) << "read from Probe.cfg.static";
+    EXPECT_EQ(qel->defaultLanguage, 2) << "read from Probe.cfg";
+    EXPECT_EQ(qel->getScreenshotPath(false).rfind(getUserDataPath(true) + "Probe ", 0), 0u);
+    delete qel;
+    qel = nullptr;
+
+    std::vector<std::string> log = readLog(logPath);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Application: Probe version 7.1");
+    EXPECT_FALSE(fs::exists(scratch / "data" / "2.90" / "Tovmira.cfg"));
+    EXPECT_FALSE(fs::exists(scratch / "data" / "2.90" / "Tovmira.log"));
 }
 
 } // namespace

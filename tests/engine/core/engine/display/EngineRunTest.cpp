@@ -104,7 +104,7 @@ void expectLines(const std::vector<std::string>& lines, const std::vector<std::s
 using EngineRun = EngineWindowFixture;
 
 TEST_F(EngineRun, StartsRecoversFromDeviceLossAppliesSettingsAndShutsDownCleanly) {
-    qel = new Qel(nullptr, hWnd);
+    qel = new Qel(nullptr, hWnd, frontEndApplication());
     ASSERT_NE(qel->pQelGraphics, nullptr);
     ASSERT_NE(qel->pTimeKeeper, nullptr);
     EXPECT_EQ(qel->qelMode, MODE_OK);
@@ -303,7 +303,7 @@ TEST_F(EngineRun, StartsRecoversFromDeviceLossAppliesSettingsAndShutsDownCleanly
 // The screenshot key pressed for real: key events reach the input service as
 // the window delivers them; F9 writes a BMP, with right Shift held a TGA.
 TEST_F(EngineRun, F9WritesABitmapAndWithRightShiftATarga) {
-    qel = new Qel(nullptr, hWnd);
+    qel = new Qel(nullptr, hWnd, frontEndApplication());
     auto* screen = new TestScreen();
     frames(screen, 2); // the keyboard is acquired after its first read
     auto press = [](SDL_Scancode code, bool down) {

@@ -4,6 +4,7 @@
 // and stops the engine itself.
 #include "engine/core/Context.h"
 #include "engine/core/Qel.h"
+#include "frontend/global/FrontEndPaths.h"
 #include "platform/win32/WinWindow.h"
 
 #include "support/EngineLog.h"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Fails when a lower layer of src/ includes a header of a layer built on it:
+# the engine (src/engine), the texts (src/localisation) and the system layer
+# (src/platform) are built, read and tested without the front end, the game
+# and the shell; the system layer also stands below the engine. Each
+# offending include is listed with its file and line.
+#
+# usage: check-layers.sh [source root]   (default: the tree this script is in)
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+src="$root/src"
+[ -d "$src/engine" ] || { echo "check-layers: no $src/engine" >&2; exit 2; }
+
+# layer folder (under src) : top folders of src it may not include from
+rules=(
+  "engine:frontend game app"
+  "localisation:frontend game app"
+  "platform:frontend game app engine localisation"
+)
+
+found=0
+for rule in "${rules[@]}"; do
+  layer=${rule%%:*}
+  forbidden=" ${rule#*:} "
+  [ -d "$src/$layer" ] || continue
+  # file:line:#include "path" or <path>, every source and header of the layer
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    line=${rest%%:*}
+    [[ "${rest#*:}" =~ include[[:space:]]*[\<\"]([^\>\"]*) ]] || continue
+    target=${BASH_REMATCH[1]}
+    # A quoted include is looked up beside the file first, then from src/.
+    dir=${file%/*}
+    if [ -e "$dir/$target" ]; then
+      resolved=${dir#"$src"/}/$target
+    else
+      resolved=$target
+    fi
+    [[ "$resolved" == *..* ]] && resolved=$(realpath -m --relative-to="$src" "$src/$resolved")
+    top=${resolved%%/*}
+    if [[ "$resolved" == */* && "$forbidden" == *" $top "* ]]; then
+      echo "${file#"$root"/}:$line: includes \"$target\" (src/$layer may not include from src/$top)"
+      found=1
+    fi
+  done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inc' \
+             '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]*/' "$src/$layer" || true)
+done
+
+if [ "$found" -ne 0 ]; then
+  echo "check-layers: a layer includes from a layer above it" >&2
+  exit 1
+fi
+echo "check-layers: src/engine, src/localisation and src/platform include nothing above them"

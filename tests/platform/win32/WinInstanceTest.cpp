@@ -1,0 +1,140 @@
+// The stop channel of the one-copy lock, driven by real socket peers: idle
+// connections cost the frame nothing and cannot turn a close request away,
+// and only the same user's request closes the program.
+#include "platform/win32/WinInstance.h"
+
+#include "support/ScratchFolder.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class StopChannel : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        folder = testsupport::scratchFolder("instance");
+        ASSERT_TRUE(acquireSingleInstance(folder.string(), "tovmira"));
+        ASSERT_TRUE(fs::exists(folder / "tovmira.sock"));
+    }
+    void TearDown() override {
+        for (int peer : peers)
+            close(peer);
+        releaseSingleInstance();
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    // A peer connected to the channel; -1 when it could not connect. The
+    // scratch folder's path is longer than a socket address holds, so the
+    // socket is reached through a descriptor of its folder.
+    int connectPeer() const {
+        int folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/proc/self/fd/" + std::to_string(folderFd) + "/tovmira.sock";
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool bConnected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(folderFd);
+        if (!bConnected) {
+            close(s);
+            return -1;
+        }
+        return s;
+    }
+    // A connected peer that sends nothing.
+    int connectSilently() {
+        int s = connectPeer();
+        EXPECT_GE(s, 0);
+        peers.push_back(s);
+        return s;
+    }
+
+    static bool quitPosted() {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    }
+
+    fs::path folder;
+    std::vector<int> peers;
+};
+
+} // namespace
+
+TEST_F(StopChannel, PollWithEightSilentPeersReturnsAtOnceAndACloseRequestStillGetsThrough) {
+    for (int i = 0; i < 8; ++i)
+        connectSilently();
+    for (int round = 0; round < 3; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        pollCloseRequests();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20ms) << "round " << round;
+    }
+    EXPECT_FALSE(quitPosted());
+
+    // The request of a second start, sent while the idle peers still wait.
+    EXPECT_TRUE(postCloseToRunningInstance(folder.string(), "tovmira"));
+    pollCloseRequests();
+    EXPECT_TRUE(quitPosted());
+}
+
+TEST_F(StopChannel, APeerThatSendsSomethingElseIsDroppedWithoutClosing) {
+    int peer = connectSilently();
+    ASSERT_EQ(send(peer, "clean", 5, MSG_NOSIGNAL), 5);
+    pollCloseRequests();
+    EXPECT_FALSE(quitPosted());
+    char byte;
+    const ssize_t got = recv(peer, &byte, 1, MSG_DONTWAIT);
+    EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET)) << "closed by the program, not " << got;
+}
+
+// The data folder is private, but should another user reach the socket (a
+// folder opened up by hand), its request is still refused.
+TEST_F(StopChannel, AnotherUsersRequestDoesNotClose) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a peer under another user id";
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(folder / "tovmira.sock", fs::perms::all);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        int s = connectPeer();
+        if (s < 0 || send(s, "close", 5, MSG_NOSIGNAL) != 5)
+            _exit(3);
+        char byte = 0;
+        // Holds the connection until the program has looked at it.
+        if (write(toParent[1], "x", 1) != 1 || read(toChild[0], &byte, 1) != 1)
+            _exit(4);
+        _exit(0);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    char byte = 0;
+    ASSERT_EQ(read(toParent[0], &byte, 1), 1) << "the peer did not connect";
+    pollCloseRequests();
+    EXPECT_FALSE(quitPosted());
+    ASSERT_EQ(write(toChild[1], "x", 1), 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(toParent[0]);
+    close(toChild[1]);
+}
