@@ -6,6 +6,7 @@
 
 #include "engine/core/Folders.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Qel.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/screens/ContextCrashReport.h"
 
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("XDG_DATA_HOME", scratchFolder().c_str(), 1);
     setenv("HOME", scratchFolder().c_str(), 1);
     unsetenv("U3_APP_DATA_PATH");
+    Qel::application = frontEndApplication();
     return 0;
 }
 
@@ -69,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(log.data(), 1, log.size(), f);
         std::fclose(f);
     }
-    copyFile(logPath, getCrashLogPath());
-    if (readWhole(getCrashLogPath()) != log)
+    const std::string crashLogPath = Qel::application.crashLogPath();
+    copyFile(logPath, crashLogPath);
+    if (readWhole(crashLogPath) != log)
         __builtin_trap();
 
     const std::string sent = ContextCrashReport::anonymiseLog(log, home);
