@@ -1,102 +1,139 @@
 // The whole game as the autopilot plays it (tovmira-autoplay beside the
 // program, every wave to the end, ships that cannot be lost), measured from
 // outside: the processor time of every thread of the run (Mesa's renderer
-// threads included) over the frames of each wave, and the run's peak
-// resident memory. Prints
-//   BENCH busiest-wave ours=<ms per frame in the costliest wave> peer=40 ...
-//   BENCH game-memory ours=<peak resident MB> peer=150 ...
-// 40 ms is one frame at the game's default 25 frames a second; 150 MB the
-// memory budget of a whole game. The first wave is left out: its line also
-// carries the loader, the intro and the menu. Needs an X display.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// threads included) over the frames of each wave, the quads the drawing layer
+// sent to GL in each wave (two triangles each, counted by the preloaded
+// present counter), and the run's peak resident memory. The peers are the
+// floor program (bench/floor) under the same measurement:
+//   busiest-wave: ours is the processor time per frame of the costliest wave;
+//     the peer draws a full-screen opaque background and that wave's average
+//     number of quads per frame, blended, in one draw call a frame, for as
+//     many frames as the wave had, as fast as it can (the median of three runs).
+//   game-memory: ours is the whole game's peak resident memory; the peer's is
+//     that of the floor program holding every texture of the load list at the
+//     game's sizes and every sound decoded, after drawing one frame.
+// Prints
+//   BENCH busiest-wave ours=<ms per frame> peer=<ms per frame> unit=ms speedup=<peer/ours>
+//   BENCH game-memory ours=<peak MB> peer=<peak MB> unit=MB speedup=<peer/ours>
+// The first wave is left out: its line also carries the loader, the intro and
+// the menu. Set TOV_BENCH_WAVES=1 for one line per wave on the error stream.
+// Needs an X display.
+#include "../floor/Measured.h"
+#include "frontend/global/Loader.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace {
 
-constexpr double FRAME_MS = 40.0;
-constexpr double MEMORY_MB = 150.0;
+constexpr int PEER_RUNS = 3;
 
-// User plus system time of every thread of the process, in milliseconds.
-double processorMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The fields after the command name, which may hold spaces, in brackets.
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    // Fields 3 .. 13 first, then utime (14) and stime (15).
-    for (int i = 3; i <= 13 && fields >> field; ++i) {
+// Resident memory now, in MB.
+double residentMb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// The floor program's processor time per frame for quads a frame.
+double peerFrameMs(int quads, int frames) {
+    measured::SharedPresents presents;
+    measured::Child child = measured::start(
+        {measured::ownFolder() + "/tovmira-floor", "frame", std::to_string(quads), std::to_string(frames)}, presents, {},
+        true);
+    char line[64];
+    double begin = -1, end = -1;
+    while (child.out && std::fgets(line, sizeof line, child.out)) {
+        if (std::strncmp(line, "start", 5) == 0)
+            begin = measured::processorMs(child.pid);
+        else if (std::strncmp(line, "done", 4) == 0) {
+            end = measured::processorMs(child.pid);
+            break;
+        }
     }
-    fields >> utime >> stime;
-    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (measured::finish(child) < 0 || begin < 0 || end < 0)
+        return -1;
+    return (end - begin) / frames;
+}
+
+double peerMemoryMb() {
+    Loader::Files files = Loader::listFiles();
+    std::string list = measured::writeList(files.textures, files.sounds, files.music);
+    measured::SharedPresents presents;
+    measured::Child child = measured::start({measured::ownFolder() + "/tovmira-floor", "memory", list}, presents, {}, false);
+    double mb = measured::finish(child);
+    std::remove(list.c_str());
+    return mb;
 }
 
 } // namespace
 
 int main() {
-    int out[2];
-    if (pipe(out) != 0)
-        return 1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        // Its remarks on the error stream are not benchmark output.
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0)
-            dup2(quiet, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl("./tovmira-autoplay", "tovmira-autoplay", "--seed", "1", "--invulnerable", static_cast<char*>(nullptr));
-        std::perror("tovmira-autoplay");
-        _exit(127);
-    }
-    close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
+    const bool bWaves = std::getenv("TOV_BENCH_WAVES") != nullptr;
+    measured::SharedPresents presents;
+    measured::Child child = measured::start({"./tovmira-autoplay", "--seed", "1", "--invulnerable"}, presents, {}, true);
     char line[512];
-    double previous = processorMs(pid);
+    double previous = measured::processorMs(child.pid);
+    std::uint64_t previousVertices = presents.log->triangleVertices.load();
     double busiest = 0;
-    int busiestWave = 0;
+    int busiestWave = 0, busiestFrames = 0;
+    double busiestQuads = 0;
     bool bEnded = false;
-    while (std::fgets(line, sizeof line, lines)) {
-        double now = processorMs(pid);
+    while (std::fgets(line, sizeof line, child.out)) {
+        double now = measured::processorMs(child.pid);
+        std::uint64_t vertices = presents.log->triangleVertices.load();
         int wave = 0, frames = 0;
         if (std::sscanf(line, "wave %d system %*d stage %*d frames %d", &wave, &frames) == 2) {
+            double quads = static_cast<double>(vertices - previousVertices) / 6.0 / std::max(frames, 1);
             if (wave > 1 && frames > 0) {
                 double perFrame = (now - previous) / frames;
+                if (bWaves)
+                    std::fprintf(stderr, "bench_game: wave %d frames %d %.3f ms/frame %.1f quads/frame %.1f MB\n", wave,
+                                 frames, perFrame, quads, residentMb(child.pid));
                 if (perFrame > busiest) {
                     busiest = perFrame;
                     busiestWave = wave;
+                    busiestFrames = frames;
+                    busiestQuads = quads;
                 }
             }
             previous = now;
+            previousVertices = vertices;
         } else if (std::strncmp(line, "END ended", 9) == 0) {
             bEnded = true;
         }
     }
-    std::fclose(lines);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !bEnded ||
-        busiest <= 0) {
+    child.out = (std::fclose(child.out), nullptr);
+    double peakMb = measured::finish(child);
+    if (peakMb < 0 || !bEnded || busiest <= 0) {
         std::fprintf(stderr, "bench_game: the run did not reach the end\n");
         return 1;
     }
-    double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    std::fprintf(stderr, "bench_game: the costliest wave was wave %d\n", busiestWave);
+    int quads = static_cast<int>(std::lround(busiestQuads));
+    std::vector<double> peers;
+    for (int i = 0; i < PEER_RUNS; ++i) {
+        double ms = peerFrameMs(quads, busiestFrames);
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_game: the floor program failed\n");
+            return 1;
+        }
+        peers.push_back(ms);
+    }
+    std::sort(peers.begin(), peers.end());
+    double peerMs = peers[peers.size() / 2];
+    double peerMb = peerMemoryMb();
+    if (peerMb < 0) {
+        std::fprintf(stderr, "bench_game: the floor program failed\n");
+        return 1;
+    }
+    std::fprintf(stderr, "bench_game: the costliest wave was wave %d: %d frames, %d quads a frame\n", busiestWave,
+                 busiestFrames, quads);
     std::fflush(stderr);
-    std::printf("BENCH busiest-wave ours=%.3f peer=%.0f unit=ms speedup=%.2f\n", busiest, FRAME_MS, FRAME_MS / busiest);
-    std::printf("BENCH game-memory ours=%.1f peer=%.0f unit=MB speedup=%.2f\n", peakMb, MEMORY_MB, MEMORY_MB / peakMb);
+    std::printf("BENCH busiest-wave ours=%.3f peer=%.3f unit=ms speedup=%.2f\n", busiest, peerMs, peerMs / busiest);
+    std::printf("BENCH game-memory ours=%.1f peer=%.1f unit=MB speedup=%.2f\n", peakMb, peerMb, peerMb / peakMb);
     return 0;
 }

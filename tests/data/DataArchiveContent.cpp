@@ -371,6 +371,116 @@ TEST_F(DataArchive, VorlackColoursShareOneLayoutAndFlappingChainsHaveFrames) {
     }
 }
 
+// The colour a frame mostly shows, by hue, over its opaque pixels that are
+// neither the dark outline nor shadow; pale and grey pixels count as grey.
+enum class Hue { Grey, Red, Orange, Yellow, Green, Cyan, Blue, Purple };
+
+const char* hueName(Hue h) {
+    static const char* const names[] = {"grey", "red", "orange", "yellow", "green", "cyan", "blue", "purple"};
+    return names[int(h)];
+}
+
+Hue hueOf(const uint8_t* bgra) {
+    double b = bgra[0] / 255.0, g = bgra[1] / 255.0, r = bgra[2] / 255.0;
+    double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi - lo < 0.2 * hi) return Hue::Grey;
+    double h = hi == r ? 60 * std::fmod((g - b) / (hi - lo) + 6, 6.0) : hi == g ? 60 * ((b - r) / (hi - lo) + 2)
+                                                                              : 60 * ((r - g) / (hi - lo) + 4);
+    constexpr struct {
+        double below;
+        Hue hue;
+    } RANGES[] = {{20, Hue::Red}, {40, Hue::Orange}, {70, Hue::Yellow}, {165, Hue::Green},
+                  {200, Hue::Cyan}, {260, Hue::Blue}, {330, Hue::Purple}, {361, Hue::Red}};
+    for (const auto& range : RANGES)
+        if (h < range.below) return range.hue;
+    return Hue::Red;
+}
+
+struct HueShares {
+    std::map<Hue, int> counts;
+    int total = 0;
+    Hue dominant() const {
+        return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    }
+    double share(Hue h) const { return counts.count(h) ? double(counts.at(h)) / total : 0.0; }
+};
+
+HueShares huesOf(const Image& img, int left, int top, int width, int height) {
+    HueShares shares;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            if (p[3] < 200 || std::max({p[0], p[1], p[2]}) < 77) continue;
+            ++shares.counts[hueOf(p)];
+            ++shares.total;
+        }
+    return shares;
+}
+
+// Frame i of the planets is the body of system i, outermost first, as the
+// map and the intro place them: the intro's pan stops at frame 7, the home
+// planet, and frame 10 is the sun. The map aims below each frame's height,
+// so a swapped frame would show one system's name over another's picture.
+TEST_F(DataArchive, PlanetFramesShowEachSystemsBodyOutermostFirst) {
+    struct PlanetCase {
+        const char* name;
+        Hue hue;
+        bool ringed;
+    };
+    const PlanetCase planets[11] = {
+        {"pluto", Hue::Grey, false},   {"neptune", Hue::Blue, false},   {"uranus", Hue::Cyan, false},
+        {"saturn", Hue::Yellow, true}, {"jupiter", Hue::Orange, false}, {"the asteroid belt", Hue::Grey, false},
+        {"mars", Hue::Red, false},     {"earth", Hue::Blue, false},     {"venus", Hue::Yellow, false},
+        {"mercury", Hue::Grey, false}, {"the sun", Hue::Yellow, false},
+    };
+    const std::string file = "gfx/qzr/planet.tga";
+    Image img = tga(file);
+    std::vector<Skin> list = skins(file, img);
+    ASSERT_EQ(list.size(), 11u);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Skin& s = list[i];
+        SCOPED_TRACE("frame " + std::to_string(i) + ", " + planets[i].name);
+        HueShares hues = huesOf(img, s.left, s.top, s.width, s.height);
+        ASSERT_GT(hues.total, 0);
+        EXPECT_STREQ(hueName(hues.dominant()), hueName(planets[i].hue));
+        EXPECT_EQ(s.width > s.height, planets[i].ringed) << s.width << " x " << s.height;
+    }
+    EXPECT_GE(huesOf(img, list[7].left, list[7].top, list[7].width, list[7].height).share(Hue::Green), 0.1)
+        << "the home planet shows no land";
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_GT(list[10].height, list[i].height) << "the sun is the largest body; frame " << i;
+        if (i != 4) {
+            EXPECT_GT(list[4].height, list[i].height) << "jupiter is the largest planet; frame " << i;
+        }
+        for (size_t small : {size_t(0), size_t(9)})
+            EXPECT_LE(list[small].height, list[i].height) << "pluto and mercury are the smallest; frame " << i;
+    }
+}
+
+// The first player's fighter has one hull colour in play (the load list
+// binds "fighter-2.tga" to the first player), turning in the scenes and seen
+// from the side on the map and in the intro; the second player's differs.
+TEST_F(DataArchive, TheFirstPlayersFighterHasOneColourInPlayAndInTheScenes) {
+    auto hueOfFrame = [this](const std::string& file, size_t frame) {
+        Image img = tga(file);
+        std::vector<Skin> list = skins(file, img);
+        EXPECT_GT(list.size(), frame) << file;
+        if (list.size() <= frame) return Hue::Grey;
+        const Skin& s = list[frame];
+        return huesOf(img, s.left, s.top, s.width, s.height).dominant();
+    };
+    const Hue firstPlayer = hueOfFrame("gfx/qzr/fighter-2.tga", 4);
+    EXPECT_STRNE(hueName(firstPlayer), hueName(Hue::Grey));
+    const struct {
+        const char* file;
+        size_t frame;
+    } scenes[] = {{"gfx/qzr/fighter360.tga", 0}, {"gfx/qzr/fighter-sideview.tga", 0}, {"gfx/qzr/fighter-sideview.tga", 1}};
+    for (const auto& scene : scenes)
+        EXPECT_STREQ(hueName(hueOfFrame(scene.file, scene.frame)), hueName(firstPlayer))
+            << scene.file << " frame " << scene.frame;
+    EXPECT_STRNE(hueName(hueOfFrame("gfx/qzr/fighter.tga", 4)), hueName(firstPlayer)) << "the second player's fighter";
+}
+
 // The window loads its icon from beside the program before the archive is
 // mounted: a 32-bit BMP whose fourth byte is alpha, named in the masks of a
 // version 4 header, square, with a shaped (partly transparent) outline.

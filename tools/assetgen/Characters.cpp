@@ -17,6 +17,28 @@ void eggPath(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_close_path(cr);
 }
 
+void drawRock(cairo_t* cr, double cx, double cy, double size, Rgb colour, uint32_t seed, bool ice) {
+    double r = size * 0.42;
+    Lcg rng(seed);
+    double radii[12];
+    for (double& v : radii) v = r * rng.range(0.78, 1.0);
+    for (int k = 0; k <= 12; ++k) {
+        double a = k * 2 * M_PI / 12;
+        double rr = radii[k % 12];
+        if (k == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    cairo_close_path(cr);
+    shadedFill(cr, colour, cx, cy, r);
+    outline(cr, std::max(1.2, size / 30));
+    for (int k = 0; k < 4; ++k) {
+        double a = rng.range(0, 2 * M_PI), d = rng.range(0, r * 0.55), spot = r * rng.range(0.12, 0.22);
+        ellipsePath(cr, cx + d * std::cos(a), cy + d * std::sin(a), spot, spot);
+        setColor(cr, ice ? lighter(colour, 0.5) : darker(colour, 0.25), 0.8);
+        cairo_fill(cr);
+    }
+}
+
 static void wingShape(cairo_t* cr, double cx, double cy, double r, double side, double wing, Rgb colour, double line) {
     cairo_save(cr);
     cairo_translate(cr, cx + side * r * 0.8, cy);

@@ -23,6 +23,9 @@ void drawFighter(cairo_t* cr, double cx, double cy, double size, Rgb hull, int b
 void drawFighterSide(cairo_t* cr, double cx, double cy, double length, Rgb hull);
 // A flying saucer with its ring of lights; phase turns the lights.
 void drawSaucer(cairo_t* cr, double cx, double cy, double w, Rgb dome, Rgb hull, double phase, Rgb lights[2]);
+// A lumpy rock of the given size centred at (cx, cy), its outline and spots
+// from the seed; ice has light spots, stone dark ones.
+void drawRock(cairo_t* cr, double cx, double cy, double size, Rgb colour, uint32_t seed, bool ice);
 // An egg shape, upright, centred at (cx, cy) with half-height ry.
 void eggPath(cairo_t* cr, double cx, double cy, double rx, double ry);
 

@@ -96,9 +96,37 @@ std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
     return frames;
 }
 
+// Frame 3 of the button texture: the pale band a titled panel lays behind
+// its caption, stretched between 25-pixel rounded ends to the caption's
+// width. The panels' caption colour is a fixed dark blue-grey (0x406080)
+// that the blue panel face cannot carry; every pixel of the band is light
+// enough for it to read at a contrast of at least 4.5:1 (relative luminance
+// 0.67 or more). It is 30 pixels high, so the caption's accents and
+// descenders stay on it.
+constexpr int CAPTION_BAND_HEIGHT = 30;
+
+Frame captionBand() {
+    return {WIDGET_WIDTH, CAPTION_BAND_HEIGHT, 0, 0, [](cairo_t* cr) {
+                const double w = WIDGET_WIDTH, h = CAPTION_BAND_HEIGHT;
+                roundRectPath(cr, 1, 1, w - 2, h - 2, 12);
+                cairo_pattern_t* p = cairo_pattern_create_linear(0, 1, 0, h - 1);
+                const Rgb top = hex(0xeef0ff), bottom = hex(0xd4daff);
+                cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+                cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+                cairo_set_source(cr, p);
+                cairo_fill_preserve(cr);
+                cairo_pattern_destroy(p);
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+                cairo_set_line_width(cr, 1.5);
+                cairo_stroke(cr);
+            }};
+}
+
 void widgets(Output& out) {
     const Rgb buttons[3] = {hex(0x4a4ad8), hex(0x7a6aff), hex(0x2f2a90)};
-    out.texture("gfx/gui/game/button.tga", widgetFrames(buttons, false));
+    std::vector<Frame> buttonFrames = widgetFrames(buttons, false);
+    buttonFrames.push_back(captionBand());
+    out.texture("gfx/gui/game/button.tga", buttonFrames);
     const Rgb edits[3] = {hex(0x24345a), hex(0x34508a), hex(0x303040)};
     out.texture("gfx/gui/game/editbox.tga", widgetFrames(edits, true));
 }

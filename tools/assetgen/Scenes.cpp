@@ -71,69 +71,116 @@ void sky(Output& out) {
     });
 }
 
+// Frame i is the body of system i, outermost first, in the order the map
+// and the intro place them: the intro stops at frame 7, the home planet, and
+// the last frame is the sun. A ringed frame is twice as wide as the body.
+enum class Look { Rocky, Banded, Ringed, Belt, Earth, Sun };
+
+struct PlanetArt {
+    int size;
+    uint32_t base, detail;
+    Look look;
+};
+
+constexpr PlanetArt PLANETS[11] = {
+    {20, 0xe4dcd4, 0xb4a89c, Look::Rocky},    // pluto: small and icy
+    {40, 0x3a62e0, 0x2a44b0, Look::Banded},   // neptune: deep blue
+    {42, 0x9ae4ee, 0x7ccad8, Look::Banded},   // uranus: pale cyan
+    {48, 0xe6cc88, 0xc4a262, Look::Ringed},   // saturn
+    {72, 0xdca070, 0xa8643a, Look::Banded},   // jupiter: the largest planet
+    {44, 0x8c8478, 0x6c665e, Look::Belt},     // the asteroid belt: a cluster of grey rocks
+    {26, 0xd2542e, 0x9a3418, Look::Rocky},    // mars: small and red
+    {36, 0x3a7ae8, 0x4ac85a, Look::Earth},    // earth: blue seas, green land
+    {34, 0xf0e0a0, 0xd8c27e, Look::Banded},   // venus: pale yellow haze
+    {20, 0xa8a8a8, 0x7a7a7a, Look::Rocky},    // mercury: small and grey
+    {100, 0xffd84a, 0xff8a2a, Look::Sun},     // the sun
+};
+
+void ring(cairo_t* cr, double c, double cy, double r, double alpha) {
+    ellipsePath(cr, c, cy, r * 1.9, r * 0.45);
+    cairo_set_source_rgba(cr, 1, 0.9, 0.6, alpha);
+    cairo_set_line_width(cr, r * 0.2);
+    cairo_stroke(cr);
+}
+
+void paintPlanet(cairo_t* cr, const PlanetArt& p, int w, uint32_t seed) {
+    double c = w / 2.0, cy = p.size / 2.0, r = p.size / 2.0 - 1.5;
+    Lcg rng(seed);
+    if (p.look == Look::Belt) {
+        // Rocks of several sizes around the middle, the big ones last, in front.
+        for (int k = 0; k < 8; ++k) {
+            double a = rng.range(0, 2 * M_PI), d = rng.range(0.4, 0.75) * r, size = rng.range(9, 14) + k * 0.5;
+            drawRock(cr, c + d * std::cos(a), cy + d * 0.8 * std::sin(a), size, mix(hex(p.base), hex(p.detail), k % 2),
+                     seed * 16 + uint32_t(k), false);
+        }
+        drawRock(cr, c, cy, r * 0.9, hex(p.base), seed * 16 + 15, false);
+        return;
+    }
+    if (p.look == Look::Ringed) ring(cr, c, cy, r, 0.7);
+    cairo_arc(cr, c, cy, r, 0, 2 * M_PI);
+    shadedFill(cr, hex(p.base), c, cy, r);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_arc(cr, c, cy, r, 0, 2 * M_PI);
+    cairo_clip(cr);
+    switch (p.look) {
+    case Look::Banded:
+    case Look::Ringed:
+        for (int b = 0; b < 4; ++b) {
+            double y = cy - r + (b + 0.5) * r / 2 + rng.range(-2, 2);
+            cairo_rectangle(cr, 0, y, w, r * 0.22);
+            setColor(cr, hex(p.detail), 0.55);
+            cairo_fill(cr);
+        }
+        break;
+    case Look::Rocky:
+        for (int k = 0; k < 4; ++k) {
+            // Drawn in this order (last coordinate first): the picture depends on it.
+            double dy = rng.range(-r, r), dx = rng.range(-r, r);
+            ellipsePath(cr, c + dx * 0.6, cy + dy * 0.6, r * 0.3, r * 0.2);
+            setColor(cr, hex(p.detail), 0.7);
+            cairo_fill(cr);
+        }
+        break;
+    case Look::Earth:
+        // Two continents and a polar cap, then a few white clouds.
+        ellipsePath(cr, c - r * 0.35, cy - r * 0.15, r * 0.32, r * 0.45);
+        ellipsePath(cr, c + r * 0.4, cy + r * 0.25, r * 0.3, r * 0.35);
+        setColor(cr, hex(p.detail));
+        cairo_fill(cr);
+        ellipsePath(cr, c, cy - r, r * 0.5, r * 0.18);
+        setColor(cr, hex(0xf4f8ff));
+        cairo_fill(cr);
+        for (int k = 0; k < 3; ++k) {
+            double dy = rng.range(-0.6, 0.6) * r, dx = rng.range(-0.5, 0.5) * r;
+            ellipsePath(cr, c + dx, cy + dy, r * 0.28, r * 0.07);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+            cairo_fill(cr);
+        }
+        break;
+    default:
+        break;
+    }
+    cairo_restore(cr);
+    cairo_arc(cr, c, cy, r, 0, 2 * M_PI);
+    if (p.look == Look::Sun) outline(cr, 2.0, hex(p.detail));
+    else outline(cr, 1.6);
+    if (p.look == Look::Ringed) {
+        // The front half of the ring passes over the planet.
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, cy, w, p.size);
+        cairo_clip(cr);
+        ring(cr, c, cy, r, 0.9);
+        cairo_restore(cr);
+    }
+}
+
 void planets(Output& out) {
-    struct Planet {
-        int size;
-        uint32_t base, band;
-        int kind;  // 0 rocky, 1 banded, 2 ringed
-    };
-    const Planet list[11] = {{36, 0x3a8ee8, 0x4ac85a, 0}, {26, 0xc86a3a, 0x8a4a2a, 0}, {40, 0xe8c07a, 0xc89a4a, 1},
-                             {30, 0x9ae8ff, 0xffffff, 0}, {56, 0xd89a5a, 0xa86a3a, 1}, {48, 0xe8d89a, 0xc8a86a, 2},
-                             {44, 0x6ac8e8, 0x4a9ac8, 1}, {34, 0x5a7aff, 0x3a4ac8, 2}, {24, 0xb8a8a0, 0x8a7a70, 0},
-                             {38, 0xff7a9a, 0xc84a6a, 1}, {72, 0xffd84a, 0xff8a2a, 0}};
     std::vector<Frame> frames;
     for (int i = 0; i < 11; ++i) {
-        Planet p = list[i];
-        int w = p.kind == 2 ? p.size * 2 : p.size;
-        bool sun = i == 10;
-        frames.push_back({w, p.size, 0, 0, [p, w, sun, i](cairo_t* cr) {
-                              double c = w / 2.0, r = p.size / 2.0 - 1.5;
-                              double cy = p.size / 2.0;
-                              if (p.kind == 2) {
-                                  ellipsePath(cr, c, cy, r * 1.9, r * 0.45);
-                                  cairo_set_source_rgba(cr, 1, 0.9, 0.6, 0.7);
-                                  cairo_set_line_width(cr, r * 0.2);
-                                  cairo_stroke(cr);
-                              }
-                              cairo_arc(cr, c, cy, r, 0, 2 * M_PI);
-                              shadedFill(cr, hex(p.base), c, cy, r);
-                              cairo_new_path(cr);
-                              cairo_save(cr);
-                              cairo_arc(cr, c, cy, r, 0, 2 * M_PI);
-                              cairo_clip(cr);
-                              Lcg rng(uint32_t(100 + i));
-                              if (p.kind == 1) {
-                                  for (int b = 0; b < 4; ++b) {
-                                      double y = cy - r + (b + 0.5) * r / 2 + rng.range(-2, 2);
-                                      cairo_rectangle(cr, 0, y, w, r * 0.22);
-                                      setColor(cr, hex(p.band), 0.55);
-                                      cairo_fill(cr);
-                                  }
-                              } else if (!sun) {
-                                  for (int k = 0; k < 4; ++k) {
-                                      // Drawn in this order (last coordinate first): the picture depends on it.
-                                      double dy = rng.range(-r, r), dx = rng.range(-r, r);
-                                      ellipsePath(cr, c + dx * 0.6, cy + dy * 0.6, r * 0.3, r * 0.2);
-                                      setColor(cr, hex(p.band), 0.7);
-                                      cairo_fill(cr);
-                                  }
-                              }
-                              cairo_restore(cr);
-                              cairo_arc(cr, c, cy, r, 0, 2 * M_PI);
-                              if (sun) outline(cr, 2.0, hex(0xff6a1a));
-                              else outline(cr, 1.6);
-                              if (p.kind == 2) {
-                                  // The front half of the ring passes over the planet.
-                                  cairo_save(cr);
-                                  cairo_rectangle(cr, 0, cy, w, p.size);
-                                  cairo_clip(cr);
-                                  ellipsePath(cr, c, cy, r * 1.9, r * 0.45);
-                                  cairo_set_source_rgba(cr, 1, 0.9, 0.6, 0.9);
-                                  cairo_set_line_width(cr, r * 0.2);
-                                  cairo_stroke(cr);
-                                  cairo_restore(cr);
-                              }
-                          }});
+        const PlanetArt& p = PLANETS[i];
+        int w = p.look == Look::Ringed ? p.size * 2 : p.size;
+        frames.push_back({w, p.size, 0, 0, [&p, w, i](cairo_t* cr) { paintPlanet(cr, p, w, uint32_t(100 + i)); }});
     }
     out.texture("gfx/qzr/planet.tga", frames);
 }

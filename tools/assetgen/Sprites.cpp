@@ -29,9 +29,16 @@ double wingOf(int i, int n) { return -1.0 + 2.0 * i / (n - 1); }
 const uint32_t VORLACK_COLOURS[8] = {0xf0423c, 0xff9a2a, 0xffd83a, 0x5ad84a, 0x3ad8e0, 0x4a6aff, 0xb05aff, 0xff6ac8};
 const char* VORLACK_FILES[8] = {"red", "orange", "yellow", "green", "cyan", "blue", "purple", "pink"};
 
+// The first player's fighter is blue wherever it appears: in play (the load
+// list binds "fighter-2.tga" to the first player and "fighter.tga" to the
+// second), turning in the cutscenes and from the side on the map and in the
+// intro. The second player's is red.
+constexpr uint32_t FIRST_PLAYER_HULL = 0x3a7aff;
+constexpr uint32_t SECOND_PLAYER_HULL = 0xff4a5a;
+
 void fighters(Output& out) {
-    const uint32_t hulls[2] = {0x3a7aff, 0xff4a5a};
-    const char* files[2] = {"gfx/qzr/fighter.tga", "gfx/qzr/fighter-2.tga"};
+    const uint32_t hulls[2] = {FIRST_PLAYER_HULL, SECOND_PLAYER_HULL};
+    const char* files[2] = {"gfx/qzr/fighter-2.tga", "gfx/qzr/fighter.tga"};
     for (int p = 0; p < 2; ++p) {
         std::vector<Frame> frames;
         for (int bank = 0; bank < 9; ++bank)
@@ -39,7 +46,7 @@ void fighters(Output& out) {
         out.texture(files[p], frames);
     }
     out.texture("gfx/qzr/fighter360.tga",
-                rotations(32, 48, 48, [](cairo_t* cr) { drawFighter(cr, 24, 24, 48, hex(0x3a7aff), 4); }));
+                rotations(32, 48, 48, [](cairo_t* cr) { drawFighter(cr, 24, 24, 48, hex(FIRST_PLAYER_HULL), 4); }));
     std::vector<Frame> side;
     for (int facing = 0; facing < 2; ++facing)
         side.push_back({64, 32, 0, 0, [facing](cairo_t* cr) {
@@ -47,7 +54,7 @@ void fighters(Output& out) {
                                 cairo_translate(cr, 64, 0);
                                 cairo_scale(cr, -1, 1);
                             }
-                            drawFighterSide(cr, 32, 16, 64, hex(0x3a7aff));
+                            drawFighterSide(cr, 32, 16, 64, hex(FIRST_PLAYER_HULL));
                         }});
     out.texture("gfx/qzr/fighter-sideview.tga", side);
 }
@@ -598,27 +605,7 @@ void pickups(Output& out) {
 
 // Rocks: a lumpy outline from a fixed seed, turned through 16 frames.
 Paint rock(double size, Rgb colour, uint32_t seed, bool ice) {
-    return [=](cairo_t* cr) {
-        double c = size / 2, r = size * 0.42;
-        Lcg rng(seed);
-        double radii[12];
-        for (double& v : radii) v = r * rng.range(0.78, 1.0);
-        for (int k = 0; k <= 12; ++k) {
-            double a = k * 2 * M_PI / 12;
-            double rr = radii[k % 12];
-            if (k == 0) cairo_move_to(cr, c + rr * std::cos(a), c + rr * std::sin(a));
-            else cairo_line_to(cr, c + rr * std::cos(a), c + rr * std::sin(a));
-        }
-        cairo_close_path(cr);
-        shadedFill(cr, colour, c, c, r);
-        outline(cr, std::max(1.2, size / 30));
-        for (int k = 0; k < 4; ++k) {
-            double a = rng.range(0, 2 * M_PI), d = rng.range(0, r * 0.55), cr2 = r * rng.range(0.12, 0.22);
-            ellipsePath(cr, c + d * std::cos(a), c + d * std::sin(a), cr2, cr2);
-            setColor(cr, ice ? lighter(colour, 0.5) : darker(colour, 0.25), 0.8);
-            cairo_fill(cr);
-        }
-    };
+    return [=](cairo_t* cr) { drawRock(cr, size / 2, size / 2, size, colour, seed, ice); };
 }
 
 void asteroids(Output& out) {

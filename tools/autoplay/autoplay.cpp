@@ -7,9 +7,12 @@
 // as active throughout.
 //
 //   tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]
+//                    [--screenshot WAVE FILE.png]
 //
 // --waves N stops after wave N; --invulnerable keeps every ship alive (for
-// tests; without it the run may end at "game over!"). One line per wave:
+// tests; without it the run may end at "game over!"); --screenshot saves the
+// frame drawn SCREENSHOT_DELAY frames into wave WAVE as a PNG picture, and
+// changes nothing else about the run or its output. One line per wave:
 //   wave <n> system <s> stage <t> frames <f> score <p0> <p1> lives <l0> <l1>
 //   created <c> killed <k> hash <16 hex digits of the game state>
 // then: END <ended|game-over|error> frames <f> hash <h>. A wave that runs
@@ -21,6 +24,8 @@
 #include "engine/core/Qel.h"
 #include "engine/core/QelRandom.h"
 #include "engine/core/SteppedClock.h"
+#include "engine/media/MemoryImageFile.h"
+#include "engine/media/QelGraphics.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/stack/ContextManager.h"
@@ -33,12 +38,15 @@
 #include "game/ships/PlayerShip.h"
 #include "platform/win32/WinWindow.h"
 
+#include <cairo.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -49,16 +57,21 @@ constexpr int MAX_WAVE_FRAMES = 20000;
 // Start-up and the screens after the game are bounded too.
 constexpr int MAX_OUTSIDE_FRAMES = 20000;
 constexpr int LAST_WAVE = 110;
+// Seven seconds into a wave its enemies are in the field.
+constexpr int SCREENSHOT_DELAY = 175;
 
 struct Options {
     std::uint32_t seed = 1;
     int players = 1;
     int waves = 0; // 0: all
     bool bInvulnerable = false;
+    int screenshotWave = 0; // 0: none
+    std::string screenshotFile;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]\n");
+    std::fprintf(stderr, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]"
+                         " [--screenshot WAVE FILE.png]\n");
     return 2;
 }
 
@@ -87,6 +100,11 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--waves" && i + 1 < argc && number(argv[i + 1], 1, LAST_WAVE, v)) {
             o.waves = static_cast<int>(v);
             ++i;
+        } else if (a == "--screenshot" && i + 2 < argc && number(argv[i + 1], 1, LAST_WAVE, v) && *argv[i + 2]) {
+            o.screenshotWave = static_cast<int>(v);
+            // The run works in a scratch folder of its own.
+            o.screenshotFile = fs::absolute(argv[i + 2]).string();
+            i += 2;
         } else {
             return false;
         }
@@ -156,6 +174,22 @@ std::uint64_t hashState(ContextGame* play, int frames) {
     return s.h;
 }
 
+// The frame last drawn, written as a PNG picture; false when it could not
+// be read back or written.
+bool saveFrame(const std::string& file) {
+    bool bOk = false;
+    std::unique_ptr<MemoryImageFile> image(qel->pQelGraphics->grabBackBuffer(&bOk));
+    if (!bOk)
+        return false;
+    // The pixels are 32-bit words 0xAARRGGBB, the layout of cairo's RGB24.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image->pImageData), CAIRO_FORMAT_RGB24, image->width, image->height,
+        image->width * 4);
+    bool bWritten = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return bWritten;
+}
+
 // The scratch folder the program runs in: the static configuration and the
 // data archive from beside this tool, and a data folder of its own with a
 // 640 x 480 window, English, and one named player.
@@ -208,6 +242,17 @@ private:
             madeBefore = Enemy::made;
         }
         ++waveFrames;
+        if (wave == options.screenshotWave && waveFrames == SCREENSHOT_DELAY) {
+            if (saveFrame(options.screenshotFile)) {
+                std::fprintf(stderr, "tovmira-autoplay: wave %d frame saved to %s\n", wave,
+                             options.screenshotFile.c_str());
+            } else {
+                std::fprintf(stderr, "tovmira-autoplay: could not save the frame to %s\n",
+                             options.screenshotFile.c_str());
+                end("error");
+                return false;
+            }
+        }
         if (play->state == ContextGame::GAME_OVER)
             bGameOver = true;
         if (play->state == ContextGame::END_OF_GAME && !bGameEnded) {

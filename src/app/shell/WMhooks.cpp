@@ -12,7 +12,11 @@
 #include "platform/win32/WinShell.h"
 #include "platform/win32/WinWindow.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -25,6 +29,13 @@ std::string resolveExitLink(const std::string& link) {
     if (link.find("://") != std::string::npos)
         return link;
     return getProgramDirectory() + "/" + link;
+}
+
+// The link is opened after the engine, and with it the log, has ended: a
+// failure is added to the end of the closed log in its own line form.
+void logAfterShutdown(const std::string& text) {
+    std::ofstream log(Logger::getLogPath(), std::ios::binary | std::ios::app);
+    log << '\t' << text << "\r\n";
 }
 
 bool frame() {
@@ -91,8 +102,14 @@ void shutdown() {
         delete qel;
         qel = nullptr;
     }
-    if (!link.empty())
-        ShellExecuteA(nullptr, nullptr, resolveExitLink(link).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (link.empty())
+        return;
+    const std::string target = resolveExitLink(link);
+    errno = 0;
+    HINSTANCE result = ShellExecuteA(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<intptr_t>(result) <= 32)
+        logAfterShutdown(format("WMhooks::shutdown(): Could not open '%s': %s.", target.c_str(),
+                                errno != 0 ? std::strerror(errno) : "the desktop's handler did not start"));
 }
 
 } // namespace WMhooks

@@ -14,6 +14,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 QEL_REGISTER_ROOT_CLASS(FileManager, nullptr)
@@ -22,6 +25,19 @@ namespace {
 // One clear message for every way an archive can be unreadable.
 [[noreturn]] void wadDamaged(const std::string& wadName, const std::string& problem) {
     QEL_ERROR(format("Archive '%s' is damaged: %s.", wadName.c_str(), problem.c_str()), "FileManager::useWad");
+}
+// Why a file that exists could not be opened for reading, in plain words;
+// openError is the errno the open left.
+std::string whyUnreadable(const std::string& name, int openError) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(name, ec);
+    if (std::filesystem::is_directory(status))
+        return "it is a folder";
+    if (!ec && !std::filesystem::is_regular_file(status))
+        return "it is not a regular file";
+    if (openError != 0)
+        return std::strerror(openError);
+    return "it is larger than 2 GB";
 }
 } // namespace
 
@@ -74,7 +90,12 @@ void FileManager::verifyFileWad(const std::string& name) {
 
 std::unique_ptr<DiskFile> FileManager::openDisk(const std::string& name, std::int32_t* pSize) {
     verifyFileDisk(name);
+    errno = 0;
     auto f = std::make_unique<DiskFile>(name, DiskFile::READ);
+    // The fatal box names the statement only; the log says which file and why.
+    if (!f->bOk)
+        logEvent("FileManager::openDisk",
+                 format("Could not open '%s': %s.", name.c_str(), whyUnreadable(name, errno).c_str()));
     QEL_ASSERT(f->bOk, "FileManager::openDisk");
     if (pSize)
         *pSize = f->size;
@@ -110,6 +131,9 @@ void FileManager::useWad(const std::string& wadName) {
     if (got != WAD_HEADER_SIZE)
         damaged("the file is shorter than the archive header");
     std::int32_t wadVersion = WadReader::readInt(bytes.data());
+    if (wadVersion != WAD_VERSION)
+        logEvent("FileManager::useWad", format("Archive '%s' is damaged or of another version: it has version %d.",
+                                               wadName.c_str(), wadVersion));
     QEL_ASSERT(wadVersion==WAD_VERSION, "FileManager::useWad");
     // The count is checked against the file's length before the directory is
     // read, so a bad count cannot make a large allocation.
@@ -153,7 +177,12 @@ std::unique_ptr<FileHandle> FileManager::openWad(const std::string& name, std::i
         QEL_ERROR(format("Archive '%s' is damaged: entry '%s' lies outside the file.", entry.wadName.c_str(),
                          entry.name.c_str()),
                   "FileManager::openWad");
-    QEL_ASSERT(f->seek(entry.offset), "FileManager::openWad");
+    if (!f->seek(entry.offset)) {
+        logEvent("FileManager::openWad", format("Archive '%s' could not be read at entry '%s'.", entry.wadName.c_str(),
+                                                entry.name.c_str()));
+        ErrorManager::statementFailed("Assertion failed.", "f->seek(entry.offset)", "FileManager::openWad", __FILE__,
+                                      __LINE__);
+    }
     if (!entry.isCompressed()) {
         f->limitReads(entry.uncompressedSize);
         if (pSize)
@@ -169,9 +198,22 @@ std::unique_ptr<FileHandle> FileManager::openWad(const std::string& name, std::i
     uLongf uncompressedSize = static_cast<uLongf>(entry.uncompressedSize);
     const Bytef* compressedData = compressed.get();
     uLong compressedSize = static_cast<uLong>(got);
-    QEL_ASSERT(uncompress(uncompressedData, &uncompressedSize, compressedData, compressedSize) == Z_OK,
-               "FileManager::openWad");
+    const int inflated = uncompress(uncompressedData, &uncompressedSize, compressedData, compressedSize);
+    auto damagedEntry = [&entry](const std::string& why) {
+        logEvent("FileManager::openWad", format("Archive '%s' is damaged: entry '%s' %s.", entry.wadName.c_str(),
+                                                entry.name.c_str(), why.c_str()));
+    };
+    // The box keeps the statement as it always read.
+    if (inflated != Z_OK) {
+        damagedEntry(format("does not inflate (%s)", zError(inflated)));
+        ErrorManager::statementFailed(
+            "Assertion failed.", "uncompress(uncompressedData, &uncompressedSize, compressedData, compressedSize) == Z_OK",
+            "FileManager::openWad", __FILE__, __LINE__);
+    }
     uLongf correctUncompressedSize = static_cast<uLongf>(entry.uncompressedSize);
+    if (correctUncompressedSize != uncompressedSize)
+        damagedEntry(format("inflates to %lu bytes instead of %lu", static_cast<unsigned long>(uncompressedSize),
+                            static_cast<unsigned long>(correctUncompressedSize)));
     QEL_ASSERT(correctUncompressedSize==uncompressedSize, "FileManager::openWad");
     if (pSize)
         *pSize = entry.uncompressedSize;

@@ -21,6 +21,21 @@ bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool holdsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// Skips the white space and one sign at the start of a number's text: first
+// and last then frame the digits for from_chars, which takes no sign of its
+// own. False when nothing follows or a second sign does.
+bool splitSign(const std::string& text, bool& negative, const char*& first, const char*& last) {
+    size_t i = 0;
+    while (i < text.size() && isScanSpace(text[i]))
+        ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    first = text.data() + i;
+    last = text.data() + text.size();
+    return first != last && *first != '+' && *first != '-';
+}
+
 } // namespace
 
 MemoryIniFile::MemoryIniFile(const std::string& name) : fileName(name) {
@@ -141,6 +156,49 @@ bool MemoryIniFile::getBool(const std::string& section, const std::string& key, 
     return getBool(section, key);
 }
 
+int MemoryIniFile::getRangedInt(const std::string& section, const std::string& key) {
+    return static_cast<int>(getRanged(section, key, ConfigRange::INT));
+}
+
+double MemoryIniFile::getRangedDouble(const std::string& section, const std::string& key) {
+    return getRanged(section, key, ConfigRange::DOUBLE);
+}
+
+double MemoryIniFile::getRanged(const std::string& section, const std::string& key, ConfigRange::Kind kind) {
+    const ConfigRange* row = findConfigRange(section, key);
+    if (row == nullptr || row->kind != kind)
+        QEL_ERROR(format("Key '%s' in section '%s' has no range.", key.c_str(), section.c_str()),
+                  "MemoryIniFile::getRanged");
+    auto store = [&](double value) {
+        if (kind == ConfigRange::INT)
+            setInt(section, key, static_cast<int>(value));
+        else
+            setDouble(section, key, value);
+    };
+    if (!hasKey(section, key))
+        store(row->defaultValue);
+
+    const std::string text = getString(section, key);
+    double value = 0;
+    if (parseStrict(text, *row, value) && row->holds(value))
+        return value;
+
+    // The file may hold any text, a line of a million digits among them:
+    // the log shows its start.
+    constexpr size_t SHOWN = 40;
+    const std::string shown = text.size() > SHOWN ? text.substr(0, SHOWN) + "..." : text;
+    auto number = [kind](double v) {
+        return kind == ConfigRange::INT ? formatInt(static_cast<int>(v)) : format("%g", v);
+    };
+    const std::string extra = row->bHasExtra ? " or " + number(row->extra) : std::string();
+    logEvent("MemoryIniFile::getRanged",
+             format("Key '%s' in section '%s' holds '%s', outside %s..%s%s: using the default %s.", key.c_str(),
+                    section.c_str(), shown.c_str(), number(row->lowest).c_str(), number(row->highest).c_str(),
+                    extra.c_str(), number(row->defaultValue).c_str()));
+    store(row->defaultValue);
+    return row->defaultValue;
+}
+
 void MemoryIniFile::setString(const std::string& section, const std::string& key, const std::string& value) {
     if (holdsLineBreak(section) || section.find('=') != std::string::npos || holdsLineBreak(key) ||
         key.find('=') != std::string::npos || holdsLineBreak(value)) {
@@ -185,18 +243,35 @@ int MemoryIniFile::parseInt(const std::string& text) {
     return toInt(text);
 }
 
+bool MemoryIniFile::parseStrict(const std::string& text, const ConfigRange& row, double& value) {
+    bool negative = false;
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, negative, first, last))
+        return false;
+    if (row.kind == ConfigRange::INT) {
+        long long whole = 0;
+        auto result = std::from_chars(first, last, whole);
+        if (result.ec != std::errc() || result.ptr != last)
+            return false;
+        value = static_cast<double>(negative ? -whole : whole);
+        return true;
+    }
+    double number = 0;
+    auto result = std::from_chars(first, last, number, std::chars_format::fixed | std::chars_format::scientific);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(number))
+        return false;
+    value = negative ? -number : number;
+    return true;
+}
+
 double MemoryIniFile::parseDouble(const std::string& text) {
     // "%lf": white space, an optional sign, then a decimal or hexadecimal
     // number, an infinity or a NaN; 0.0 when there is none.
-    size_t i = 0;
-    while (i < text.size() && isScanSpace(text[i]))
-        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    if (first == last || *first == '+' || *first == '-')
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, negative, first, last))
         return 0.0;
 
     std::chars_format style = std::chars_format::general;

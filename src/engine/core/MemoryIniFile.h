@@ -12,6 +12,8 @@
 // section; the first value of a key wins. There are no comments.
 //
 // Main thread only. The destructor does not save.
+#include "engine/core/ConfigRange.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -50,6 +52,15 @@ public:
     double getDouble(const std::string& section, const std::string& key, double defaultValue);
     bool getBool(const std::string& section, const std::string& key, bool defaultValue);
 
+    // The numbers of the user's configuration, read against their row of
+    // CONFIG_RANGES (ConfigRange.h), which holds the default; a key without a
+    // row is fatal. A missing key is written with the default first. A value
+    // that is not wholly a number, is not finite or lies outside the range
+    // is logged with its key, replaced in the store by the default (so the
+    // next save writes the default back) and the default returned.
+    int getRangedInt(const std::string& section, const std::string& key);
+    double getRangedDouble(const std::string& section, const std::string& key);
+
     // Replaces the value. A section name or key holding '=', CR or LF, or a
     // value holding CR or LF, would not read back as written: it is refused
     // with a log line and the store is left as it was.
@@ -63,6 +74,10 @@ public:
     static std::string formatDouble(double value);
     static int parseInt(const std::string& text);
     static double parseDouble(const std::string& text);
+    // The whole text (after leading white space) as a decimal number of the
+    // row's kind; false for anything else, a value too large to hold and
+    // infinities and NaN among them.
+    static bool parseStrict(const std::string& text, const ConfigRange& row, double& value);
 
     // Adds the pairs of a file's text to the store by the grammar above; the
     // constructor runs it on the file's bytes.
@@ -70,4 +85,7 @@ public:
 
     std::string fileName;
     std::unordered_map<std::string, Section> sections;
+
+private:
+    double getRanged(const std::string& section, const std::string& key, ConfigRange::Kind kind);
 };

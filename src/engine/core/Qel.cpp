@@ -90,13 +90,13 @@ Qel::Qel(HINSTANCE hInstance, HWND hWnd, const QelApplication& app) : hAppInstan
 
     // The engine keys: each missing one is written with its default, then read.
     pConfig->getString(SECTION, "warning", "Do NOT modify this file unless you are explicitly instructed to do so!");
-    debugLevel = pConfig->getInt(SECTION, "debugLevel", 0);
-    int debugCode = pConfig->getInt(SECTION, "debugCode", 1);
+    debugLevel = pConfig->getRangedInt(SECTION, "debugLevel");
+    int debugCode = pConfig->getRangedInt(SECTION, "debugCode");
     bDebugLocked = debugCode != QEL_DEBUG_CODE;
     if (bDebugLocked)
         debugLevel = 0;
-    maxFrameDuration = pConfig->getDouble(SECTION, "maxFrameDuration", 0.05);
-    defaultLanguage = pConfig->getInt(SECTION, "defaultLanguage", -1);
+    maxFrameDuration = pConfig->getRangedDouble(SECTION, "maxFrameDuration");
+    defaultLanguage = pConfig->getRangedInt(SECTION, "defaultLanguage");
     bTickWhilePaused = pConfig->getBool(SECTION, "bTickWhilePaused", true);
 
     pResourceManager = new ResourceManager();

@@ -40,7 +40,7 @@ bool cacheEnabled() { return qel && qel->pQelGraphics && qel->pQelGraphics->bEna
 
 FontQuad::FontQuad() {
     if (qel && qel->pConfig)
-        cacheTTLframes = qel->pConfig->getInt(SECTION, "cacheTTLframes", 2);
+        cacheTTLframes = qel->pConfig->getRangedInt(SECTION, "cacheTTLframes");
 }
 
 FontQuad::~FontQuad() {

@@ -87,7 +87,7 @@ void mem_skip_input_data(j_decompress_ptr cinfo, long count) {
 } // namespace
 
 MemoryImageFile::MemoryImageFile(const std::string& fileName, bool headerOnly)
-    : MemoryFile(fileName), bHeaderOnly(headerOnly), name(lowerCase(fileName)) {
+    : MemoryFile(fileName), bHeaderOnly(headerOnly), name(lowerCase(fileName)), sourceName(fileName) {
     switch (formatOf(name)) {
     case FORMAT_TGA:
         loadTGA();
@@ -106,7 +106,7 @@ MemoryImageFile::MemoryImageFile(const std::string& fileName, bool headerOnly)
 
 MemoryImageFile::MemoryImageFile(const std::string& fileName, const std::uint8_t* bytes, std::int32_t count,
                                  bool headerOnly)
-    : MemoryFile(std::string()), bHeaderOnly(headerOnly), name(lowerCase(fileName)) {
+    : MemoryFile(std::string()), bHeaderOnly(headerOnly), name(lowerCase(fileName)), sourceName(fileName) {
     Failure failure;
     if (!decode(formatOf(name), bytes, count, failure))
         fail(failure);
@@ -136,7 +136,11 @@ MemoryImageFile::Format MemoryImageFile::formatOf(const std::string& lowerName) 
     return FORMAT_NONE;
 }
 
-void MemoryImageFile::fail(const Failure& failure) { QEL_ERROR(failure.message, failure.function); }
+void MemoryImageFile::fail(const Failure& failure) const {
+    logEvent("MemoryImageFile::fail",
+             format("Image '%s' is damaged or not readable: %s", sourceName.c_str(), failure.message.c_str()));
+    QEL_ERROR(failure.message, failure.function);
+}
 
 void MemoryImageFile::loadTGA() {
     Failure failure;

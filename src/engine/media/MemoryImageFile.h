@@ -79,7 +79,9 @@ private:
 
     struct NoDecode {};
     MemoryImageFile(const std::string& fileName, bool bHeaderOnly, NoDecode);
-    [[noreturn]] static void fail(const Failure& failure);
+    // Logs which file is damaged and why, then ends through the fatal path
+    // with the decoder's own message.
+    [[noreturn]] void fail(const Failure& failure) const;
     static Format formatOf(const std::string& lowerName);
     bool decode(Format format, const std::uint8_t* bytes, std::int32_t count, Failure& failure);
     bool decodeTGA(const std::uint8_t* bytes, std::int32_t count, Failure& failure);
@@ -92,4 +94,6 @@ private:
 
     // The image's own lower-cased copy of its file name.
     std::string name;
+    // The name the image was read under, as given, for the log.
+    std::string sourceName;
 };

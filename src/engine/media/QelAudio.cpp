@@ -87,13 +87,26 @@ std::string QelAudio::describeBASSError(int code) {
     return format("unknown error %d", code);
 }
 
+std::string QelAudio::explainLoadFailure(int code) {
+    switch (code) {
+    case BASS_ERROR_FILEFORM:
+        return "it is damaged or not Ogg Vorbis data";
+    case BASS_ERROR_FORMAT:
+        return "its sample format is not supported";
+    case BASS_ERROR_MEM:
+        return "there is not enough memory for it";
+    default:
+        return "the audio library reports " + describeBASSError(code);
+    }
+}
+
 QelAudio::QelAudio() {
     logLine("Starting...");
 
     MemoryIniFile* config = qel->pConfig;
     bMute = config->getBool(SECTION, "bMute", false);
-    frequency = config->getInt(SECTION, "frequency", 22050);
-    config->getInt(SECTION, "channels", 32);
+    frequency = config->getRangedInt(SECTION, "frequency");
+    config->getRangedInt(SECTION, "channels");
 
     logLine(format("Using BASS version %08x", BASS_GetVersion()));
     logLine("Available audio devices: ");

@@ -32,6 +32,9 @@ public:
     // The same name, but an unknown code is named rather than fatal: the
     // device fall-back must not end the run it exists to save.
     static std::string describeBASSError(int code);
+    // Why a sound or music file could not be loaded, in plain words, for the
+    // log line that names the file before the fatal box.
+    static std::string explainLoadFailure(int code);
     // The capability report of the open device.
     void dumpInfo();
 

@@ -68,11 +68,11 @@ QelGraphics::QelGraphics() {
     MemoryIniFile* cfg = qel ? qel->pConfig : nullptr;
     QEL_ASSERT(cfg != nullptr, "QelGraphics::QelGraphics");
 
-    screenWidth = cfg->getInt(SECTION, "screenWidth", 640);
-    screenHeight = cfg->getInt(SECTION, "screenHeight", 480);
-    texelAlignment.x = static_cast<float>(cfg->getDouble(SECTION, "texelAlignment.x", 0.5));
-    texelAlignment.y = static_cast<float>(cfg->getDouble(SECTION, "texelAlignment.y", -0.5));
-    texelAlignment.z = static_cast<float>(cfg->getDouble(SECTION, "texelAlignment.z", 0.0));
+    screenWidth = cfg->getRangedInt(SECTION, "screenWidth");
+    screenHeight = cfg->getRangedInt(SECTION, "screenHeight");
+    texelAlignment.x = static_cast<float>(cfg->getRangedDouble(SECTION, "texelAlignment.x"));
+    texelAlignment.y = static_cast<float>(cfg->getRangedDouble(SECTION, "texelAlignment.y"));
+    texelAlignment.z = static_cast<float>(cfg->getRangedDouble(SECTION, "texelAlignment.z"));
     bFullScreen = cfg->getBool(SECTION, "bFullScreen", true);
     bBilinearFilter = cfg->getBool(SECTION, "bBilinearFilter", true);
     bUseReferenceDevice = cfg->getBool(SECTION, "bUseReferenceDevice", false);

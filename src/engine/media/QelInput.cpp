@@ -52,9 +52,9 @@ QelInput::QelInput() {
     bTrackMouse = config->getBool(SECTION, "bTrackMouse", true);
     bTrackJoystick = config->getBool(SECTION, "bTrackJoystick", true);
     bSwapMouseButtons = config->getBool(SECTION, "bSwapMouseButtons", false);
-    double deadZone = config->getDouble(SECTION, "joystickDeadZone", 0.2);
-    repeatRate = config->getDouble(SECTION, "repeatRate", 0.1);
-    repeatDelay = config->getDouble(SECTION, "repeatDelay", 0.25);
+    double deadZone = config->getRangedDouble(SECTION, "joystickDeadZone");
+    repeatRate = config->getRangedDouble(SECTION, "repeatRate");
+    repeatDelay = config->getRangedDouble(SECTION, "repeatDelay");
 
     QEL_CHECK_DI(DirectInput8Create(qel->hAppInstance, DIRECTINPUT_VERSION, IID_IDirectInput8, (LPVOID*)&dxInput, NULL),
                  "QelInput::QelInput");

@@ -20,11 +20,15 @@ Sound::Sound(const std::string& fileName, bool bLoop, int maxPlaybacks) {
     DWORD bassFlags = bLoop ? BASS_SAMPLE_LOOP : 0;
     pSample = BASS_SampleLoad(TRUE, f.pData.get(), 0, static_cast<DWORD>(f.size), static_cast<DWORD>(maxPlaybacks),
                               bassFlags | BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM);
-    if (!pSample)
-        QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(BASS_ErrorGetCode()),
+    if (!pSample) {
+        const int code = BASS_ErrorGetCode();
+        logEvent("Sound::Sound", format("Could not load the sound '%s': %s.", fileName.c_str(),
+                                        QelAudio::explainLoadFailure(code).c_str()));
+        QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(code),
                              "pSample=BASS_SampleLoad( true, f.pData, 0, f.size, maxPlaybacks, bassFlags| "
                              "BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM )",
                              "Sound::Sound");
+    }
     info = BASS_SAMPLE{};
     if (!BASS_SampleGetInfo(pSample, &info))
         QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(BASS_ErrorGetCode()), "BASS_SampleGetInfo(pSample,&info)",

@@ -12,10 +12,14 @@ SoundStream::SoundStream(const std::string& fileName, bool bLoop) : f(fileName) 
     logEvent("SoundStream::SoundStream", format("Creating stream for '%s'.", fileName.c_str()));
     DWORD bassFlags = bLoop ? BASS_SAMPLE_LOOP : 0;
     pStream = BASS_StreamCreateFile(TRUE, f.pData.get(), 0, static_cast<std::uint64_t>(f.size), bassFlags);
-    if (!pStream)
-        QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(BASS_ErrorGetCode()),
+    if (!pStream) {
+        const int code = BASS_ErrorGetCode();
+        logEvent("SoundStream::SoundStream", format("Could not load the music '%s': %s.", fileName.c_str(),
+                                                    QelAudio::explainLoadFailure(code).c_str()));
+        QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(code),
                              "pStream=BASS_StreamCreateFile( true, f.pData, 0, f.size, bassFlags)",
                              "SoundStream::SoundStream");
+    }
 }
 
 SoundStream::~SoundStream() {

@@ -185,7 +185,7 @@ void Global::verifyFontCompleteness(FontQuad* font) {
                     continue;
                 if (!font->hasGlyph(symbol))
                     QEL_ERROR(format("Font is missing character %c (0x%02x), needed for string %d-%d (%s).",
-                                     static_cast<char>(symbol), static_cast<unsigned>(symbol & 0xff), lang, id,
+                                     static_cast<char>(symbol), static_cast<unsigned>(symbol), lang, id,
                                      text.c_str()),
                               "Global::verifyFontCompleteness");
             }

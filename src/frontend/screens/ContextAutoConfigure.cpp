@@ -197,7 +197,9 @@ bool ContextAutoConfigure::testBrokenAlpha() {
 
 void ContextAutoConfigure::onExit(bool bPopped) {
     QelGraphics* g = graphics();
-    if (bPopped) {
+    // Switched off, nothing was measured: the stored alignment, which the
+    // graphics service writes back at shutdown, stays as the user set it.
+    if (bPopped && bAutoConfigure) {
         g->texelAlignment = {-bestOffset.x, -bestOffset.y, -bestOffset.z};
         const char* where = "ContextAutoConfigure::onExit";
         logEvent(where, format("Best intensity is %f, found at texel adjustment (%f,%f).",

@@ -5,6 +5,7 @@
 #include "game/core/ObjectList.h"
 #include "game/core/SurfaceChain.h"
 #include "game/effects/Smoke.h"
+#include "game/play/ContextGame.h"
 
 #include <algorithm>
 
@@ -13,9 +14,10 @@ namespace {
 constexpr int BOOST_THRUST = 5;
 constexpr int DETAIL_HIGH = 1;
 
-// Where boost smoke goes: the running play context's middle effects. No
-// play context runs yet, so flames outside one make no smoke.
-ObjectList* boostSmokeList() { return nullptr; }
+// Where boost smoke goes: the running play context's middle effects, drawn
+// under the ships. With no game running (a flame in a scene of its own)
+// there is no such list and the flame makes no smoke.
+ObjectList* boostSmokeList() { return gameGlobal()->pGame ? runningGame().pMiddleEffects : nullptr; }
 
 } // namespace
 

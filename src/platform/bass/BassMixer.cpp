@@ -67,12 +67,16 @@ static std::uint16_t nextGen(std::uint16_t g) {
 }
 
 BassMixer::BassMixer(int deviceIndex, DWORD rate, DWORD initFlags) : device(deviceIndex), freq(rate), flags(initFlags) {
-    if (freq < 1000)
+    // A rate no output takes (a negative one arrives here as a huge DWORD)
+    // falls back to one every output takes.
+    if (freq < MIN_RATE || freq > MAX_RATE)
         freq = 44100;
-    // About 23 ms of output per callback.
-    bufferFrames = 256;
-    while (bufferFrames * 1000 < static_cast<int>(freq) * 23)
-        bufferFrames *= 2;
+    // About 23 ms of output per callback; at MAX_RATE that is 16384 frames,
+    // well inside SDL's 16-bit buffer size.
+    std::uint64_t frames = 256;
+    while (frames * 1000 < static_cast<std::uint64_t>(freq) * 23)
+        frames *= 2;
+    bufferFrames = static_cast<int>(frames);
 }
 
 BassMixer::~BassMixer() {

@@ -23,6 +23,10 @@ public:
     static constexpr DWORD TYPE_CHANNEL = 2;
     static constexpr DWORD TYPE_STREAM = 3;
 
+    // Output rates the mixer opens; any other asks for 44100 Hz.
+    static constexpr DWORD MIN_RATE = 1000;
+    static constexpr DWORD MAX_RATE = 384000;
+
     BassMixer(int device, DWORD freq, DWORD flags);
     ~BassMixer();
     // Opens the output; false with the error code on failure.

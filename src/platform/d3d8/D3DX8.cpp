@@ -73,7 +73,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* pDestSurface, const PALETTE
         sr.top >= sr.bottom || static_cast<UINT>(sr.right) * 4 > srcPitch)
         return D3DERR_INVALIDCALL;
     D3DLOCKED_RECT locked;
-    if (FAILED(pDestSurface->LockRect(&locked, &dr, 0)))
+    if (FAILED(pDestSurface->LockRect(&locked, &dr, LAYER_LOCK_OVERWRITE)))
         return D3DERR_INVALIDCALL;
     const BYTE* src = static_cast<const BYTE*>(pSrcMemory) + static_cast<std::size_t>(sr.top) * srcPitch +
                       static_cast<std::size_t>(sr.left) * 4;
@@ -101,7 +101,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* pDestSurface, const PALETT
     if (FAILED(pSrcSurface->LockRect(&src, &sr, D3DLOCK_READONLY)))
         return D3DERR_INVALIDCALL;
     D3DLOCKED_RECT dst;
-    if (FAILED(pDestSurface->LockRect(&dst, &dr, 0))) {
+    if (FAILED(pDestSurface->LockRect(&dst, &dr, LAYER_LOCK_OVERWRITE))) {
         pSrcSurface->UnlockRect();
         return D3DERR_INVALIDCALL;
     }

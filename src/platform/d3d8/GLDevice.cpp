@@ -313,6 +313,8 @@ GLDevice::~GLDevice() {
         t->detach();
     textures.clear();
     glDeleteSamplers(1, &sampler);
+    if (readFbo)
+        glDeleteFramebuffers(1, &readFbo);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &target);
     glDeleteBuffers(1, &vbo);
@@ -336,6 +338,20 @@ ULONG GLDevice::Release() {
 void GLDevice::makeCurrent() {
     if (glContext && SDL_GL_GetCurrentContext() != glContext)
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(pWindow), static_cast<SDL_GLContext>(glContext));
+}
+
+void GLDevice::bindReadTexture(unsigned name) {
+    if (!readFbo)
+        glGenFramebuffers(1, &readFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+void GLDevice::unbindReadTexture() {
+    // Left attached, a deleted texture would keep its storage alive.
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer());
 }
 
 void GLDevice::removeTexture(GLTexture* pTexture) {
@@ -366,6 +382,7 @@ bool GLDevice::createTarget() {
     glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    forgetColorMask();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     bStateDirty = true;
@@ -511,6 +528,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        forgetColorMask();
         // The picture keeps its shape: scaled to the largest rectangle of its
         // aspect that fits the window, centred, with black bars beside it.
         GLint dw = w, dh = h;
@@ -591,26 +609,28 @@ HRESULT GLDevice::CopyRects(IDirect3DSurface8* pSource, const RECT* pSourceRects
             p.y + (r.bottom - r.top) > static_cast<LONG>(dd.Height))
             return D3DERR_INVALIDCALL;
     }
-    D3DLOCKED_RECT src, dst;
-    if (FAILED(pSource->LockRect(&src, nullptr, D3DLOCK_READONLY)))
-        return D3DERR_INVALIDCALL;
-    if (FAILED(pDestination->LockRect(&dst, nullptr, 0))) {
-        pSource->UnlockRect();
-        return D3DERR_INVALIDCALL;
-    }
+    // Each rectangle is locked on its own on both sides, so a texture gives
+    // up only the texels that move and the destination's are not fetched.
     for (UINT i = 0; i < count; ++i) {
         RECT r = pSourceRects ? pSourceRects[i] : whole;
         POINT p = pDestPoints ? pDestPoints[i] : POINT{r.left, r.top};
+        if (r.left == r.right || r.top == r.bottom)
+            continue;
+        RECT to{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+        D3DLOCKED_RECT src, dst;
+        if (FAILED(pSource->LockRect(&src, &r, D3DLOCK_READONLY)))
+            return D3DERR_INVALIDCALL;
+        if (FAILED(pDestination->LockRect(&dst, &to, LAYER_LOCK_OVERWRITE))) {
+            pSource->UnlockRect();
+            return D3DERR_INVALIDCALL;
+        }
         std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * 4;
-        for (LONG y = r.top; y < r.bottom; ++y)
-            std::memcpy(static_cast<BYTE*>(dst.pBits) + static_cast<std::size_t>(p.y + y - r.top) * dst.Pitch +
-                            static_cast<std::size_t>(p.x) * 4,
-                        static_cast<const BYTE*>(src.pBits) + static_cast<std::size_t>(y) * src.Pitch +
-                            static_cast<std::size_t>(r.left) * 4,
-                        rowBytes);
+        for (LONG y = 0; y < r.bottom - r.top; ++y)
+            std::memcpy(static_cast<BYTE*>(dst.pBits) + static_cast<std::size_t>(y) * dst.Pitch,
+                        static_cast<const BYTE*>(src.pBits) + static_cast<std::size_t>(y) * src.Pitch, rowBytes);
+        pDestination->UnlockRect();
+        pSource->UnlockRect();
     }
-    pDestination->UnlockRect();
-    pSource->UnlockRect();
     return D3D_OK;
 }
 
@@ -625,6 +645,7 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLO
     flush();
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    forgetColorMask();
     glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
     if (!pRects || count == 0) {
@@ -719,7 +740,10 @@ HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* pTexture) {
     GLTexture* t = static_cast<GLTexture*>(static_cast<IDirect3DTexture8*>(pTexture));
     if (t == pStageTexture)
         return D3D_OK;
-    stateChanging();
+    // The texture itself is bound per batch; only its presence picks the program.
+    flush();
+    if (!t != !pStageTexture)
+        bStateDirty = true;
     if (t)
         t->AddRef();
     if (pStageTexture)
@@ -953,7 +977,7 @@ void GLDevice::stateChanging() {
     bStateDirty = true;
 }
 
-const GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
+GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
     auto found = programs.find(key);
     if (found != programs.end())
         return &found->second;
@@ -975,6 +999,7 @@ const GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
         return nullptr;
     }
     glUseProgram(p.name);
+    sent.program = p.name;
     p.uViewProj = glGetUniformLocation(p.name, "uViewProj");
     p.uPixel = glGetUniformLocation(p.name, "uPixel");
     p.uTFactor = glGetUniformLocation(p.name, "uTFactor");
@@ -1005,31 +1030,78 @@ void GLDevice::applyState() {
         rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA)
         key.alphaTest = key.alphaFunc = 0;
     // A program that does not build (it never should) leaves the last one.
-    if (const Program* p = programFor(key))
-        current = *p;
-    glUseProgram(current.name);
-    glBindVertexArray(vao);
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND], true), blendFactor(rs[D3DRS_DESTBLEND], false));
-    } else {
-        glDisable(GL_BLEND);
+    if (Program* p = programFor(key))
+        current = p;
+    if (!current)
+        return;
+    Program& prog = *current;
+    if (sent.program != prog.name) {
+        glUseProgram(prog.name);
+        sent.program = prog.name;
     }
-    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0, (mask & 8) != 0);
-    glUniformMatrix4fv(current.uViewProj, 1, GL_FALSE, viewProjection);
-    glUniform3f(current.uPixel, 1.0f / static_cast<float>(params.BackBufferWidth),
-                1.0f / static_cast<float>(params.BackBufferHeight), bDirect ? 1.0f : -1.0f);
+    int blend = rs[D3DRS_ALPHABLENDENABLE] ? 1 : 0;
+    if (blend != sent.blend) {
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        sent.blend = blend;
+    }
+    if (blend) {
+        GLenum source = blendFactor(rs[D3DRS_SRCBLEND], true), dest = blendFactor(rs[D3DRS_DESTBLEND], false);
+        if (source != sent.blendSource || dest != sent.blendDest) {
+            glBlendFunc(source, dest);
+            sent.blendSource = source;
+            sent.blendDest = dest;
+        }
+    }
+    int mask = static_cast<int>(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+    if (mask != sent.colorMask) {
+        glColorMask((mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0, (mask & 8) != 0);
+        sent.colorMask = mask;
+    }
+    // Uniforms belong to their program: each remembers what it was given.
+    if (!prog.bSent || std::memcmp(prog.viewProj, viewProjection, sizeof viewProjection) != 0) {
+        glUniformMatrix4fv(prog.uViewProj, 1, GL_FALSE, viewProjection);
+        std::memcpy(prog.viewProj, viewProjection, sizeof viewProjection);
+    }
+    float pixel[3] = {1.0f / static_cast<float>(params.BackBufferWidth), 1.0f / static_cast<float>(params.BackBufferHeight),
+                      bDirect ? 1.0f : -1.0f};
+    if (!prog.bSent || std::memcmp(prog.pixel, pixel, sizeof pixel) != 0) {
+        glUniform3f(prog.uPixel, pixel[0], pixel[1], pixel[2]);
+        std::memcpy(prog.pixel, pixel, sizeof pixel);
+    }
     DWORD f = rs[D3DRS_TEXTUREFACTOR];
-    glUniform4f(current.uTFactor, static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f);
-    glUniform1i(current.uAlphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV]));
+    if (!prog.bSent || prog.tFactor != f) {
+        glUniform4f(prog.uTFactor, static_cast<float>((f >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((f >> 8) & 0xFF) / 255.0f, static_cast<float>(f & 0xFF) / 255.0f,
+                    static_cast<float>(f >> 24) / 255.0f);
+        prog.tFactor = f;
+    }
+    GLint alphaRef = static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF);
+    if (!prog.bSent || prog.alphaRef != alphaRef) {
+        glUniform1i(prog.uAlphaRef, alphaRef);
+        prog.alphaRef = alphaRef;
+    }
+    prog.bSent = true;
+    int wrapS = addressMode(ts[D3DTSS_ADDRESSU]), wrapT = addressMode(ts[D3DTSS_ADDRESSV]);
+    if (wrapS != sent.wrapS) {
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapS);
+        sent.wrapS = wrapS;
+    }
+    if (wrapT != sent.wrapT) {
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapT);
+        sent.wrapT = wrapT;
+    }
+    // The border colour matters only where an address mode reaches it.
     DWORD b = ts[D3DTSS_BORDERCOLOR];
-    float border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f, static_cast<float>((b >> 8) & 0xFF) / 255.0f,
-                       static_cast<float>(b & 0xFF) / 255.0f, static_cast<float>(b >> 24) / 255.0f};
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    if ((wrapS == GL_CLAMP_TO_BORDER || wrapT == GL_CLAMP_TO_BORDER) && (!sent.bBorder || sent.border != b)) {
+        float border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f, static_cast<float>((b >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>(b & 0xFF) / 255.0f, static_cast<float>(b >> 24) / 255.0f};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        sent.border = b;
+        sent.bBorder = true;
+    }
     bStateDirty = false;
 }
 
@@ -1040,6 +1112,11 @@ void GLDevice::flush() {
     if (bStateDirty)
         applyState();
     if (pStageTexture) {
+        // A texture whose device went away joins the device that draws it.
+        if (!pStageTexture->pDevice) {
+            pStageTexture->pDevice = this;
+            addTexture(pStageTexture);
+        }
         applyFilters();
         glActiveTexture(GL_TEXTURE0);
         unsigned name = pStageTexture->glTexture();
@@ -1047,14 +1124,26 @@ void GLDevice::flush() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     std::size_t bytes = batch.size() * sizeof(StreamVertex);
-    if (bytes > vboCapacity)
-        vboCapacity = std::max<std::size_t>(bytes, 256 * 1024);
-    // A fresh store each batch (growing when needed) orphans the old one, so
-    // the driver never waits for the previous draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch.data());
+    // Each batch takes the next free part of the stream buffer; a full buffer
+    // is orphaned (growing when a batch needs it), so the driver never waits
+    // for a draw that still reads the old store.
+    if (vboUsed + bytes > vboCapacity) {
+        vboCapacity = std::max<std::size_t>(std::max(bytes, vboCapacity), 512 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
+        vboUsed = 0;
+    }
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(vboUsed), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (target) {
+        std::memcpy(target, batch.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vboUsed), static_cast<GLsizeiptr>(bytes), batch.data());
+    }
+    const GLint first = static_cast<GLint>(vboUsed / sizeof(StreamVertex));
+    vboUsed += bytes;
     GLenum mode = batchKind == Batch::Points ? GL_POINTS : batchKind == Batch::Lines ? GL_LINES : GL_TRIANGLES;
-    glDrawArrays(mode, 0, static_cast<GLsizei>(batch.size()));
+    glDrawArrays(mode, first, static_cast<GLsizei>(batch.size()));
     batch.clear();
     bBatchTexelExact = true;
 }
@@ -1100,6 +1189,7 @@ void GLDevice::writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UI
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        forgetColorMask();
         glBlitFramebuffer(rect.left, rect.top, rect.right, rect.bottom, rect.left, h - rect.top, rect.right,
                           h - rect.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }

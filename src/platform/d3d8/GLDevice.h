@@ -9,8 +9,10 @@
 //
 // Draws are transformed by the world matrix on the CPU and gathered into one
 // batch until any state that affects them changes, so consecutive draws that
-// share texture, render and stage states go to GL as one call through one
-// stream buffer, orphaned and refilled per batch.
+// share texture, render and stage states go to GL as one call. Batches are
+// written one after another into one stream buffer, which is orphaned only
+// when it is full, and only the GL state that differs from what GL already
+// holds is sent.
 //
 // A batch of triangles whose texels land one to one on pixel centres samples
 // the same colours with either filter, so it is drawn with point sampling,
@@ -84,6 +86,9 @@ public:
     void addTexture(GLTexture* pTexture) { textures.insert(pTexture); }
     void removeTexture(GLTexture* pTexture);
     void makeCurrent();
+    // Binds a framebuffer for reading a texture's texels, and lets it go.
+    void bindReadTexture(unsigned name);
+    void unbindReadTexture();
 
     // What a fragment program is specialised for: the stage-0 states that
     // choose its arithmetic (the texture factor and alpha reference stay
@@ -102,9 +107,15 @@ private:
     struct Program {
         unsigned name = 0;
         int uViewProj = -1, uPixel = -1, uTFactor = -1, uAlphaRef = -1;
+        // The uniform values the program holds.
+        float viewProj[16] = {};
+        float pixel[3] = {};
+        DWORD tFactor = 0;
+        int alphaRef = -1;
+        bool bSent = false;
     };
     // The program for key, built on first use; null when it does not build.
-    const Program* programFor(const ProgramKey& key);
+    Program* programFor(const ProgramKey& key);
 
     struct StreamVertex {
         float x, y, z;
@@ -141,10 +152,23 @@ private:
     int lostPolls = 0;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;
 
-    unsigned vertexShader = 0, vao = 0, vbo = 0, fbo = 0, target = 0, sampler = 0;
+    unsigned vertexShader = 0, vao = 0, vbo = 0, fbo = 0, target = 0, sampler = 0, readFbo = 0;
     std::size_t vboCapacity = 0;
+    std::size_t vboUsed = 0; // bytes of the stream buffer written since it was last orphaned
     std::map<ProgramKey, Program> programs;
-    Program current;
+    Program* current = nullptr;
+
+    // What GL holds of the state applyState sends; forget() makes it unknown.
+    struct Sent {
+        unsigned program = 0;
+        int blend = -1; // 0 off, 1 on
+        unsigned blendSource = 0, blendDest = 0;
+        int colorMask = -1;
+        int wrapS = 0, wrapT = 0;
+        DWORD border = 0;
+        bool bBorder = false;
+    } sent;
+    void forgetColorMask() { sent.colorMask = -1; }
 
     DWORD renderStates[D3DRS_COUNT] = {};
     DWORD stageStates[D3D_MAX_STAGES][D3DTSS_COUNT] = {};

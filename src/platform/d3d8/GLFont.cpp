@@ -1,5 +1,7 @@
 #include "platform/d3d8/GLFont.h"
 
+#include "platform/d3d8/GLSurface.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -117,7 +119,8 @@ GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf) : pDevice(device) {
                                       D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture)))
         return;
     D3DLOCKED_RECT locked;
-    if (FAILED(pTexture->LockRect(0, &locked, nullptr, 0)))
+    // Every texel is written: white, with the glyphs' coverage as alpha.
+    if (FAILED(pTexture->LockRect(0, &locked, nullptr, LAYER_LOCK_OVERWRITE)))
         return;
     for (int y = 0; y < textureHeight; ++y)
         std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch),

@@ -46,6 +46,10 @@ private:
     DWORD lockFlags = 0;
 };
 
+// A lock flag of the layer's own, beside the interface's: the caller writes
+// every texel of the rectangle, so its old texels need not be fetched.
+constexpr DWORD LAYER_LOCK_OVERWRITE = 0x40000000u;
+
 // Whether a surface or texture format is one of the 32-bit formats the layer stores.
 bool isLayerFormat(D3DFORMAT format);
 // Whether r lies within a width x height image, edges in order (it may be empty).

@@ -7,11 +7,49 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t WHITE = 0x00FFFFFFu;
+constexpr std::uint32_t ALPHA = 0xFF000000u;
+
+// Whether every texel of the rectangle is white, whatever its alpha.
+bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+    for (UINT y = 0; y < h; ++y) {
+        const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
+        for (UINT x = 0; x < w; ++x)
+            if ((row[x] & WHITE) != WHITE)
+                return false;
+    }
+    return true;
+}
+
+// Zero texels enough for any rectangle of w x h.
+const std::uint32_t* zeros(std::size_t count) {
+    static std::vector<std::uint32_t> buffer;
+    if (buffer.size() < count)
+        buffer.assign(count, 0u);
+    return buffer.data();
+}
+
+// The alpha of each texel of a white rectangle, one byte each.
+std::vector<std::uint8_t> alphas(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+            out[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(texels[static_cast<std::size_t>(y) * pitch + x] >> 24);
+    return out;
+}
+
+} // namespace
+
+GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, UINT pitch) {
+    return allWhite(texels, width, height, pitch) ? GLTexture::Store::White : GLTexture::Store::Full;
+}
 
 GLTexture::GLTexture(GLDevice* pDevice, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool)
-    : width(width), height(height), format(format), usage(usage), pool(pool),
-      texels(static_cast<std::size_t>(width) * height, 0u), pDevice(pDevice) {
-    dirty = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    : width(width), height(height), format(format), usage(usage), pool(pool), pDevice(pDevice) {
     if (pDevice)
         pDevice->addTexture(this);
 }
@@ -59,11 +97,16 @@ HRESULT GLTexture::LockRect(UINT level, D3DLOCKED_RECT* pLockedRect, const RECT*
     // A draw still gathered may read this texture: send it before the texels change.
     if (pDevice && !(flags & D3DLOCK_READONLY))
         pDevice->flush();
+    UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    staging = std::make_unique_for_overwrite<std::uint32_t[]>(std::max<std::size_t>(static_cast<std::size_t>(w) * h, 1));
+    // Only a caller that writes every texel of the rectangle may skip its old texels.
+    if (!(flags & LAYER_LOCK_OVERWRITE) || (flags & D3DLOCK_READONLY))
+        readTexels(r, staging.get(), w);
     bLocked = true;
     lockedRect = r;
     lockFlags = flags;
-    pLockedRect->Pitch = static_cast<int>(width * 4);
-    pLockedRect->pBits = texels.data() + static_cast<std::size_t>(r.top) * width + r.left;
+    pLockedRect->Pitch = static_cast<int>(w * 4);
+    pLockedRect->pBits = staging.get();
     return D3D_OK;
 }
 
@@ -71,60 +114,188 @@ HRESULT GLTexture::UnlockRect(UINT level) {
     if (level != 0 || !bLocked)
         return D3DERR_INVALIDCALL;
     bLocked = false;
-    if (!(lockFlags & D3DLOCK_READONLY))
-        markDirty(lockedRect);
+    const RECT& r = lockedRect;
+    if (!(lockFlags & D3DLOCK_READONLY) && r.left < r.right && r.top < r.bottom)
+        writeTexels(r, staging.get(), static_cast<UINT>(r.right - r.left));
+    staging.reset();
     return D3D_OK;
 }
 
-void GLTexture::markDirty(const RECT& rect) {
-    RECT r{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
-           std::min<LONG>(rect.right, static_cast<LONG>(width)), std::min<LONG>(rect.bottom, static_cast<LONG>(height))};
-    if (r.left >= r.right || r.top >= r.bottom)
+void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
+    UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    if (w == 0 || h == 0)
         return;
-    if (!bDirty) {
-        dirty = r;
-        bDirty = true;
+    if (!glName) {
+        for (UINT y = 0; y < h; ++y) {
+            std::uint32_t* row = out + static_cast<std::size_t>(y) * pitch;
+            if (kept.empty())
+                std::fill(row, row + w, 0u);
+            else
+                std::memcpy(row, &kept[static_cast<std::size_t>(r.top + y) * width + r.left], w * 4);
+        }
         return;
     }
-    dirty.left = std::min(dirty.left, r.left);
-    dirty.top = std::min(dirty.top, r.top);
-    dirty.right = std::max(dirty.right, r.right);
-    dirty.bottom = std::max(dirty.bottom, r.bottom);
+    if (pDevice)
+        pDevice->makeCurrent();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (!pDevice) {
+        // No device to lend a framebuffer: the whole level, then the rectangle.
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+        glBindTexture(GL_TEXTURE_2D, glName);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, whole.data());
+        if (glStore == Store::White)
+            for (std::uint32_t& t : whole)
+                t = (t & ALPHA) | WHITE;
+        for (UINT y = 0; y < h; ++y)
+            std::memcpy(out + static_cast<std::size_t>(y) * pitch, &whole[static_cast<std::size_t>(r.top + y) * width + r.left],
+                        w * 4);
+        return;
+    }
+    pDevice->bindReadTexture(glName);
+    if (glStore == Store::White) {
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(w) * h);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RED, GL_UNSIGNED_BYTE, a.data());
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x)
+                out[static_cast<std::size_t>(y) * pitch + x] =
+                    (static_cast<std::uint32_t>(a[static_cast<std::size_t>(y) * w + x]) << 24) | WHITE;
+    } else {
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch));
+        glReadPixels(r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, out);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
+    pDevice->unbindReadTexture();
+}
+
+void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllocateOnly) {
+    if (!glName)
+        glGenTextures(1, &glName);
+    glBindTexture(GL_TEXTURE_2D, glName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    // An X8R8G8B8 texture is opaque whatever its texels hold.
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_ALPHA};
+    if (store == Store::White)
+        swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE, swizzle[3] = format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_RED;
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+    const void* data = texels ? texels : zeros(static_cast<std::size_t>(width) * height);
+    if (bAllocateOnly)
+        data = nullptr;
+    if (store == Store::White) {
+        std::vector<std::uint8_t> a = alphas(texels, width, height, width);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, a.data());
+    } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, data);
+    }
+    glStore = store;
+}
+
+void GLTexture::uploadRect(const RECT& r, const std::uint32_t* texels, UINT pitch) {
+    UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    if (w == 0 || h == 0)
+        return;
+    glBindTexture(GL_TEXTURE_2D, glName);
+    if (glStore == Store::White) {
+        std::vector<std::uint8_t> a = alphas(texels, w, h, pitch);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RED,
+                        GL_UNSIGNED_BYTE, a.data());
+    } else {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, texels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+}
+
+void GLTexture::zeroOutside(const RECT& r) {
+    const LONG w = static_cast<LONG>(width), h = static_cast<LONG>(height);
+    const RECT around[4] = {{0, 0, w, r.top}, {0, r.bottom, w, h}, {0, r.top, r.left, r.bottom}, {r.right, r.top, w, r.bottom}};
+    for (const RECT& strip : around)
+        uploadRect(strip, zeros(static_cast<std::size_t>(width) * height), static_cast<UINT>(strip.right - strip.left));
+}
+
+void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pitch) {
+    UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    if (!pDevice) {
+        // No GL context of its own: the texels wait in memory for the next draw.
+        if (glName) {
+            std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+            RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+            readTexels(all, whole.data(), width);
+            glDeleteTextures(1, &glName);
+            glName = 0;
+            glStore = Store::None;
+            kept = std::move(whole);
+        }
+        if (kept.empty())
+            kept.assign(static_cast<std::size_t>(width) * height, 0u);
+        for (UINT y = 0; y < h; ++y)
+            std::memcpy(&kept[static_cast<std::size_t>(r.top + y) * width + r.left], texels + static_cast<std::size_t>(y) * pitch,
+                        w * 4);
+        return;
+    }
+    pDevice->makeCurrent();
+    const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
+    if (!glName && kept.empty()) {
+        // The first texels: a whole image goes up in the store it needs; the
+        // rest of a partly written texture stays zero, which only four bytes hold.
+        if (bWhole && pitch == width) {
+            createStore(storeFor(texels, w, h, pitch), texels);
+            return;
+        }
+        createStore(Store::Full, nullptr, true);
+        zeroOutside(r);
+        uploadRect(r, texels, pitch);
+        return;
+    }
+    glTexture();
+    if (glStore == Store::Full || allWhite(texels, w, h, pitch)) {
+        uploadRect(r, texels, pitch);
+        return;
+    }
+    // The store is too narrow for the new texels: widen it with them.
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+    RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    readTexels(all, whole.data(), width);
+    for (UINT y = 0; y < h; ++y)
+        std::memcpy(&whole[static_cast<std::size_t>(r.top + y) * width + r.left], texels + static_cast<std::size_t>(y) * pitch,
+                    w * 4);
+    createStore(storeFor(whole.data(), width, height, width), whole.data());
 }
 
 unsigned GLTexture::glTexture() {
     if (!glName) {
-        glGenTextures(1, &glName);
-        glBindTexture(GL_TEXTURE_2D, glName);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        if (format == D3DFMT_X8R8G8B8)
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
-        bDirty = false;
-        return glName;
-    }
-    if (bDirty) {
-        glBindTexture(GL_TEXTURE_2D, glName);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(width));
-        glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top,
-                        GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                        texels.data() + static_cast<std::size_t>(dirty.top) * width + dirty.left);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        bDirty = false;
+        if (kept.empty()) {
+            createStore(Store::Full, nullptr);
+        } else {
+            createStore(storeFor(kept.data(), width, height, width), kept.data());
+            kept.clear();
+            kept.shrink_to_fit();
+        }
     }
     return glName;
 }
 
 void GLTexture::detach() {
-    if (glName)
+    if (glName) {
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+        RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        readTexels(all, whole.data(), width);
+        kept = std::move(whole);
         glDeleteTextures(1, &glName);
+    }
     glName = 0;
-    bDirty = true;
-    dirty = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    glStore = Store::None;
     pDevice = nullptr;
 }

@@ -2,6 +2,7 @@
 // separator, the globe direction of a country, and the settings pushed into
 // the mixer and the frame pacer.
 #include "engine/core/Qel.h"
+#include "engine/media/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "localisation/Language.h"
 #include "platform/bass/Bass.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,3 +115,19 @@ TEST(Settings, VolumesReachTheMixerScaleAndTheFrameRateThePacer) {
 }
 
 } // namespace
+
+// Symbols above 255 come from escapes; the message shows the whole symbol,
+// not its low byte.
+TEST(FontCompletenessDeathTest, AMissingSymbolAbove255IsShownWhole) {
+    Qel engine{QelWithoutServices{}};
+    std::vector<const char*> texts(static_cast<std::size_t>(LANGUAGE_MAX) * STRING_MAX, "");
+    // 256 + 2 x 128 + 5 = 0x205.
+    texts[5] = "\x1f\x02\x05";
+    engine.pLanguage = new Language(texts.data());
+    FontQuad font; // no glyphs at all
+    EXPECT_EXIT(Global::verifyFontCompleteness(&font), testing::ExitedWithCode(255),
+                "Font is missing character . \\(0x205\\), needed for string 0-5 ");
+    delete engine.pLanguage;
+    engine.pLanguage = nullptr;
+    qel = nullptr;
+}

@@ -1,7 +1,9 @@
 // The engine flame: thrust easing, the flicker by the engine's frame
-// parity, boosting, the disabled flame and the frame kept on the chain.
+// parity, boosting (without smoke when no game runs), the disabled flame and
+// the frame kept on the chain.
 #include "game/effects/EngineFlame.h"
 
+#include "engine/core/QelRandom.h"
 #include "game/effects/EffectsWorld.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,21 @@ TEST_F(Flame, BoostingAimsAtFiveAndTheFrameStaysOnTheChain) {
     // Thrust 1..5 then 5; with the flicker of 4 the odd frames would pass
     // the chain's last frame (7); a frame count that wrapped negative is odd.
     EXPECT_EQ(run(flame, {0, -1, 2, 3, 4, 5}), (std::vector<int>{1, 6, 3, 7, 5, 7}));
+}
+
+// Boost smoke belongs to the running game's lists; a flame boosting with no
+// game running (at the high detail level) draws nothing from the generator
+// for puffs and still eases its thrust.
+TEST_F(Flame, ABoostingFlameMakesNoSmokeWhenNoGameRuns) {
+    gameGlobal().gameData.detailLevel = 1;
+    ASSERT_EQ(gameGlobal().pGame, nullptr);
+    EngineFlame flame;
+    flame.x = 100;
+    flame.y = 100;
+    flame.bBoost = true;
+    std::uint32_t before = qelRandState();
+    EXPECT_EQ(run(flame, {0, 2, 4}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(qelRandState(), before);
 }
 
 TEST_F(Flame, ADisabledFlameDoesNothing) {

@@ -276,3 +276,22 @@ TEST_F(DiskAudio, AChainThatChangesItsChannelCountIsNotReadPastItsBuffers) {
 }
 
 } // namespace
+
+// The rate comes from the user's configuration: one no output takes (a
+// negative int arrives as a huge DWORD) opens the output at 44100 Hz at once
+// instead of sizing a buffer for it, and a rate outputs take is kept.
+TEST(AudioRates, ARateNoOutputTakesOpensAt44100AndOthersAreKept) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::pair<DWORD, DWORD> cases[] = {
+        {0, 44100},          {999, 44100},         {static_cast<DWORD>(-22050), 44100},
+        {2147483647, 44100}, {0xffffffffu, 44100}, {384001, 44100},
+        {8000, 8000},        {11025, 11025},       {192000, 192000},
+    };
+    for (const auto& [asked, opened] : cases) {
+        ASSERT_TRUE(BASS_Init(-1, asked, 0, nullptr, nullptr)) << asked;
+        BASS_INFO info{};
+        ASSERT_TRUE(BASS_GetInfo(&info));
+        EXPECT_EQ(info.freq, opened) << asked;
+        EXPECT_TRUE(BASS_Free());
+    }
+}

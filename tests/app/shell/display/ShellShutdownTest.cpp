@@ -15,6 +15,7 @@
 #include "game/scenes/ContextSolarMap.h"
 #include "platform/dinput8/DikCodes.h"
 
+#include "support/EngineLog.h"
 #include "support/FrontEndFixture.h"
 #include "support/ProgramProcess.h"
 
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -117,6 +119,27 @@ TEST_F(ShellShutdown, TheWebsiteLinkOpensAfterTheEngineHasGone) {
     EXPECT_EQ(testsupport::readWholeFile(out), link + "\n") << "exactly the link, as one argument";
     std::string log = testsupport::readWholeFile(scratch / "log-at-open");
     EXPECT_NE(log.find("Done. Clean exit."), std::string::npos) << "the engine had shut down before";
+}
+
+TEST_F(ShellShutdown, ALinkWithoutADesktopOpenerIsLoggedWithTheReason) {
+    startAtMainMenu();
+    std::string logPath = qel->pLogger->logPath;
+    clickAt(220, -190); // Website
+    frame();
+    ASSERT_TRUE(global->contextManager->bQuit);
+    std::string link = global->exitUrl;
+
+    // A desktop without "xdg-open" on the search path.
+    fs::path empty = scratch / "no-opener";
+    fs::create_directories(empty);
+    std::string path = getenv("PATH");
+    setenv("PATH", empty.c_str(), 1);
+    WMhooks::shutdown();
+    setenv("PATH", path.c_str(), 1);
+
+    std::vector<std::string> lines = testsupport::readLog(logPath);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "WMhooks::shutdown(): Could not open '" + link + "': No such file or directory.");
 }
 
 TEST_F(ShellShutdown, ClosingDuringAGameFreesTheGameAndSavesTheRecord) {

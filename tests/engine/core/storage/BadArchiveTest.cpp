@@ -2,6 +2,10 @@
 #include "engine/core/DiskFile.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/WadReader.h"
+#include "support/LoggedEngine.h"
+
+#include <functional>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -19,6 +23,15 @@ struct BadArchive {
 
 std::vector<std::uint8_t> oneEntry(RawRecord r, std::size_t dataBytes = 4) {
     return rawArchive(WAD_VERSION, 1, {r}, std::vector<std::uint8_t>(dataBytes, 'd'));
+}
+
+// The data deflated as the packer stores an entry.
+std::vector<std::uint8_t> compressed(const std::vector<std::uint8_t>& data) {
+    uLongf n = compressBound(static_cast<uLong>(data.size()));
+    std::vector<std::uint8_t> packed(n);
+    EXPECT_EQ(compress(packed.data(), &n, data.data(), static_cast<uLong>(data.size())), Z_OK);
+    packed.resize(n);
+    return packed;
 }
 
 std::vector<BadArchive> badArchives() {
@@ -84,11 +97,9 @@ TEST(BadArchive, MissingArchiveIsAMissingFile) {
 // Damage inside compressed data shows when the entry is opened.
 TEST(BadArchive, CorruptOrShortCompressedEntryIsFatalOnOpen) {
     fs::path dir = scratchDir();
-    std::vector<std::uint8_t> text(1000, 'z');
-    uLongf n = compressBound(1000);
-    std::vector<std::uint8_t> packed(n);
-    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
-    packed.resize(n);
+    const std::vector<std::uint8_t> text(1000, 'z');
+    const std::vector<std::uint8_t> packed = compressed(text);
+    const uLongf n = packed.size();
     std::vector<std::uint8_t> garbage(packed.size(), 0x55);
 
     std::string corrupt = (dir / "corrupt.dat").string(), wrongSize = (dir / "size.dat").string();
@@ -115,11 +126,9 @@ TEST(BadArchive, CorruptOrShortCompressedEntryIsFatalOnOpen) {
 // what the directory claimed.
 TEST(BadArchive, EntryOfAnArchiveThatShrankSinceMountingIsRefusedOnOpen) {
     fs::path dir = scratchDir();
-    std::vector<std::uint8_t> text(1000, 'z');
-    uLongf n = compressBound(1000);
-    std::vector<std::uint8_t> packed(n);
-    ASSERT_EQ(compress(packed.data(), &n, text.data(), 1000), Z_OK);
-    packed.resize(n);
+    const std::vector<std::uint8_t> text(1000, 'z');
+    const std::vector<std::uint8_t> packed = compressed(text);
+    const uLongf n = packed.size();
     const std::int32_t stored = static_cast<std::int32_t>(n);
     const struct {
         const char* name;
@@ -163,5 +172,60 @@ TEST(BadArchive, EntryReaderRefusesWhatTheOpenArchiveCannotHold) {
         std::string problem;
         EXPECT_EQ(WadReader::readEntry(f, c.entry, out, problem), *c.problem == '\0') << c.entry.name;
         EXPECT_EQ(problem, c.problem);
+    }
+}
+
+// The fatal boxes about a file keep their fixed texts; the log line written
+// just before each says which file it was and why, in words.
+TEST(FatalFileLog, TheLineBeforeEachFatalBoxNamesTheFileAndWhy) {
+    fs::path dir = scratchDir();
+    const std::vector<std::uint8_t> text(1000, 'z');
+    const std::vector<std::uint8_t> packed = compressed(text);
+    const uLongf n = packed.size();
+    const auto entry = [n](std::int32_t claimed) {
+        return RawRecord{"c.txt", DATA_AT, claimed, static_cast<std::int32_t>(n)};
+    };
+    const std::string folder = (dir / "Tovmira.cfg").string(), unreadable = (dir / "locked.cfg").string(),
+                      version = (dir / "v3.dat").string(), corrupt = (dir / "corrupt.dat").string(),
+                      shortened = (dir / "short.dat").string();
+    fs::create_directories(folder);
+    writeText(unreadable, "[Qel]\r\n");
+    fs::permissions(unreadable, fs::perms::none);
+    writeFile(version, rawArchive(3, 0, {}, {}));
+    writeFile(corrupt, rawArchive(WAD_VERSION, 1, {entry(1000)}, std::vector<std::uint8_t>(packed.size(), 0x55)));
+    writeFile(shortened, rawArchive(WAD_VERSION, 1, {entry(1100)}, packed));
+    fs::create_directories(dir / "log");
+    testsupport::LoggedEngine logged(dir / "log");
+
+    const auto openEntry = [](const std::string& archive) {
+        FileManager fm;
+        fm.useWad(archive);
+        fm.open("c.txt");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fatal;
+        std::string line;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [&] { FileManager(false, false).openDisk(folder); },
+         "FileManager::openDisk(): Could not open '" + folder + "': it is a folder."},
+        {"another version", [&] { FileManager().useWad(version); },
+         "FileManager::useWad(): Archive '" + version + "' is damaged or of another version: it has version 3."},
+        {"an entry that does not inflate", [&] { openEntry(corrupt); },
+         "FileManager::openWad(): Archive '" + corrupt + "' is damaged: entry 'c.txt' does not inflate (data error)."},
+        {"an entry shorter than its record", [&] { openEntry(shortened); },
+         "FileManager::openWad(): Archive '" + shortened +
+             "' is damaged: entry 'c.txt' inflates to 1000 bytes instead of 1100."},
+    };
+    // Permissions do not stop root.
+    if (geteuid() != 0)
+        cases.push_back({"a file its owner may not read", [&] { FileManager(false, false).openDisk(unreadable); },
+                         "FileManager::openDisk(): Could not open '" + unreadable + "': Permission denied."});
+    else
+        std::printf("Running as root: the unreadable file's case is skipped.\n");
+    for (const Case& c : cases) {
+        EXPECT_DEATH(c.fatal(), "") << c.what;
+        EXPECT_TRUE(logged.logged(c.line)) << c.what << ": no line '" << c.line << "'";
     }
 }

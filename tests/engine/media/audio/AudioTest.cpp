@@ -12,11 +12,13 @@
 #include "engine/media/SoundStream.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "support/DiskAudioOutput.h"
+#include "support/EngineLog.h"
 #include "support/OggTone.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +91,29 @@ TEST_F(AudioEngine, MutedRunLoadsNoSoundButReadsMusic) {
     EXPECT_GT(music.f.size, 0);
     EXPECT_EQ(music.pStream, 0u);
     EXPECT_DEATH(SoundStream((dir / "missing.ogg").string(), true), "missing.ogg");
+}
+
+// The box shows the audio library's error name; the log line before it names
+// the file and says what is wrong with it.
+TEST_F(AudioEngine, DamagedOggDataIsLoggedWithTheFilesNameBeforeTheFatalBox) {
+    fs::path previous = fs::current_path();
+    fs::current_path(dir); // the log lies in the current folder under U3_APP_DATA_PATH
+    setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
+    engine->pLogger = new Logger();
+    startAudio();
+    const std::string damaged = (dir / "damaged.ogg").string();
+    std::ofstream(damaged, std::ios::binary) << "OggS but nothing after it";
+    EXPECT_DEATH(Sound(damaged, false, 1), "BASS_ERROR_FILEFORM");
+    EXPECT_DEATH(SoundStream(damaged, false), "BASS_ERROR_FILEFORM");
+    std::vector<std::string> lines = testsupport::readLog(engine->pLogger->logPath);
+    const std::string why = "': it is damaged or not Ogg Vorbis data.";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Sound::Sound(): Could not load the sound '" + damaged + why),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "SoundStream::SoundStream(): Could not load the music '" + damaged + why),
+              lines.end());
+    fs::current_path(previous);
+    unsetenv("U3_APP_DATA_PATH");
 }
 
 TEST_F(AudioEngine, NoUsableDeviceRunsMutedWithoutChangingTheConfiguration) {

@@ -1,4 +1,5 @@
 #include "engine/media/MemoryImageFile.h"
+#include "support/LoggedEngine.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -506,4 +507,15 @@ TEST_F(ImageFiles, FileReaderStopsOnBadDataAndUnknownNames) {
     patterned(2, 2)->saveBMP(path("Shot.JPEG"));
     EXPECT_EXIT(MemoryImageFile(path("Shot.JPEG")), testing::ExitedWithCode(255),
                 "Error: Unknown image format \\(.*/shot.jpeg\\).");
+}
+
+// The box shows the decoder's words only; the log line before it names the
+// file as it was asked for.
+TEST_F(ImageFiles, DamagedDataIsLoggedWithTheFilesNameBeforeTheFatalBox) {
+    std::ofstream(path("Damaged.JPG"), std::ios::binary) << "hello";
+    std::filesystem::create_directories(path("log"));
+    testsupport::LoggedEngine logged(path("log"));
+    EXPECT_DEATH(MemoryImageFile(path("Damaged.JPG")), "Not a JPEG file");
+    EXPECT_TRUE(logged.logged("MemoryImageFile::fail(): Image '" + path("Damaged.JPG") +
+                              "' is damaged or not readable: Not a JPEG file: starts with 0x68 0x65"));
 }

@@ -84,14 +84,16 @@ TEST_F(AutoConfigureRun, AZeroAlignmentIsTestedAtOnce) {
     EXPECT_EQ(lines[0], "ContextAutoConfigure::renderContents(): Testing texel alignment...");
 }
 
-TEST_F(AutoConfigureRun, SwitchedOffItFinishesAtOnceAndLeavesNoAlignment) {
-    startWith("[ContextAutoConfigure]\nbAutoConfigure=No\n");
+TEST_F(AutoConfigureRun, SwitchedOffItFinishesAtOnceAndKeepsTheStoredAlignment) {
+    startWith("[ContextAutoConfigure]\nbAutoConfigure=No\n"
+              "[QelGraphics]\ntexelAlignment.x=0.25\ntexelAlignment.y=-0.75\ntexelAlignment.z=0.125\n");
     frame();
     ASSERT_TRUE(runUntilPopped(2));
     D3DXVECTOR3 alignment = qel->pQelGraphics->texelAlignment;
-    EXPECT_EQ(alignment.x, 0);
-    EXPECT_EQ(alignment.y, 0);
-    EXPECT_EQ(ownLines().size(), 3u) << "only the result lines";
+    EXPECT_EQ(alignment.x, 0.25f);
+    EXPECT_EQ(alignment.y, -0.75f);
+    EXPECT_EQ(alignment.z, 0.125f);
+    EXPECT_TRUE(ownLines().empty()) << "nothing measured, nothing reported";
 }
 
 TEST_F(AutoConfigureRun, PausedItKeepsTheTestPictureUntilEscape) {

@@ -1,11 +1,13 @@
 // A player's ship driven by real key events on a running play context:
 // steering, banking and the target's bounds, fire and bomb once per press,
-// the respawn shield, ramming and enemy shots, pickups, the warp.
+// the respawn shield, ramming and enemy shots, pickups, the warp and its
+// boost smoke.
 #include "game/ships/display/ShipsWorld.h"
 
 #include "engine/media/QelInput.h"
 #include "game/enemies/EnemyShot.h"
 #include "game/enemies/Pickup.h"
+#include "game/effects/Smoke.h"
 #include "game/ships/Bomb.h"
 
 #include <climits>
@@ -254,6 +256,37 @@ TEST_F(Collisions, TheWarpBoostsBothFlames) {
     EXPECT_FALSE(ship(0)->flames[0].bBoost || ship(0)->flames[1].bBoost);
     ship(0)->setWarp(true);
     EXPECT_TRUE(ship(0)->flames[0].bBoost && ship(0)->flames[1].bBoost);
+}
+
+// Each update of a boosting ship at the high detail level puffs one smoke of
+// five puffs from each flame into the middle effects (under the ships); at
+// the low level, or once the warp is over, there is none.
+TEST_F(Collisions, ABoostingShipPuffsSmokeIntoTheMiddleEffectsAtHighDetail) {
+    startWorld();
+    ship(0)->setWarp(true);
+    struct Case {
+        int detailLevel;
+        bool bWarp;
+        std::size_t smokesAfter;
+    };
+    const Case cases[] = {{1, true, 2}, {1, true, 4}, {0, true, 4}, {1, false, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "detail " << c.detailLevel << (c.bWarp ? ", warp" : ", no warp"));
+        game->gameData.detailLevel = c.detailLevel;
+        ship(0)->setWarp(c.bWarp);
+        ship(0)->update();
+        std::vector<Smoke*> smokes = children<Smoke>(play->pMiddleEffects);
+        ASSERT_EQ(smokes.size(), c.smokesAfter);
+        // The newest two, in flame order, start where their flames are.
+        for (int k = 0; k < 2; ++k) {
+            const Smoke* smoke = smokes[c.smokesAfter - 2 + static_cast<std::size_t>(k)];
+            EXPECT_EQ(smoke->numSparcs, 5);
+            EXPECT_EQ(smoke->sparcs[0].x, ship(0)->flames[k].x);
+            EXPECT_EQ(smoke->sparcs[0].y, ship(0)->flames[k].y);
+        }
+    }
+    EXPECT_TRUE(children(play->pFrontEffects).empty());
+    EXPECT_TRUE(children(play->pBackEffects).empty());
 }
 
 } // namespace

@@ -322,6 +322,106 @@ TEST_F(DrawingLayer, TexturesAndVertexBuffersSurviveReset) {
     texture->Release();
 }
 
+// Texels of the kind the layer keeps in one channel (white with coverage)
+// and of kinds it keeps in four.
+struct TexelKind {
+    const char* name;
+    std::uint32_t (*texel)(UINT x, UINT y);
+};
+const TexelKind texelKinds[] = {
+    {"white with coverage", [](UINT x, UINT y) { return ((x * 37u + y * 11u) & 0xFFu) << 24 | 0x00FFFFFFu; }},
+    {"opaque", [](UINT x, UINT y) { return 0xFF000000u | (x * 16u + 7u) << 16 | (y * 16u + 3u) << 8 | ((x * 7u + y) & 0xFFu); }},
+    {"translucent colours", [](UINT x, UINT y) { return (x * 30u + 10u) << 24 | (y * 16u) << 16 | 0x8000u | (x * y & 0xFFu); }},
+};
+
+std::vector<std::uint32_t> texelsOf(const TexelKind& kind, UINT w, UINT h) {
+    std::vector<std::uint32_t> t(w * h);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+            t[y * w + x] = kind.texel(x, y);
+    return t;
+}
+
+TEST_F(DrawingLayer, TexturesKeptOnlyInGLLockAndDrawTheirTexelsExactly) {
+    // Once drawn, a texture's texels live in GL alone. A lock must still read
+    // them as written, and a lock that changes some (even to texels its store
+    // could not hold) must draw exactly what a texture uploaded fresh with
+    // the changed texels draws.
+    const UINT size = 8;
+    setFilter(D3DTEXF_POINT);
+    IDirect3DVertexBuffer8* vb = makeQuad(100, 100, size, size, 0xFFFFFFFFu);
+    for (const TexelKind& kind : texelKinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<std::uint32_t> texels = texelsOf(kind, size, size);
+        IDirect3DTexture8* texture = makeTexture(size, size, texels);
+        drawQuad(vb, texture);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        int wrong = 0;
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x)
+                wrong += static_cast<const std::uint32_t*>(lr.pBits)[y * lr.Pitch / 4 + x] != texels[y * size + x];
+        texture->UnlockRect(0);
+        EXPECT_EQ(wrong, 0) << "a read lock returns the texels as written";
+
+        // A rectangle with texels of another kind: red, half transparent.
+        RECT r{2, 3, 5, 4};
+        ASSERT_EQ(texture->LockRect(0, &lr, &r, 0), D3D_OK);
+        auto* row = static_cast<std::uint32_t*>(lr.pBits);
+        EXPECT_EQ(row[1], texels[3 * size + 3]) << "a writing lock starts from the texels it covers";
+        row[0] = row[2] = 0x80FF0000u;
+        texture->UnlockRect(0);
+        texels[3 * size + 2] = texels[3 * size + 4] = 0x80FF0000u;
+
+        IDirect3DTexture8* fresh = makeTexture(size, size, texels);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+        drawQuad(vb, texture);
+        std::vector<std::uint32_t> changed = grab();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+        drawQuad(vb, fresh);
+        EXPECT_TRUE(grab() == changed);
+        fresh->Release();
+        texture->Release();
+    }
+    vb->Release();
+}
+
+TEST_F(DrawingLayer, TexturesDrawTheSamePixelsAfterAResetAndAfterANewDevice) {
+    // Managed textures are never loaded again: they keep their texels through
+    // a reset (the GL context stays) and through the device being destroyed
+    // and created again (they are read back just before it goes).
+    const UINT size = 8;
+    std::vector<IDirect3DTexture8*> textures;
+    for (const TexelKind& kind : texelKinds)
+        textures.push_back(makeTexture(size, size, texelsOf(kind, size, size)));
+    auto drawAll = [&] {
+        applyEngineState();
+        setFilter(D3DTEXF_POINT);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            IDirect3DVertexBuffer8* vb = makeQuad(50 + 20 * static_cast<int>(i), 60, size, size, 0xFFFFFFFFu);
+            drawQuad(vb, textures[i]);
+            vb->Release();
+        }
+        return grab();
+    };
+    std::vector<std::uint32_t> before = drawAll();
+    D3DPRESENT_PARAMETERS pp = parameters(640, 480);
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_TRUE(drawAll() == before) << "after a reset";
+
+    device->Release();
+    device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                &device),
+              D3D_OK);
+    EXPECT_TRUE(drawAll() == before) << "on a new device";
+    for (IDirect3DTexture8* t : textures)
+        t->Release();
+}
+
 TEST_F(DrawingLayer, SimulatedLossIsLostThenNotResetUntilReset) {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
     d3d8SimulateDeviceLoss(device, 2);

@@ -1,0 +1,73 @@
+// The autoplay run's screenshot: a PNG picture of the frame drawn in the
+// wave asked for, taken without changing the run or its lines; a picture
+// that cannot be written ends the run as an error.
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    std::string out;
+    int status = -1;
+};
+
+// One run of the tool on the test's display, its standard output and exit status.
+RunResult autoplay(const std::string& arguments) {
+    std::string command = "\"" + std::string(TOV_BIN_DIR) + "/tovmira-autoplay\" " + arguments + " 2>/dev/null";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        result.out += buffer;
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+           bytes[at + 3];
+}
+
+TEST(AutoplayScreenshot, SavesAFrameOfTheWaveAsPngWithoutChangingTheRun) {
+    std::filesystem::path scratch = testsupport::scratchFolder("autoplay-screenshot");
+    std::filesystem::path picture = scratch / "frame.png";
+    RunResult plain = autoplay("--seed 1 --waves 1");
+    RunResult shot = autoplay("--seed 1 --waves 1 --screenshot 1 \"" + picture.string() + "\"");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(shot.status, 0);
+    EXPECT_NE(plain.out.find("END ended"), std::string::npos) << plain.out;
+    EXPECT_EQ(shot.out, plain.out);
+
+    std::ifstream in(picture, std::ios::binary);
+    std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 33u) << "no picture";
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    EXPECT_TRUE(std::equal(signature, signature + 8, png.begin()));
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(bigEndian(png, 16), 640u);
+    EXPECT_EQ(bigEndian(png, 20), 480u);
+    // A blank or single-colour frame packs into a few kilobytes; the sky and
+    // the sprites of a real one do not.
+    EXPECT_GT(png.size(), 50000u);
+
+    RunResult failed = autoplay("--seed 1 --waves 1 --screenshot 1 \"" + (scratch / "missing" / "frame.png").string() + "\"");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.out.find("END error"), std::string::npos) << failed.out;
+    std::filesystem::remove_all(scratch);
+}
+
+} // namespace
