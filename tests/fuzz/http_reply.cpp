@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        listen(listener, 8) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         std::abort();
     port = ntohs(address.sin_port);
     std::thread(serve, listener).detach();
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string& text = request.response;
-    if (text.find('\0') != std::string::npos || text.size() > static_cast<std::size_t>(HttpRequest::MAX_REPLY))
+    if (text.find('\0') != std::string::npos ||
+        text.size() > static_cast<std::size_t>(HttpRequest::MAX_REPLY))
         __builtin_trap();
     std::size_t breaks = 0;
     for (char c : text)

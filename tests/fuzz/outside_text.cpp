@@ -8,9 +8,9 @@
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/NetAddress.h"
 #include "engine/core/Qel.h"
+#include "engine/core/Utilities.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/widgets/OutsideText.h"
-#include "engine/core/Utilities.h"
 #include "platform/win32/WinInstance.h"
 
 #include <algorithm>
@@ -31,8 +31,8 @@ void fuzzTestReply(const std::string& reply) {
         unsigned a, b, c, d, port;
         char rest;
         if (std::sscanf(reply.c_str(), "%u.%u.%u.%u:%u%c", &a, &b, &c, &d, &port, &rest) != 5 ||
-            address.toString() != std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + "." +
-                                      std::to_string(d) + ":" + std::to_string(port))
+            address.toString() != std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) +
+                                      "." + std::to_string(d) + ":" + std::to_string(port))
             __builtin_trap();
     }
     // The reply's lines as the request splits them, then what a screen shows.
@@ -56,7 +56,8 @@ void fuzzTestReply(const std::string& reply) {
 // What reaches the browser launcher or the HTTP layer as an address: never
 // an option, never a word break, and always a web scheme with a host.
 void checkLinkBase(const std::string& text) {
-    if (text.empty() || text[0] == '-' || text.find_first_of(std::string(" \t\r\n\x7f\0", 6)) != std::string::npos)
+    if (text.empty() || text[0] == '-' ||
+        text.find_first_of(std::string(" \t\r\n\x7f\0", 6)) != std::string::npos)
         __builtin_trap();
     std::string lower;
     for (char ch : text.substr(0, 8))
@@ -89,9 +90,10 @@ void fuzzStopRequest(const std::string& received) {
     // true beginning of it may still become one; anything else is refused.
     const std::string close = "close";
     const std::string head = received.substr(0, close.size());
-    const StopRequest expected = head.empty() || close.compare(0, head.size(), head) != 0 ? StopRequest::Refused
-                                 : head.size() == close.size()                          ? StopRequest::Close
-                                                                                        : StopRequest::NotYet;
+    const StopRequest expected = head.empty() || close.compare(0, head.size(), head) != 0
+                                     ? StopRequest::Refused
+                                 : head.size() == close.size() ? StopRequest::Close
+                                                               : StopRequest::NotYet;
     if (request != expected)
         __builtin_trap();
 }

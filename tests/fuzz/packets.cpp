@@ -48,7 +48,9 @@ QelBase* registeredObjects() {
     return objects;
 }
 
-std::vector<std::uint8_t> written(const Packet& p) { return {p.buffer.get(), p.cursor}; }
+std::vector<std::uint8_t> written(const Packet& p) {
+    return {p.buffer.get(), p.cursor};
+}
 
 std::vector<std::uint8_t> writeCall(RPC& call, int flags) {
     Packet out(-1, flags);

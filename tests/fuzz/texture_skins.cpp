@@ -91,37 +91,50 @@ public:
         caps->MaxTextureWidth = caps->MaxTextureHeight = 2048;
         return D3D_OK;
     }
-    HRESULT CreateTexture(UINT w, UINT h, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8** texture) override {
+    HRESULT CreateTexture(UINT w, UINT h, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                          IDirect3DTexture8** texture) override {
         *texture = new MemoryTexture(w, h);
         return D3D_OK;
     }
     HRESULT Reset(D3DPRESENT_PARAMETERS*) override { return D3DERR_NOTAVAILABLE; }
     HRESULT Present(const RECT*, const RECT*, HWND, const void*) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override { return D3DERR_NOTAVAILABLE; }
+    HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override {
+        return D3DERR_NOTAVAILABLE;
+    }
     void SetGammaRamp(DWORD, const D3DGAMMARAMP*) override {}
     HRESULT CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8** buffer) override {
         *buffer = new MemoryVertexBuffer(length);
         return D3D_OK;
     }
-    HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) override { return D3DERR_NOTAVAILABLE; }
+    HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) override {
+        return D3DERR_NOTAVAILABLE;
+    }
     HRESULT CopyRects(IDirect3DSurface8*, const RECT*, UINT, IDirect3DSurface8*, const POINT*) override {
         return D3DERR_NOTAVAILABLE;
     }
     HRESULT BeginScene() override { return D3DERR_NOTAVAILABLE; }
     HRESULT EndScene() override { return D3DERR_NOTAVAILABLE; }
-    HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return D3DERR_NOTAVAILABLE; }
+    HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override {
+        return D3DERR_NOTAVAILABLE;
+    }
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return D3DERR_NOTAVAILABLE; }
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return D3DERR_NOTAVAILABLE; }
     HRESULT SetRenderState(D3DRENDERSTATETYPE, DWORD) override { return D3DERR_NOTAVAILABLE; }
     HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3DERR_NOTAVAILABLE; }
     HRESULT SetTexture(DWORD, IDirect3DBaseTexture8*) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override { return D3DERR_NOTAVAILABLE; }
+    HRESULT SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override {
+        return D3DERR_NOTAVAILABLE;
+    }
+    HRESULT GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override {
+        return D3DERR_NOTAVAILABLE;
+    }
     HRESULT ValidateDevice(DWORD*) override { return D3DERR_NOTAVAILABLE; }
     HRESULT SetVertexShader(DWORD) override { return D3DERR_NOTAVAILABLE; }
     HRESULT SetStreamSource(UINT, IDirect3DVertexBuffer8*, UINT) override { return D3DERR_NOTAVAILABLE; }
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return D3DERR_NOTAVAILABLE; }
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override {
+        return D3DERR_NOTAVAILABLE;
+    }
 };
 
 // The graphics service without a window, drawing into memory.
@@ -152,8 +165,8 @@ void useAsFont(Texture& texture, std::uint16_t firstSymbol, const std::string& t
         const TextExtent whole = font.measureText(text, nullptr);
         int maxWidth = whole.width / 2;
         const TextExtent part = font.measureText(text, &maxWidth);
-        if (whole.width < 0 || whole.height < 0 || whole.height > font.lineHeight || part.width > whole.width ||
-            maxWidth < 0 || maxWidth > length)
+        if (whole.width < 0 || whole.height < 0 || whole.height > font.lineHeight ||
+            part.width > whole.width || maxWidth < 0 || maxWidth > length)
             __builtin_trap();
         font.measureRichText(text);
         font.setupCharacterSet();
