@@ -14,6 +14,9 @@
 QEL_REGISTER_ROOT_CLASS(ErrorManager, nullptr)
 
 void (*ErrorManager::graphicsHook)() = nullptr;
+#if defined(TOV_FUZZ)
+void (*ErrorManager::fuzzFatalHook)(const std::string&) = nullptr;
+#endif
 
 namespace {
 
@@ -88,6 +91,16 @@ ErrorManager::ErrorManager() { logEvent("ErrorManager::ErrorManager", "Starting.
 ErrorManager::~ErrorManager() {}
 
 void ErrorManager::error(const char* fmt, ...) {
+#if defined(TOV_FUZZ)
+    if (fuzzFatalHook) {
+        std::string text;
+        va_list args;
+        va_start(args, fmt);
+        vformat(fmt, args, text);
+        va_end(args);
+        fuzzFatalHook(text);
+    }
+#endif
     if (qel)
         qel->bShuttingDown = true;
 

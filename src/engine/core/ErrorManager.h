@@ -42,6 +42,13 @@ public:
     // device. Run at most once per process, at the start of the fatal path;
     // an error raised inside it skips it on the nested call.
     static void (*graphicsHook)();
+
+#if defined(TOV_FUZZ)
+    // Fuzz builds only: when set, error() hands its text to this hook before
+    // anything else. The fuzz targets throw from it back to themselves, since
+    // a fatal refusal of bad data is an outcome the reader may choose.
+    static void (*fuzzFatalHook)(const std::string& text);
+#endif
 };
 
 // The assertion convention: function is the qualified operation name, e.g.

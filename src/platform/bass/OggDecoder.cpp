@@ -70,6 +70,7 @@ bool OggDecoder::open(const void* data, std::size_t length) {
     }
     chans = info->channels;
     sampleRate = info->rate;
+    bPastStart = false;
     return true;
 }
 
@@ -81,6 +82,7 @@ long OggDecoder::read(float* out, long maxFrames) {
         float** pcm = nullptr;
         int section = 0;
         long n = ov_read_float(&file->vf, &pcm, static_cast<int>(maxFrames - done), &section);
+        bPastStart = bPastStart || n != 0;
         if (n == OV_HOLE)
             continue;
         if (n < 0)
@@ -100,7 +102,23 @@ long OggDecoder::read(float* out, long maxFrames) {
     return done;
 }
 
-bool OggDecoder::rewind() { return file && ov_pcm_seek(&file->vf, 0) == 0; }
+bool OggDecoder::rewind() {
+    // The same bytes opened afresh rather than a seek to the start: on some
+    // damaged streams libvorbisfile's seek leaves its page buffer in a state
+    // that the next read overruns, where a fresh open checks the data again.
+    // While every read since the open found the end at once, reading on
+    // gives what a fresh open would, so the open is left out: a stream is
+    // rewound before it first plays, and one without frames at every pass
+    // of a loop.
+    if (!file)
+        return false;
+    if (!bPastStart)
+        return true;
+    ov_clear(&file->vf);
+    delete file;
+    file = nullptr;
+    return open(bytes, size);
+}
 
 bool OggDecoder::decodeAll(std::vector<float>& out) {
     if (!file)

@@ -18,6 +18,7 @@ public:
     long rate() const { return sampleRate; }
     // Decodes up to maxFrames interleaved float frames; 0 at the end, < 0 on a broken stream.
     long read(float* out, long maxFrames);
+    // Back to the first frame; false (and closed) when that fails.
     bool rewind();
     // Decodes everything that is left.
     bool decodeAll(std::vector<float>& out);
@@ -35,4 +36,6 @@ private:
     std::size_t position = 0;
     int chans = 0;
     long sampleRate = 0;
+    // Whether a read since the last open found anything but the end.
+    bool bPastStart = false;
 };

@@ -77,17 +77,15 @@ bool peerIsSameUser(int connection) {
     return credentials.uid == getuid();
 }
 
-enum class Request { Close, NotYet, Refused };
-
 // Reads what the peer has sent so far without waiting.
-Request readRequest(int connection) {
-    char request[sizeof CLOSE_REQUEST] = {};
-    ssize_t got = recv(connection, request, sizeof request - 1, MSG_DONTWAIT | MSG_PEEK);
+StopRequest readRequest(int connection) {
+    char request[sizeof CLOSE_REQUEST - 1] = {};
+    ssize_t got = recv(connection, request, sizeof request, MSG_DONTWAIT | MSG_PEEK);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return Request::NotYet;
-    if (got <= 0 || std::memcmp(request, CLOSE_REQUEST, static_cast<size_t>(got)) != 0)
-        return Request::Refused;
-    return got == static_cast<ssize_t>(sizeof CLOSE_REQUEST - 1) ? Request::Close : Request::NotYet;
+        return StopRequest::NotYet;
+    if (got <= 0)
+        return StopRequest::Refused;
+    return classifyStopRequest(request, static_cast<size_t>(got));
 }
 
 void postQuit() {
@@ -117,6 +115,14 @@ void bindStopChannel(const std::string& path) {
 }
 
 } // namespace
+
+StopRequest classifyStopRequest(const char* received, size_t count) {
+    constexpr size_t length = sizeof CLOSE_REQUEST - 1;
+    count = std::min(count, length);
+    if (count == 0 || std::memcmp(received, CLOSE_REQUEST, count) != 0)
+        return StopRequest::Refused;
+    return count == length ? StopRequest::Close : StopRequest::NotYet;
+}
 
 bool acquireSingleInstance(const std::string& folder, const char* programName) {
     if (lockFile >= 0)
@@ -173,10 +179,10 @@ void pollCloseRequests() {
     }
     bool bClose = false;
     auto done = [&](const Pending& peer) {
-        Request request = readRequest(peer.connection);
-        if (request == Request::NotYet && now - peer.since < PENDING_MILLISECONDS)
+        StopRequest request = readRequest(peer.connection);
+        if (request == StopRequest::NotYet && now - peer.since < PENDING_MILLISECONDS)
             return false;
-        bClose = bClose || request == Request::Close;
+        bClose = bClose || request == StopRequest::Close;
         close(peer.connection);
         return true;
     };

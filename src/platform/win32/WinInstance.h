@@ -8,6 +8,7 @@
 // file that the next holder replaces. A connection is answered only when its
 // peer runs under the same user id, and never makes the frame wait. Nothing
 // here ever reaches another user's copy or another program. Main thread only.
+#include <cstddef>
 #include <string>
 
 // Takes the lock in folder (which exists) for the program name. False when
@@ -23,6 +24,12 @@ bool postCloseToRunningInstance(const std::string& folder, const char* programNa
 // that has not sent its request yet is kept for a moment and costs nothing.
 // Called once per idle pass; does nothing without the lock.
 void pollCloseRequests();
+// What the bytes a peer has sent on the socket so far ask for. Only the
+// first five count (the socket is never read further): "close" is the
+// request, a true beginning of it may still become one, anything else
+// (nothing at all included) is refused.
+enum class StopRequest { Close, NotYet, Refused };
+StopRequest classifyStopRequest(const char* received, std::size_t count);
 // Gives the lock up and removes the socket file (at exit; the kernel
 // releases the lock itself when the process dies).
 void releaseSingleInstance();
