@@ -2,8 +2,8 @@
 // manager, against inflating and copying the same entries already in memory.
 // Prints one line:
 //   BENCH archive ours=<MB/s> peer=<MB/s> unit=MB/s speedup=<ours/peer>
-#include "engine/core/FileManager.h"
-#include "engine/core/WadWriter.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/core/storage/WadWriter.h"
 
 #include <zlib.h>
 

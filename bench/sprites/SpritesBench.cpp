@@ -9,13 +9,13 @@
 // With TOV_BENCH_SIDE=ours (or peer) in the environment only that side runs,
 // for profiling, and the line gives its rate and the processor time (all
 // threads, the driver's included) it took per frame.
-#include "engine/core/Context.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/Renderable.h"
-#include "engine/media/Texture.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Renderable.h"
+#include "engine/media/drawing/Texture.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "platform/win32/WinWindow.h"
 
 #include "support/TestEngine.h"

@@ -1,8 +1,8 @@
 #include "localisation/Language.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "localisation/LanguageTexts.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // program (static code-page-1252 strings the table never owns); the language
 // is chosen once per run by setCurrentLanguage, and every lookup then reads
 // that row. Main thread only; the table does not change after construction.
-#include "engine/media/QelInput.h"
+#include "engine/media/input/QelInput.h"
 #include "localisation/LanguageIndex.h"
 #include "localisation/StringId.h"
 

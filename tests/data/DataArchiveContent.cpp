@@ -3,8 +3,8 @@
 // and keeps its skins inside the image, the fonts hold a visible glyph for
 // every character of every language's texts, and every sound decodes to
 // audible samples that do not clip.
-#include "engine/core/FileManager.h"
-#include "engine/core/MemoryIniFile.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/storage/FileManager.h"
 
 #include "platform/bass/OggDecoder.h"
 #include "support/ScratchFolder.h"

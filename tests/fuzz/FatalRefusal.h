@@ -3,7 +3,7 @@
 // entry, a sound it cannot decode, an object id it does not know). In the fuzz
 // build that fatal path throws back to the target instead, so a refusal is
 // told apart from a crash and the next input runs in the same process.
-#include "engine/core/ErrorManager.h"
+#include "engine/core/storage/ErrorManager.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 // Fuzzes the data archive's directory reader with whole archive images: it
 // must never read out of bounds, and every entry it accepts must lie inside
 // the archive with a name that the writer could have stored.
-#include "engine/core/WadReader.h"
+#include "engine/core/storage/WadReader.h"
 
 #include <cstddef>
 #include <cstdint>

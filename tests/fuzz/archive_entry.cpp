@@ -6,7 +6,7 @@
 #include "FatalRefusal.h"
 #include "ScratchFolder.h"
 
-#include "engine/core/FileManager.h"
+#include "engine/core/storage/FileManager.h"
 
 #include <cstddef>
 #include <cstdint>

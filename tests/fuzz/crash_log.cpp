@@ -4,9 +4,9 @@
 // length of a home folder, that folder's bytes, then the log's bytes.
 #include "ScratchFolder.h"
 
-#include "engine/core/Folders.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/Folders.h"
+#include "engine/core/storage/Logger.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/screens/ContextCrashReport.h"
 

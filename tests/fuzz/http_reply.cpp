@@ -5,7 +5,7 @@
 // a 200 reply with or without a Content-Length. Whatever arrives, the text
 // holds no NUL byte and no more than the longest reply allowed, and its
 // lines hold no line break; a body that is plain text comes out as it went.
-#include "engine/core/HttpRequest.h"
+#include "engine/core/net/HttpRequest.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 // The BMP reader over arbitrary bytes, through the checking entry that
 // reports bad data instead of ending the program.
-#include "engine/media/MemoryImageFile.h"
+#include "engine/media/images/MemoryImageFile.h"
 
 #include <cstddef>
 #include <cstdint>

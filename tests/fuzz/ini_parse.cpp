@@ -1,6 +1,6 @@
 // The configuration parser over arbitrary bytes: every section and key it
 // finds reads back through the typed getters.
-#include "engine/core/MemoryIniFile.h"
+#include "engine/core/config/MemoryIniFile.h"
 
 #include <cstddef>
 #include <cstdint>

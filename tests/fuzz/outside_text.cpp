@@ -5,10 +5,10 @@
 //   address, and the lines a failed test shows;
 // - the user's configuration, from which the web addresses are read;
 // - what a peer sent on the one-copy stop channel so far.
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/NetAddress.h"
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/net/NetAddress.h"
+#include "engine/core/objects/Utilities.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/widgets/OutsideText.h"
 #include "platform/win32/WinInstance.h"

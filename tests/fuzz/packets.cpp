@@ -6,14 +6,14 @@
 // that reads without failing writes back to bytes that read to the same call.
 #include "FatalRefusal.h"
 
-#include "engine/core/ClassRegistry.h"
-#include "engine/core/NetAddress.h"
-#include "engine/core/NetConnection.h"
-#include "engine/core/NetRole.h"
-#include "engine/core/Packet.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelNetwork.h"
-#include "engine/core/RPC.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/net/NetAddress.h"
+#include "engine/core/net/NetConnection.h"
+#include "engine/core/net/NetRole.h"
+#include "engine/core/net/Packet.h"
+#include "engine/core/net/QelNetwork.h"
+#include "engine/core/net/RPC.h"
+#include "engine/core/objects/ClassRegistry.h"
 
 #include <cstddef>
 #include <cstdint>

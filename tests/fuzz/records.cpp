@@ -3,7 +3,7 @@
 // step from STEPS; the rest is that step's input: the record's bytes (short
 // input is padded with zeros), then the operations to run on it. Further
 // steps over the front end's records go into STEPS.
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/GlobalData.h"
 #include "frontend/global/ProfileManager.h"

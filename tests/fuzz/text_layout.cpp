@@ -6,7 +6,7 @@
 // spacing (signed), then the text. Text from outside the program is cleaned
 // before it reaches the layout (OutsideText::clean), so the target lays out
 // what that cleaning lets through.
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/widgets/OutsideText.h"
 #include "frontend/widgets/TextBlock.h"
 #include "frontend/widgets/TextLine.h"

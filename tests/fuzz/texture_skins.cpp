@@ -8,13 +8,13 @@
 #include "FatalRefusal.h"
 #include "ScratchFolder.h"
 
-#include "engine/core/FileManager.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/Quad.h"
-#include "engine/media/Texture.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/media/drawing/Quad.h"
+#include "engine/media/drawing/Texture.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/text/FontQuad.h"
 #include "platform/d3d8/D3D8.h"
 
 #include <cstddef>

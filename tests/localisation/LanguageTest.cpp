@@ -1,4 +1,4 @@
-#include "engine/media/QelInput.h"
+#include "engine/media/input/QelInput.h"
 #include "localisation/Language.h"
 #include "localisation/LanguageTexts.h"
 

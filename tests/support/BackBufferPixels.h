@@ -2,8 +2,8 @@
 // Reading a 640 x 480 back buffer that was grabbed after a frame. Two ways of
 // addressing it: by pixel column and row (row 0 at the top), and by the
 // screens' centred logical units with y up, the way the screens place things.
-#include "engine/core/UColor.h"
-#include "engine/media/MemoryImageFile.h"
+#include "engine/core/objects/UColor.h"
+#include "engine/media/images/MemoryImageFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,12 +16,12 @@
 // (the same with a screen at the bottom of the stack that never ends), or
 // startEngine and startLoader for a test that watches the loader itself or
 // builds its own resources without it.
-#include "engine/core/Context.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/Logger.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "engine/media/input/QelInput.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/Loader.h"

@@ -4,9 +4,9 @@
 // given folder, which is the current folder while the engine lives (the data
 // folder is overridden to it). In a death test the dying copy writes into the
 // same file, so the lines read back after EXPECT_DEATH include its last ones.
-#include "engine/core/FileManager.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/core/storage/Logger.h"
 #include "support/EngineLog.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // it accepts one connection at a time, records the raw bytes of each request
 // (headers and body, read by its Content-Length), optionally waits, then
 // sends the scripted reply bytes and closes the connection.
-#include "engine/core/HttpRequest.h"
+#include "engine/core/net/HttpRequest.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Packets as byte lists: what a packet has written so far, and a packet that
 // reads exactly the given bytes.
-#include "engine/core/Packet.h"
+#include "engine/core/net/Packet.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // An engine object on a window the caller made, for the windowed tests and
 // the benchmarks: made without services, and taken down in the order the
 // tests rely on.
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "platform/win32/WinWindow.h"
 

@@ -3,7 +3,7 @@
 // running test, the main window shown as the program shows it, an engine
 // object on that window, and the configuration of a 640x480 windowed screen
 // with point filtering.
-#include "engine/core/MemoryIniFile.h"
+#include "engine/core/config/MemoryIniFile.h"
 #include "platform/win32/WinWindow.h"
 
 #include "support/ScratchFolder.h"

@@ -20,12 +20,12 @@
 // writes goes to a scratch data folder of its own, removed at the end; the
 // hall-of-fame row the game entered is reported on the error stream.
 // Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
-#include "engine/core/Folders.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
-#include "engine/core/SteppedClock.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/engine/SteppedClock.h"
+#include "engine/core/storage/Folders.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/stack/ContextManager.h"

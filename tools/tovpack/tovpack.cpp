@@ -5,9 +5,9 @@
 //   tovpack x ARCHIVE DIR   unpack the entries below DIR
 // Packing uses the engine's archive writer, so the same files always give the
 // same bytes. Exit status 0 on success, 1 on any error, 2 on bad usage.
-#include "engine/core/DiskFile.h"
-#include "engine/core/WadReader.h"
-#include "engine/core/WadWriter.h"
+#include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/WadReader.h"
+#include "engine/core/storage/WadWriter.h"
 
 #include <algorithm>
 #include <cstdio>

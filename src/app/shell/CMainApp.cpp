@@ -1,8 +1,8 @@
 #include "app/shell/CMainApp.h"
 
 #include "app/shell/WMhooks.h"
-#include "engine/core/Folders.h"
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/Folders.h"
 #include "platform/win32/WinInstance.h"
 #include "platform/win32/WinSync.h"
 

@@ -1,6 +1,6 @@
 #include "frontend/global/FrontEndPaths.h"
 
-#include "engine/core/Folders.h"
+#include "engine/core/storage/Folders.h"
 #include "frontend/global/Global.h"
 
 std::string getUserDataFolder() { return getUserDataPath(true); }

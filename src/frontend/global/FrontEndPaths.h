@@ -1,7 +1,7 @@
 #pragma once
 // The front end's paths that the engine's log and fatal-error path use, and
 // the description of the game that the engine is started with.
-#include "engine/core/QelApplication.h"
+#include "engine/core/engine/QelApplication.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
 #include "frontend/global/GlobalData.h"
 
-#include "engine/core/LittleEndian.h"
-#include "engine/core/MD5.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
-#include "engine/core/SecureBlob.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/config/MD5.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/config/SecureBlob.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/storage/LittleEndian.h"
+#include "engine/media/input/QelInput.h"
+#include "frontend/global/FieldSpan.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
-#include "frontend/global/FieldSpan.h"
 #include "platform/win32/WinTime.h"
 
 #include <algorithm>

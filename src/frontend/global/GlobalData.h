@@ -18,7 +18,7 @@
 // saved over in that run (both logged, see loadSealedRecord).
 //
 // Main thread only.
-#include "engine/core/NetAddress.h"
+#include "engine/core/net/NetAddress.h"
 #include "frontend/global/HighscoreEntry.h"
 
 #include <cstdint>

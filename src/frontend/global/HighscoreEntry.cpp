@@ -1,6 +1,6 @@
 #include "frontend/global/HighscoreEntry.h"
 
-#include "engine/core/LittleEndian.h"
+#include "engine/core/storage/LittleEndian.h"
 #include "frontend/global/FieldSpan.h"
 
 #include <cstring>

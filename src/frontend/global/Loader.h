@@ -11,7 +11,7 @@
 // rows) get no number in either mode, so the count-only call and the real
 // steps agree and the bar reaches 1 on the last step. Missing files and
 // names are fatal in the loaders. Main thread only, in the tick pass.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 #include <cstdint>
 #include <string>

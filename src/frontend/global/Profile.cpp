@@ -1,6 +1,6 @@
 #include "frontend/global/Profile.h"
 
-#include "engine/core/LittleEndian.h"
+#include "engine/core/storage/LittleEndian.h"
 #include "frontend/global/FieldSpan.h"
 #include "frontend/global/GlobalData.h"
 

@@ -1,12 +1,12 @@
 #include "frontend/global/ProfileManager.h"
 
-#include "engine/core/LittleEndian.h"
-#include "engine/core/Logger.h"
-#include "engine/core/SecureBlob.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/config/SecureBlob.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/LittleEndian.h"
+#include "engine/core/storage/Logger.h"
+#include "frontend/global/FieldSpan.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
-#include "frontend/global/FieldSpan.h"
 #include "frontend/global/GlobalData.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "frontend/global/ProgressBar.h"
 
-#include "engine/media/Quad.h"
-#include "engine/media/Skin.h"
-#include "engine/media/Texture.h"
+#include "engine/media/drawing/Quad.h"
+#include "engine/media/drawing/Skin.h"
+#include "engine/media/drawing/Texture.h"
 
 #include <algorithm>
 

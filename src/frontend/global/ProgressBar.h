@@ -4,7 +4,7 @@
 // fixed left edge as the progress runs from 0 to 1. The fill is an embedded
 // renderable that owns its quad and follows the bar's transform. The texture
 // is not owned and must outlive the bar. Main thread only.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 
 #include <cstdint>
 

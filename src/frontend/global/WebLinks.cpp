@@ -1,9 +1,9 @@
 #include "frontend/global/WebLinks.h"
 
-#include "engine/core/Logger.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/Logger.h"
 #include "frontend/global/Global.h"
 
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "frontend/screens/BlenderCamera.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/media/graphics/QelGraphics.h"
 #include "frontend/screens/CameraMove.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 // positions (only the device's texel alignment is added), so its glides are
 // smooth. With no moves and no shake it shows what the plain camera shows.
 // It reports the Camera class record. Owned by its screen; main thread only.
-#include "engine/media/Camera.h"
+#include "engine/media/drawing/Camera.h"
 
 class BlenderCamera : public Camera {
 public:

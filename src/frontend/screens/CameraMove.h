@@ -5,7 +5,7 @@
 // leave it toward the destination by the easing mode (vectorInterpolate).
 // The camera deletes a move once the move after it has completed; the last
 // move stays and holds the camera at its destination. Main thread only.
-#include "engine/core/QelBase.h"
+#include "engine/core/objects/QelBase.h"
 #include "platform/d3d8/D3DXVector.h"
 
 class CameraMove : public QelBase {

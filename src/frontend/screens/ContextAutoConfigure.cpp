@@ -1,15 +1,15 @@
 #include "frontend/screens/ContextAutoConfigure.h"
 
-#include "engine/core/Logger.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/Camera.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/Skin.h"
-#include "engine/media/Texture.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/Logger.h"
+#include "engine/media/drawing/Camera.h"
+#include "engine/media/drawing/Skin.h"
+#include "engine/media/drawing/Texture.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
 
 #include <cmath>
 #include <memory>

@@ -14,7 +14,7 @@
 // Yes) and bPauseAutoConfigure (keep the test picture up until Escape,
 // default No). Needs the texture "autoConfigure" (frame 0 the probe, anchored
 // top-left; frames 1 and 3 solid). Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "platform/d3d8/D3DXVector.h"
 
 #include <cstdint>

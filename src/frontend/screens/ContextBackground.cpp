@@ -1,9 +1,9 @@
 #include "frontend/screens/ContextBackground.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/Camera.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/Skin.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Camera.h"
+#include "engine/media/drawing/Skin.h"
+#include "engine/media/graphics/QelGraphics.h"
 #include "frontend/screens/BlenderCamera.h"
 #include "frontend/stack/Starfield.h"
 

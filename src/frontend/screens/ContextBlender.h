@@ -2,7 +2,7 @@
 // A screen whose camera is a BlenderCamera (gliding moves, decaying shake,
 // fractional positions). Registered as "ContextBlender" with a factory.
 // Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class BlenderCamera;
 

@@ -1,6 +1,6 @@
 #include "frontend/screens/ContextCredits.h"
 
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/CreditsScroller.h"
 #include "frontend/screens/OptionsFrame.h"

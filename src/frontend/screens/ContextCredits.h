@@ -3,7 +3,7 @@
 // credit lines over the menu background. The screen ends by itself after 60
 // seconds of its own time, or earlier by Escape, either player's fire key or
 // a mouse click. Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class CreditsScroller;
 

@@ -6,7 +6,7 @@
 // the trimmed name is empty. Opened from the player list (Escape closes it)
 // or forced by the main menu's greeting (Escape does nothing, only a name
 // closes it). Deleted when popped.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "frontend/widgets/EditBox.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "frontend/screens/ContextHallOfFame.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextBackground.h"
 #include "frontend/screens/ContextHallOfFameOptions.h"

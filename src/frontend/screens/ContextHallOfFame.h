@@ -4,8 +4,8 @@
 // highlightSlot) pulsing between two greens, an OK button and a "More
 // options..." button that opens ContextHallOfFameOptions. Over the shared
 // menu background; Escape closes it; deleted when popped.
-#include "engine/core/Context.h"
-#include "engine/core/UColor.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/objects/UColor.h"
 
 class MenuItemButton;
 

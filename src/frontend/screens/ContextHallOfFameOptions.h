@@ -5,7 +5,7 @@
 // you sure?" first and then puts the default table back and clears the
 // highlighted row; the record reaches the disk at the next normal exit. Over the shared menu background; Escape closes it;
 // deleted when popped.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class MenuItemButton;
 

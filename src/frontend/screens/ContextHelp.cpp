@@ -1,6 +1,6 @@
 #include "frontend/screens/ContextHelp.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/screens/OptionsFrame.h"
 #include "frontend/widgets/UrlButton.h"

@@ -1,9 +1,9 @@
 #include "frontend/screens/ContextLanguageSelect.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/Camera.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Camera.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/input/QelInput.h"
 #include "frontend/screens/LanguageFlag.h"
 #include "localisation/LanguageIndex.h"
 

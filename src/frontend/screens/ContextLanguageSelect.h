@@ -5,7 +5,7 @@
 // defaultLanguage and closes the screen. It shows no text of a current
 // language, since none is current yet. Escape does not close it. Pushed by
 // the loader's language step, which waits below it. Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class ContextLanguageSelect : public Context {
 public:

@@ -3,7 +3,7 @@
 // over 0.25 s, held, and fading out over the last 0.5 s of its 2.5 s, on
 // black, for 3.5 s in all. Either player's fire key or any mouse click skips
 // it, Escape closes it; the pointer is hidden. Deleted when popped.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class ContextLogo : public Context {
 public:

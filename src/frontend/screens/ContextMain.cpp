@@ -1,9 +1,9 @@
 #include "frontend/screens/ContextMain.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Qel.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/input/QelInput.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/screens/ContextBackground.h"

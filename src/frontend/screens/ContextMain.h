@@ -6,7 +6,7 @@
 // overrides startGame; here it does nothing. Holding Ctrl+Alt with X ends
 // the program through the fatal path ("Crash requested."), which leaves the
 // crash files the next start offers to send. Deleted when popped.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class MenuItemButton;
 

@@ -12,7 +12,7 @@
 // The int must outlive the box. Everything the box shows is its child. Main
 // thread only; needs the global object's fonts and the resources the
 // buttons and "pop" need.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "platform/d3d8/D3DXVector.h"
 
 #include <string>

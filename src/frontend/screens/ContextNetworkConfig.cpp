@@ -1,6 +1,6 @@
 #include "frontend/screens/ContextNetworkConfig.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/Global.h"
 #include "frontend/widgets/CountrySelector.h"
 #include "frontend/widgets/MenuItemButton.h"

@@ -1,9 +1,9 @@
 #include "frontend/screens/ContextNetworkPage.h"
 
-#include "engine/core/HttpRequest.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/net/HttpRequest.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextBackground.h"
 #include "frontend/widgets/MenuItemButton.h"

@@ -10,7 +10,7 @@
 // it closes, also while it runs: the request's worker then finishes on its
 // own into the request's own block, unseen. Server replies and error texts
 // are cleaned (OutsideText) before they are shown. Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "localisation/StringId.h"
 
 class HttpRequest;

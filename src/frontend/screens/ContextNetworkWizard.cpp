@@ -1,9 +1,9 @@
 #include "frontend/screens/ContextNetworkWizard.h"
 
-#include "engine/core/HttpRequest.h"
-#include "engine/core/NetAddress.h"
-#include "engine/core/NetConnection.h"
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/net/HttpRequest.h"
+#include "engine/core/net/NetAddress.h"
+#include "engine/core/net/NetConnection.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/screens/ContextHelp.h"

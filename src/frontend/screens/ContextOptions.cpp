@@ -1,6 +1,6 @@
 #include "frontend/screens/ContextOptions.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextHelp.h"
 #include "frontend/screens/ContextMessageBox.h"

@@ -5,7 +5,7 @@
 // own pushed on the stack. The language change does not switch the running
 // program: it clears the stored language, so that the next start asks for
 // it again, and says so in a notice. Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class MenuItemButton;
 

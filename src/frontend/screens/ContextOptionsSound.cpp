@@ -1,6 +1,6 @@
 #include "frontend/screens/ContextOptionsSound.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/OptionsFrame.h"
 #include "frontend/widgets/EnumSelector.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The second player's six key bindings, opened from the Controls page over
 // it; closing it applies nothing (the Controls page does when it closes).
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class ContextPlayer2Controls : public Context {
 public:

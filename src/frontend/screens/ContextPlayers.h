@@ -7,7 +7,7 @@
 // an enabled button takes picks no row as well (with nine or ten profiles,
 // possible only from a file, the last rows lie under the buttons). Deleted
 // when popped.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class MenuItemButton;
 

@@ -3,7 +3,7 @@
 // popping it applies the game record's settings once (Global::applySettings);
 // being covered by another screen applies nothing. Nothing is applied while
 // the program shuts down.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class ContextSettingsPage : public Context {
 public:

@@ -1,7 +1,7 @@
 #include "frontend/screens/ContextUploadScores.h"
 
-#include "engine/core/HttpRequest.h"
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/net/HttpRequest.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/widgets/MenuItemButton.h"

@@ -7,7 +7,7 @@
 // the screen downward, so they enter one after the other. All labels are
 // children of one holder object, itself a child of the scroller. Main
 // thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "platform/d3d8/D3DXVector.h"
 
 #include <string>

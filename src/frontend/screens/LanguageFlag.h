@@ -4,7 +4,7 @@
 // pointer is over it, the flag shows the language's own name beside it, and
 // a new press of any of the four mouse buttons chooses the language. The
 // texture is not owned. Main thread only.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "frontend/screens/LogoPicture.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/Skin.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Skin.h"
 
 #include <cstdint>
 

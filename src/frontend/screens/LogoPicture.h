@@ -4,7 +4,7 @@
 // lifetime is over so that its parent's next walk destroys it. The fades
 // change only the alpha byte of the colour. The skin is a registered
 // resource's and is not owned. Main thread only.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 
 #include <string>
 

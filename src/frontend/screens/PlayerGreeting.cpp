@@ -1,9 +1,9 @@
 #include "frontend/screens/PlayerGreeting.h"
 
-#include "engine/core/Context.h"
-#include "engine/core/Qel.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/input/QelInput.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextEnterName.h"
 #include "frontend/screens/ContextPlayers.h"

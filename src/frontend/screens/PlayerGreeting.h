@@ -5,7 +5,7 @@
 // name entry, which cannot be left without a name, each time its screen is
 // ticked (only the top screen is, so that is once per return to the menu).
 // A child of its screen; main thread only.
-#include "engine/core/QelBase.h"
+#include "engine/core/objects/QelBase.h"
 
 class TextLabel;
 

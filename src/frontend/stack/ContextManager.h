@@ -13,7 +13,7 @@
 // bDeleteWhenPopped is set. At destruction the screens still on the stack
 // that are deleted when popped are freed, the others are left to their
 // owners. Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class MousePointer;
 class TransitionOverlay;

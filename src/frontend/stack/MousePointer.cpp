@@ -1,10 +1,10 @@
 #include "frontend/stack/MousePointer.h"
 
-#include "engine/core/Context.h"
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/QelInput.h"
-#include "engine/media/Texture.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Texture.h"
+#include "engine/media/input/QelInput.h"
 
 #include <algorithm>
 

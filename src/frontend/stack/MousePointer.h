@@ -4,7 +4,7 @@
 // frames of the texture "mousePointer" (frame 0 released, the last frame
 // fully pressed, 0.125 s either way). Lives on the screen stack's pointer
 // layer. The texture is not owned. Main thread only.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 
 class Texture;
 

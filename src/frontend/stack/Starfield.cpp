@@ -1,13 +1,13 @@
 #include "frontend/stack/Starfield.h"
 
-#include "engine/core/Context.h"
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/Camera.h"
-#include "engine/media/FloatRect.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/QelInput.h"
-#include "engine/media/Skin.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Camera.h"
+#include "engine/media/drawing/FloatRect.h"
+#include "engine/media/drawing/Skin.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/input/QelInput.h"
 #include "platform/dinput8/DikCodes.h"
 
 #include <cmath>

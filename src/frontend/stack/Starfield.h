@@ -5,7 +5,7 @@
 // bottom edges, so a moving camera keeps the view covered. A skin without
 // size, or a view too far out for whole tile numbers, draws nothing. The skin
 // is not owned. Main thread only, in the render pass.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 
 class Starfield : public Renderable {
 public:

@@ -1,8 +1,8 @@
 #include "frontend/stack/TransitionOverlay.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/VertexBuffer.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/VertexBuffer.h"
+#include "engine/media/graphics/QelGraphics.h"
 #include "frontend/global/Global.h"
 
 namespace {

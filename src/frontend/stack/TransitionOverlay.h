@@ -6,7 +6,7 @@
 // users write both directly (a scene start sets value 1 and target 0).
 // Invisible while value is 0. Lives on the screen stack's overlay layer and
 // is never culled. Main thread only.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 
 class TransitionOverlay : public Renderable {
 public:

@@ -1,9 +1,9 @@
 #include "frontend/widgets/CaptionPanel.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/Quad.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Quad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/widgets/SkinFrame.h"
 

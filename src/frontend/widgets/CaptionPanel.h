@@ -6,7 +6,7 @@
 // lies on a pale band (frame 3 of the button texture, when the texture has
 // one) as wide as the caption plus a margin. The frame and the band are
 // owned. The caption and its band ignore the panel's rotation and scale.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 #include "platform/d3d8/D3DXVector.h"
 
 #include <string>

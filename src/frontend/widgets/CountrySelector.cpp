@@ -1,8 +1,8 @@
 #include "frontend/widgets/CountrySelector.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/media/input/QelInput.h"
 #include "frontend/global/Global.h"
 #include "frontend/widgets/CountryTable.h"
 #include "localisation/Language.h"

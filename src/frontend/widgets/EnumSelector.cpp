@@ -1,7 +1,7 @@
 #include "frontend/widgets/EnumSelector.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
 #include "localisation/Language.h"
 
 EnumSelector::EnumSelector(D3DXVECTOR3 where, const std::string& captionText, const std::string& hintText,

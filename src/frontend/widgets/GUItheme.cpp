@@ -1,7 +1,7 @@
 #include "frontend/widgets/GUItheme.h"
 
-#include "engine/media/Quad.h"
-#include "engine/media/Texture.h"
+#include "engine/media/drawing/Quad.h"
+#include "engine/media/drawing/Texture.h"
 #include "frontend/widgets/SkinFrame.h"
 #include "frontend/widgets/ThemedWidget.h"
 

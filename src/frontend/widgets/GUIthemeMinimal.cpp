@@ -1,6 +1,6 @@
 #include "frontend/widgets/GUIthemeMinimal.h"
 
-#include "engine/core/ErrorManager.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "frontend/widgets/SkinFrame.h"
 
 GUIthemeMinimal::GUIthemeMinimal(FontQuad* font) : GUItheme(10, 1, 0, 3, font) {}

@@ -1,6 +1,6 @@
 #include "frontend/widgets/GUIthemeStandard.h"
 
-#include "engine/core/ErrorManager.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "frontend/widgets/SkinFrame.h"
 #include "frontend/widgets/ThemedWidget.h"
 

@@ -10,8 +10,8 @@
 // frames are owned by the item. Positions are world units of the screen's
 // camera (logical pixels at z = 0, y up). Main thread only; needs the global
 // object's fonts and the resources "gui-game-editbox" and "mouseClick".
-#include "engine/core/UColor.h"
-#include "engine/media/Renderable.h"
+#include "engine/core/objects/UColor.h"
+#include "engine/media/drawing/Renderable.h"
 #include "platform/d3d8/D3DXVector.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "frontend/widgets/MenuItemButton.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/input/QelInput.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextMessageBox.h"
 #include "frontend/stack/ContextManager.h"

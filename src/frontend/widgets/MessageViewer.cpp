@@ -1,9 +1,9 @@
 #include "frontend/widgets/MessageViewer.h"
 
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/Logger.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/widgets/TextBlock.h"
 #include "frontend/widgets/TextLine.h"

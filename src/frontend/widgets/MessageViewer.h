@@ -8,8 +8,8 @@
 // back with the next one. Invisible until its first tick. The font is the
 // global medium font unless changed; it is not owned. Main thread only;
 // needs the global object's fonts (made by the loader).
-#include "engine/core/QelBase.h"
-#include "engine/core/UColor.h"
+#include "engine/core/objects/QelBase.h"
+#include "engine/core/objects/UColor.h"
 
 #include <string>
 #include <vector>

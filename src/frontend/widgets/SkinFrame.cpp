@@ -1,12 +1,12 @@
 #include "frontend/widgets/SkinFrame.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/Quad.h"
-#include "engine/media/Renderable.h"
-#include "engine/media/Texture.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/drawing/Quad.h"
+#include "engine/media/drawing/Renderable.h"
+#include "engine/media/drawing/Texture.h"
 
 #include <cmath>
 

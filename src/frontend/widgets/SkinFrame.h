@@ -12,7 +12,7 @@
 // draws the whole source frame until its owner sets borders and a size.
 // Hit testing is the skin's: the centred width x height rectangle. Main
 // thread only; needs the graphics service for its vertex buffer.
-#include "engine/media/Skin.h"
+#include "engine/media/drawing/Skin.h"
 
 #include <string>
 

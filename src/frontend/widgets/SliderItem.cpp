@@ -1,6 +1,6 @@
 #include "frontend/widgets/SliderItem.h"
 
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 
 #include <algorithm>

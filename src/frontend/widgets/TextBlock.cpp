@@ -1,6 +1,6 @@
 #include "frontend/widgets/TextBlock.h"
 
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/widgets/TextLine.h"
 #include "frontend/widgets/TextSegment.h"
 

@@ -8,7 +8,7 @@
 // what they need out of its lines and segments by walking the children, and
 // let it die with its lines. It keeps no pointer to the font. Main thread
 // only. A malformed colour marker is fatal (see TextLine).
-#include "engine/core/QelBase.h"
+#include "engine/core/objects/QelBase.h"
 
 #include <string>
 

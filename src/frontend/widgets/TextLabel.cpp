@@ -1,6 +1,6 @@
 #include "frontend/widgets/TextLabel.h"
 
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 
 #include <algorithm>
 

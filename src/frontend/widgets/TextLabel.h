@@ -10,7 +10,7 @@
 // change only the alpha byte of the colour. The label's tick neither runs a
 // state timer nor ticks children: it has none. The font is not owned and
 // must outlive the label. Main thread only; drawing in the render pass.
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 #include "platform/d3d8/D3DXVector.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "frontend/widgets/TextLine.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/widgets/TextSegment.h"
 
 #include <algorithm>

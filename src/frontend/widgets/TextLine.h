@@ -11,8 +11,8 @@
 // outside the program must be cleaned by its caller before it is laid out.
 // A marker followed by nothing, or by "{" alone, reads no value and leaves
 // the colour as it was.
-#include "engine/core/QelBase.h"
-#include "engine/core/UColor.h"
+#include "engine/core/objects/QelBase.h"
+#include "engine/core/objects/UColor.h"
 
 #include <string>
 

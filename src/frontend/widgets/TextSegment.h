@@ -2,8 +2,8 @@
 // One run of a laid-out line: text in one colour, without colour markers,
 // with its width measured once in the font it was laid out with. A child of
 // its TextLine; it keeps no pointer to the font. Main thread only.
-#include "engine/core/QelBase.h"
-#include "engine/core/UColor.h"
+#include "engine/core/objects/QelBase.h"
+#include "engine/core/objects/UColor.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "frontend/widgets/ToggleItem.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/input/QelInput.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 
 namespace {

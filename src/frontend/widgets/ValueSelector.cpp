@@ -1,11 +1,11 @@
 #include "frontend/widgets/ValueSelector.h"
 
-#include "engine/core/Context.h"
-#include "engine/core/Utilities.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelInput.h"
-#include "engine/media/Skin.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/media/drawing/Skin.h"
+#include "engine/media/input/QelInput.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // screen renders its contents, also in frames in which it is not ticked.
 // Objects die by setting their deletion mark; their parent's next walk
 // destroys them. Main thread only.
-#include "engine/core/QelBase.h"
+#include "engine/core/objects/QelBase.h"
 
 class GameObject : public QelBase {
 public:

@@ -1,6 +1,6 @@
 #include "game/core/ObjectList.h"
 
-#include "engine/core/ChildIterator.h"
+#include "engine/core/objects/ChildIterator.h"
 
 ObjectList::ObjectList() = default;
 ObjectList::~ObjectList() = default;

@@ -1,6 +1,6 @@
 #include "game/core/Oscillator.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 
 Oscillator::Oscillator(int min, int max, int value, int direction) { init(min, max, value, direction); }
 

@@ -1,6 +1,6 @@
 #include "game/core/PathMover.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "game/core/GlobalGame.h"
 #include "game/play/ContextGame.h"
 

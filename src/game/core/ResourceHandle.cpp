@@ -1,12 +1,12 @@
 #include "game/core/ResourceHandle.h"
 
-#include "engine/core/ClassInfo.h"
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/Sound.h"
-#include "engine/media/SoundChannel.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/ClassInfo.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/audio/Sound.h"
+#include "engine/media/audio/SoundChannel.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/text/FontQuad.h"
 #include "game/core/GlobalGame.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 // outlives the handle; destroying a handle leaves it alone. The game global
 // makes every handle when it binds its resources and owns them through its
 // holder. Main thread only; print only from the render pass.
-#include "engine/core/QelBase.h"
+#include "engine/core/objects/QelBase.h"
 
 #include <string>
 

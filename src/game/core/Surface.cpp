@@ -1,8 +1,8 @@
 #include "game/core/Surface.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/media/Skin.h"
-#include "engine/media/Texture.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/drawing/Skin.h"
+#include "engine/media/drawing/Texture.h"
 
 #include <algorithm>
 #include <cmath>

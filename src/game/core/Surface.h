@@ -9,8 +9,8 @@
 // can place the image by its corner. Surfaces are made once when the game
 // binds its resources and are shared by every sprite that shows them.
 // Main thread only.
-#include "engine/core/QelBase.h"
-#include "engine/media/Renderable.h"
+#include "engine/core/objects/QelBase.h"
+#include "engine/media/drawing/Renderable.h"
 
 class Skin;
 class Texture;

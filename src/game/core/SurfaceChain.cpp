@@ -1,9 +1,9 @@
 #include "game/core/SurfaceChain.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/Texture.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/drawing/Texture.h"
 #include "game/core/Surface.h"
 
 #include <cmath>

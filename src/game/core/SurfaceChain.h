@@ -5,7 +5,7 @@
 // chain is a set of still frames until subChain links a range. The chain
 // owns its surfaces (they are not children in the object tree) and deletes
 // them with itself. Main thread only.
-#include "engine/core/QelBase.h"
+#include "engine/core/objects/QelBase.h"
 
 #include <vector>
 

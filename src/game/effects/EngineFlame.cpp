@@ -1,6 +1,6 @@
 #include "game/effects/EngineFlame.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ObjectList.h"
 #include "game/core/SurfaceChain.h"

@@ -1,6 +1,6 @@
 #include "game/effects/Explosion.h"
 
-#include "engine/core/ErrorManager.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"

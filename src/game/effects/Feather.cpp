@@ -1,6 +1,6 @@
 #include "game/effects/Feather.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/SurfaceChain.h"
 

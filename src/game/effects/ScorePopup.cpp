@@ -1,7 +1,7 @@
 #include "game/effects/ScorePopup.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/text/FontQuad.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/SurfaceChain.h"

@@ -1,6 +1,6 @@
 #include "game/effects/Sparc.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/SurfaceChain.h"
 
 #include <cmath>

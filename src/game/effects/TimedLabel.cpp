@@ -1,7 +1,7 @@
 #include "game/effects/TimedLabel.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/text/FontQuad.h"
 #include "game/core/ResourceHandle.h"
 
 TimedLabel::TimedLabel(ResourceHandle* f, int row) : font(f), y(row) {}

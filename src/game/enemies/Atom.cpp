@@ -1,9 +1,9 @@
 #include "game/enemies/Atom.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
-#include "game/core/SurfaceChain.h"
 #include "game/core/ObjectList.h"
+#include "game/core/SurfaceChain.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"
 #include "game/ships/Ship.h"

@@ -1,7 +1,7 @@
 #include "game/enemies/BigEgg.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ObjectList.h"
 #include "game/core/ResourceHandle.h"

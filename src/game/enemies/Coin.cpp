@@ -1,7 +1,7 @@
 #include "game/enemies/Coin.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"

@@ -1,7 +1,7 @@
 #include "game/enemies/Enemy.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ObjectList.h"
 #include "game/enemies/Atom.h"

@@ -7,7 +7,7 @@
 // The engine voice lives exactly as long as the saucer: the destructor stops
 // it, whether the saucer was shot or flew out. The sprite moves by itself;
 // the mover part stays unused. Owned by the enemy list. Main thread only.
-#include "engine/media/SoundChannel.h"
+#include "engine/media/audio/SoundChannel.h"
 #include "game/enemies/Enemy.h"
 
 class FlyingSaucer : public Enemy {

@@ -1,16 +1,16 @@
 #include "game/enemies/GiftBox.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "game/core/GlobalGame.h"
-#include "game/core/SurfaceChain.h"
-#include "engine/core/Qel.h"
 #include "game/core/ObjectList.h"
+#include "game/core/SurfaceChain.h"
 #include "game/effects/ScorePopup.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"
-#include "game/ships/Ship.h"
 #include "game/play/PlayerHud.h"
+#include "game/ships/Ship.h"
 #include "localisation/Language.h"
 
 GiftBox::GiftBox(double startX, double startY, int weapon) : weaponIndex(weapon) {

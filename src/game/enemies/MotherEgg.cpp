@@ -1,8 +1,8 @@
 #include "game/enemies/MotherEgg.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ObjectList.h"
 #include "game/core/PathNode.h"

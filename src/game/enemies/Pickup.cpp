@@ -1,8 +1,8 @@
 #include "game/enemies/Pickup.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
 #include "game/effects/ScorePopup.h"
 #include "game/play/ContextGame.h"

@@ -1,13 +1,13 @@
 #include "game/enemies/RoastVorlack.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/effects/ScorePopup.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"
-#include "game/ships/Ship.h"
 #include "game/play/PlayerHud.h"
+#include "game/ships/Ship.h"
 #include "localisation/Language.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "game/enemies/VorlackFormation.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ObjectList.h"
 #include "game/core/PathNode.h"

@@ -1,10 +1,10 @@
 #include "game/enemies/VorlackLeg.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
-#include "game/core/SurfaceChain.h"
 #include "game/core/ResourceHandle.h"
+#include "game/core/SurfaceChain.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"
 #include "game/ships/Ship.h"

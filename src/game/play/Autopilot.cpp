@@ -1,7 +1,7 @@
 #include "game/play/Autopilot.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/input/QelInput.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"

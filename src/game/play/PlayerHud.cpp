@@ -1,8 +1,8 @@
 #include "game/play/PlayerHud.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/media/text/FontQuad.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/SpriteObject.h"

@@ -1,9 +1,9 @@
 #include "game/play/SpawnPlan.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ObjectList.h"
 #include "game/core/PathNode.h"

@@ -1,7 +1,7 @@
 #include "game/play/WaveInfo.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
 #include "localisation/Language.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "game/scenes/ContextCutscene.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/QelAudio.h"
-#include "engine/media/SoundStream.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/audio/QelAudio.h"
+#include "engine/media/audio/SoundStream.h"
 #include "game/core/GlobalGame.h"
 
 ContextCutscene::ContextCutscene() : sky(true) {

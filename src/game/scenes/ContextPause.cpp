@@ -1,6 +1,6 @@
 #include "game/scenes/ContextPause.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/screens/ContextBackground.h"
 #include "frontend/stack/ContextManager.h"
 #include "frontend/widgets/CaptionPanel.h"

@@ -4,7 +4,7 @@
 // sure?" first. Resume or Escape returns to the game; Quit with Yes ends the
 // running game as well, and the screen stack takes both off in one tick.
 // Deleted when it leaves the stack. Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class MenuItemButton;
 

@@ -10,7 +10,7 @@
 // restores it, so a covering screen may move the camera freely; entering
 // also sends the transition overlay clearing (from fully covering when
 // bFadeIn is set). The pointer is hidden. Main thread only.
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 class ContextScene : public Context {
 public:

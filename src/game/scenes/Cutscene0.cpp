@@ -1,6 +1,6 @@
 #include "game/scenes/Cutscene0.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/SurfaceChain.h"
 #include "game/effects/TimedLabel.h"

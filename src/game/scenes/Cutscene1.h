@@ -3,8 +3,8 @@
 // four seconds, and a saucer hums across the crossing from left to right,
 // its engine panned along with it. The scenery belongs to the scene; the
 // engine's voice is stopped when the scene closes, skipped or not.
+#include "engine/media/audio/SoundChannel.h"
 #include "game/scenes/ContextCutscene.h"
-#include "engine/media/SoundChannel.h"
 
 class SpriteObject;
 

@@ -1,8 +1,8 @@
 #include "game/scenes/Cutscene5.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/Sound.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/audio/Sound.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/SpriteObject.h"

@@ -3,8 +3,8 @@
 // in from the left, skids to a stop with a horn, waits, and races away
 // with its engine panned along. The engine's voice is stopped when the
 // scene closes, skipped or not.
+#include "engine/media/audio/SoundChannel.h"
 #include "game/scenes/ContextCutscene.h"
-#include "engine/media/SoundChannel.h"
 
 class SpriteObject;
 

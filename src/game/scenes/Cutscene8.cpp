@@ -1,16 +1,16 @@
 #include "game/scenes/Cutscene8.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/Sound.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/audio/Sound.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/SpriteObject.h"
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"
-#include "game/scenes/CutsceneActions.h"
 #include "game/effects/EngineFlame.h"
 #include "game/effects/Smoke.h"
+#include "game/scenes/CutsceneActions.h"
 
 namespace {
 

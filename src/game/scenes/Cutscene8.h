@@ -3,7 +3,7 @@
 // police car waits, sounds its siren and rises after the fighter on two
 // flames. The pursuer, its flames and the picture belong to the scene; the
 // siren's voice is stopped when the scene closes, skipped or not.
-#include "engine/media/SoundChannel.h"
+#include "engine/media/audio/SoundChannel.h"
 #include "game/scenes/ContextCutscene.h"
 
 class EngineFlame;

@@ -1,8 +1,8 @@
 #include "game/ships/PlayerShip.h"
 
-#include "engine/core/ChildIterator.h"
-#include "engine/core/Qel.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/ChildIterator.h"
+#include "engine/media/input/QelInput.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/Surface.h"

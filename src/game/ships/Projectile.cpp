@@ -1,7 +1,7 @@
 #include "game/ships/Projectile.h"
 #include "game/core/Angles.h"
 
-#include "engine/core/ChildIterator.h"
+#include "engine/core/objects/ChildIterator.h"
 #include "game/core/GlobalGame.h"
 #include "game/effects/Explosion.h"
 #include "game/enemies/Enemy.h"

@@ -1,7 +1,7 @@
 #include "game/ships/Ship.h"
 
-#include "engine/core/Qel.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/input/QelInput.h"
 #include "game/core/GlobalGame.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"

@@ -1,6 +1,6 @@
 #include "game/ships/Weapon.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 #include "game/effects/ScorePopup.h"

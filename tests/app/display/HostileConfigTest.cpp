@@ -3,8 +3,8 @@
 // cleanly, says in its log which values it replaced, and saves the defaults
 // in their place. A configuration it cannot read at all stops it with a log
 // line that names the file.
-#include "engine/core/ConfigRange.h"
-#include "engine/core/MemoryIniFile.h"
+#include "engine/core/config/ConfigRange.h"
+#include "engine/core/config/MemoryIniFile.h"
 #include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
 

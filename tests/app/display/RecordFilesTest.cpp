@@ -1,6 +1,6 @@
 // The player's records through a real start and quit of the program: a
 // record or profiles file that is there but does not load is never lost.
-#include "engine/core/SecureBlob.h"
+#include "engine/core/config/SecureBlob.h"
 #include "frontend/global/GlobalData.h"
 #include "frontend/global/ProfileManager.h"
 #include "support/ProgramProcess.h"

@@ -5,8 +5,8 @@
 // the caption colour by the WCAG contrast ratio (at least 4.5:1 for text),
 // with the texture filter on and off. Where the glyphs lie is found by
 // printing the caption alone on black in the same place.
-#include "engine/media/FontQuad.h"
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/widgets/CaptionPanel.h"
 #include "localisation/Language.h"
 

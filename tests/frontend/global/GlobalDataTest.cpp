@@ -1,10 +1,10 @@
 #include "frontend/global/GlobalData.h"
 
 #include "RecordBytes.h"
-#include "engine/core/MD5.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/config/MD5.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "platform/win32/WinTime.h"
 #include "support/ScratchFolder.h"
 

@@ -1,8 +1,8 @@
 // The global object's shared routines: numbers with the language's
 // separator, the globe direction of a country, and the settings pushed into
 // the mixer and the frame pacer.
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "localisation/Language.h"
 #include "platform/bass/Bass.h"

@@ -1,6 +1,6 @@
 // The number of load steps in each language configuration, counted without
 // running any: the code-page rows get numbers only where they apply.
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/Loader.h"
 #include "localisation/Language.h"
 

@@ -1,9 +1,9 @@
 #include "frontend/global/ProfileManager.h"
 
 #include "RecordBytes.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/storage/Logger.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "support/ScratchFolder.h"
 

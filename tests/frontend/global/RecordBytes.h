@@ -2,7 +2,7 @@
 // Byte helpers of the record tests: little-endian numbers as byte runs,
 // sealing a payload into a scratch folder and unsealing it again, and the
 // damage the unusable-file tests do to a record.
-#include "engine/core/SecureBlob.h"
+#include "engine/core/config/SecureBlob.h"
 
 #include <gtest/gtest.h>
 

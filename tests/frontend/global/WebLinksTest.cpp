@@ -3,8 +3,8 @@
 // http or https address is replaced by the default before any link is built.
 #include "frontend/global/WebLinks.h"
 
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The blender camera on its own (no engine: the default 640-wide screen and
 // texel alignment (0.5, -0.5)): its rest position, the chain of queued
 // moves, the decaying shake, and the fractional aligned positions.
-#include "engine/core/Utilities.h"
+#include "engine/core/objects/Utilities.h"
 #include "frontend/screens/BlenderCamera.h"
 #include "frontend/screens/CameraMove.h"
 #include "frontend/screens/ContextBlender.h"

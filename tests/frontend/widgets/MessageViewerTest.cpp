@@ -1,10 +1,10 @@
 // The message viewer's lines, log and fade, without a display: the global
 // object's medium font has no glyphs, so every character is ten units wide.
-#include "frontend/widgets/MessageViewer.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/Logger.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
+#include "frontend/widgets/MessageViewer.h"
 
 #include "support/ScratchFolder.h"
 

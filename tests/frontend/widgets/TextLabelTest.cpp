@@ -1,7 +1,7 @@
 // A label's timing: delay, fades and the end of its lifetime.
+#include "engine/core/engine/Qel.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/widgets/TextLabel.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
 
 #include "support/ScratchFolder.h"
 

@@ -1,6 +1,6 @@
 // Text layout without a display: a font with no glyphs measures every
 // character as its space width, so widths are ten units per character.
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/widgets/TextBlock.h"
 #include "frontend/widgets/TextLine.h"
 #include "frontend/widgets/TextSegment.h"

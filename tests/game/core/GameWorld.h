@@ -3,8 +3,8 @@
 // object without services, a game global (for the camera and, once bound,
 // the surfaces) made the process's global object, and the engine's
 // generator seeded so that random draws replay.
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GlobalGame.h"
 
 #include "support/ScratchFolder.h"

@@ -3,7 +3,7 @@
 // objects drawn by a screen's render.
 #include "game/core/ObjectList.h"
 
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "game/core/GameWorld.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // bounds, and the order of its random start.
 #include "game/core/Oscillator.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/GameWorld.h"
 
 #include <gtest/gtest.h>

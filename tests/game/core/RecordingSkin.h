@@ -2,9 +2,9 @@
 // Sprites without a display: a skin of a given size that records where each
 // draw put it: the renderable's position, which is the image's top-left
 // corner once a surface has moved the skin's origin there.
-#include "engine/core/Qel.h"
-#include "engine/media/Renderable.h"
-#include "engine/media/Skin.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/drawing/Renderable.h"
+#include "engine/media/drawing/Skin.h"
 
 #include <memory>
 #include <ostream>

@@ -3,7 +3,7 @@
 // the frame kept on the chain.
 #include "game/effects/EngineFlame.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/effects/EffectsWorld.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // burst and the fatal limits.
 #include "game/effects/Explosion.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/effects/EffectsWorld.h"
 
 #include <gtest/gtest.h>

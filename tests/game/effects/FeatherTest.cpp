@@ -2,7 +2,7 @@
 // sinking, the swing through the feather chain and the end of their life.
 #include "game/effects/Feather.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/effects/EffectsWorld.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // puffs starting later, and the fatal limits.
 #include "game/effects/Smoke.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/effects/EffectsWorld.h"
 
 #include <gtest/gtest.h>

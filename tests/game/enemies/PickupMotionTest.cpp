@@ -8,7 +8,7 @@
 #include "game/enemies/RoastVorlack.h"
 #include "game/enemies/VorlackLeg.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/enemies/PickupsWorld.h"
 
 #include <gtest/gtest.h>

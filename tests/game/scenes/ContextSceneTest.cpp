@@ -1,5 +1,5 @@
 // The scene base's timeline and camera on an engine without a display.
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "game/core/GlobalGame.h"
 #include "game/scenes/ContextScene.h"
 #include "support/ScratchFolder.h"

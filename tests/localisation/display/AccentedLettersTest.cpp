@@ -4,9 +4,9 @@
 // stand where the languages write them, clear of the base letter by at
 // least one pixel row, over the base letter's columns and inside the font's
 // line height.
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/MemoryImageFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/widgets/TextLabel.h"
 

@@ -6,9 +6,9 @@
 // values between its two arrows, every panel's caption inside the panel and
 // every label inside the panel or screen it stands in. A misfit is kept as
 // one line naming the language, the text's id, its width and its room.
-#include "engine/core/Context.h"
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/OptionsFrame.h"
 #include "frontend/widgets/CaptionPanel.h"

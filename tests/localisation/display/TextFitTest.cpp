@@ -2,11 +2,10 @@
 // it, in all five languages, measured with the fonts the loader made from
 // the built data; and a text made too long is reported with its language,
 // its id and its widths.
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextCrashReport.h"
 #include "frontend/screens/ContextCredits.h"
-#include "frontend/screens/CreditsScroller.h"
 #include "frontend/screens/ContextEnterName.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/screens/ContextHallOfFameOptions.h"
@@ -24,6 +23,7 @@
 #include "frontend/screens/ContextPlayer2Controls.h"
 #include "frontend/screens/ContextPlayers.h"
 #include "frontend/screens/ContextUploadScores.h"
+#include "frontend/screens/CreditsScroller.h"
 #include "game/scenes/ContextPause.h"
 
 #include "localisation/display/TextFit.h"

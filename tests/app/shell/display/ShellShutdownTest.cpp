@@ -2,8 +2,8 @@
 // the main menu when the window closes, and a link button's link opened only
 // once the engine has gone. Runs under the leak check too.
 #include "app/shell/WMhooks.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/Logger.h"
 #include "frontend/global/GlobalData.h"
 #include "frontend/global/WebLinks.h"
 #include "frontend/screens/ContextMain.h"

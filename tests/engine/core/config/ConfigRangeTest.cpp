@@ -1,8 +1,8 @@
 // The configuration's numbers read against their ranges: what the program
 // and its pages store is kept, anything else gives the default, which goes
 // back into the store.
-#include "engine/core/ConfigRange.h"
-#include "engine/core/MemoryIniFile.h"
+#include "engine/core/config/ConfigRange.h"
+#include "engine/core/config/MemoryIniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/MemoryIniFile.h"
+#include "engine/core/config/MemoryIniFile.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

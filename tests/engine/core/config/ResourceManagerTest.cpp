@@ -1,5 +1,5 @@
-#include "engine/core/ClassInfo.h"
-#include "engine/core/ResourceManager.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/objects/ClassInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/core/MD5.h"
-#include "engine/core/SecureBlob.h"
+#include "engine/core/config/MD5.h"
+#include "engine/core/config/SecureBlob.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 
 #include <vector>
 

@@ -3,14 +3,14 @@
 // for tests of the clock, the pacer, the frame loop and the screens.
 #include "FakeClock.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/TimeKeeper.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/TimeKeeper.h"
 
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Logger.h"
+#include "engine/core/storage/Logger.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // A clock the tests drive: one true time from which the multimedia clock
 // (whole milliseconds) and the performance counter (at its own rate) are
 // derived. Sleeps and timer waits advance the true time instead of blocking.
-#include "engine/core/TimeSource.h"
+#include "engine/core/engine/TimeSource.h"
 
 #include <cmath>
 #include <cstdint>

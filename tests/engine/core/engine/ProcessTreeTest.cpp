@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "engine/core/QelProcessEntry.h"
+#include "engine/core/engine/QelProcessEntry.h"
 #include "platform/win32/WinSystem.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The stepped clock: it moves only at the pacer's waits and at sleeps, by
 // exactly one step each, on every clock the engine reads.
-#include "engine/core/SteppedClock.h"
-#include "engine/core/TimeSource.h"
+#include "engine/core/engine/SteppedClock.h"
+#include "engine/core/engine/TimeSource.h"
 
 #include <gtest/gtest.h>
 

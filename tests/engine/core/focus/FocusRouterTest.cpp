@@ -1,12 +1,12 @@
 // The focus router over a small tree of test objects whose hit test and
 // event log the test controls; the pointer and keys are set on the input
 // service directly, as its update would leave them.
-#include "engine/core/FocusRouter.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelEvent.h"
-#include "engine/core/WeakLink.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/focus/FocusRouter.h"
+#include "engine/core/focus/QelEvent.h"
+#include "engine/core/objects/WeakLink.h"
+#include "engine/media/input/QelInput.h"
 #include "platform/dinput8/DikCodes.h"
 #include "support/ScratchFolder.h"
 

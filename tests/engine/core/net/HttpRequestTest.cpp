@@ -1,4 +1,4 @@
-#include "engine/core/HttpRequest.h"
+#include "engine/core/net/HttpRequest.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>

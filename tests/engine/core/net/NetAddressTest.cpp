@@ -1,4 +1,4 @@
-#include "engine/core/NetAddress.h"
+#include "engine/core/net/NetAddress.h"
 
 #include "platform/winsock/Winsock.h"
 

@@ -1,9 +1,9 @@
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/NetConnection.h"
-#include "engine/core/NetStats.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelNetwork.h"
-#include "engine/core/TimeKeeper.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/TimeKeeper.h"
+#include "engine/core/net/NetConnection.h"
+#include "engine/core/net/NetStats.h"
+#include "engine/core/net/QelNetwork.h"
 
 #include <gtest/gtest.h>
 

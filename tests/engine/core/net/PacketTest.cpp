@@ -1,7 +1,7 @@
-#include "engine/core/ClassRegistry.h"
-#include "engine/core/Packet.h"
-#include "engine/core/RPCChangeState.h"
-#include "engine/core/RPCDeleteChildren.h"
+#include "engine/core/net/Packet.h"
+#include "engine/core/net/RPCChangeState.h"
+#include "engine/core/net/RPCDeleteChildren.h"
+#include "engine/core/objects/ClassRegistry.h"
 
 #include "support/PacketBytes.h"
 

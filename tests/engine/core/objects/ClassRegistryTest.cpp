@@ -1,5 +1,5 @@
-#include "engine/core/ClassRegistry.h"
-#include "engine/core/QelBase.h"
+#include "engine/core/objects/ClassRegistry.h"
+#include "engine/core/objects/QelBase.h"
 
 #include <gtest/gtest.h>
 

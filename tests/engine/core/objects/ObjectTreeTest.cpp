@@ -1,8 +1,8 @@
-#include "engine/core/ChildIterator.h"
-#include "engine/core/Context.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelBase.h"
-#include "engine/core/WeakLink.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/ChildIterator.h"
+#include "engine/core/objects/QelBase.h"
+#include "engine/core/objects/WeakLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/StateBase.h"
+#include "engine/core/objects/StateBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/core/UColor.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/objects/UColor.h"
+#include "engine/core/objects/Utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "StorageTestSupport.h"
-#include "engine/core/BufferFile.h"
-#include "engine/core/DiskFile.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/QelRandom.h"
-#include "engine/core/WadWriter.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/storage/BufferFile.h"
+#include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/core/storage/WadWriter.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 #include "StorageTestSupport.h"
-#include "engine/core/DiskFile.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/WadReader.h"
+#include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/core/storage/WadReader.h"
 #include "support/LoggedEngine.h"
 
 #include <functional>

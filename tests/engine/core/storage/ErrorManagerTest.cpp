@@ -1,6 +1,6 @@
 #include "StorageTestSupport.h"
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Logger.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/core/storage/Logger.h"
 
 using namespace storagetest;
 

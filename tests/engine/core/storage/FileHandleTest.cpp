@@ -1,6 +1,6 @@
 #include "StorageTestSupport.h"
-#include "engine/core/BufferFile.h"
-#include "engine/core/DiskFile.h"
+#include "engine/core/storage/BufferFile.h"
+#include "engine/core/storage/DiskFile.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,8 +1,8 @@
 #include "StorageTestSupport.h"
-#include "engine/core/DiskFile.h"
-#include "engine/core/FileHandle.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/MemoryFile.h"
+#include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/FileHandle.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/core/storage/MemoryFile.h"
 
 using namespace storagetest;
 

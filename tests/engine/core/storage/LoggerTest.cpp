@@ -1,6 +1,6 @@
 #include "StorageTestSupport.h"
-#include "engine/core/DiskFile.h"
-#include "engine/core/Logger.h"
+#include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/Logger.h"
 #include "platform/win32/WinTime.h"
 
 #include <regex>

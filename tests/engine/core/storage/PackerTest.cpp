@@ -1,5 +1,5 @@
 #include "StorageTestSupport.h"
-#include "engine/core/WadWriter.h"
+#include "engine/core/storage/WadWriter.h"
 
 #include <cstdio>
 #include <cstring>

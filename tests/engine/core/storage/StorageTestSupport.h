@@ -2,8 +2,8 @@
 // Scratch folders, small file helpers and a hand-made archive builder for the
 // storage tests. Each test gets its own folder, since ctest runs every test
 // case as its own process in parallel.
-#include "engine/core/Qel.h"
-#include "engine/core/WadEntry.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/WadEntry.h"
 #include "frontend/global/FrontEndPaths.h"
 
 #include "support/ScratchFolder.h"

@@ -2,14 +2,14 @@
 // tests, renderable transforms, bounds and the strict circle tests, culling
 // against the current screen's camera, and the camera's snapping and
 // screen/world conversions.
-#include "engine/core/Context.h"
-#include "engine/core/Packet.h"
-#include "engine/core/Property.h"
-#include "engine/core/PropertyContainer.h"
-#include "engine/core/Qel.h"
-#include "engine/media/Camera.h"
-#include "engine/media/Renderable.h"
-#include "engine/media/Skin.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/net/Packet.h"
+#include "engine/core/properties/Property.h"
+#include "engine/core/properties/PropertyContainer.h"
+#include "engine/media/drawing/Camera.h"
+#include "engine/media/drawing/Renderable.h"
+#include "engine/media/drawing/Skin.h"
 
 #include <gtest/gtest.h>
 

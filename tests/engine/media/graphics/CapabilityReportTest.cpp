@@ -2,9 +2,9 @@
 // on its "(unsupported)" line, read back from the log.
 #include "FakeAdapter.h"
 
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/Logger.h"
+#include "engine/media/graphics/QelGraphics.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "support/ScratchFolder.h"
 

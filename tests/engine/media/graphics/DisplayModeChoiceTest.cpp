@@ -2,7 +2,7 @@
 // modes the test gives, and the pixel-format tables.
 #include "FakeAdapter.h"
 
-#include "engine/media/QelGraphics.h"
+#include "engine/media/graphics/QelGraphics.h"
 
 #include <gtest/gtest.h>
 

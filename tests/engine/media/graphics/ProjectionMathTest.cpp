@@ -1,6 +1,6 @@
 // The matrix helpers behind the projection, the camera and the renderables'
 // transforms: row vectors, left factor first, depth from 0 to 1.
-#include "engine/media/QelGraphics.h"
+#include "engine/media/graphics/QelGraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/media/MemoryImageFile.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "support/LoggedEngine.h"
 #include "support/ScratchFolder.h"
 

@@ -1,8 +1,8 @@
 // The input service fed with SDL events pushed as the window would deliver
 // them, a virtual controller, and frame steps of a chosen length.
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/media/QelInput.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/input/QelInput.h"
 #include "platform/dinput8/DikCodes.h"
 #include "support/ScratchFolder.h"
 

@@ -1,8 +1,8 @@
 // Decoding and measuring of bitmap-font text that needs no glyphs: escapes
 // (well formed and broken, since names read from files reach the decoder),
 // symbols without glyphs, and colour markers.
-#include "engine/core/Qel.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/text/FontQuad.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the graphics service, its keys and log lines.
 #include "frontend/global/display/LoaderFixture.h"
 
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Utilities.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/objects/Utilities.h"
 #include "frontend/screens/ContextAutoConfigure.h"
 
 #include <algorithm>

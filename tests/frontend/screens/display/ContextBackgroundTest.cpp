@@ -1,7 +1,7 @@
 // The shared menu background on the real program: the starfield behind a
 // menu screen, the drift toward the pointer at a speed that grows with its
 // distance from the centre, and the wrap by whole tiles.
-#include "engine/media/Skin.h"
+#include "engine/media/drawing/Skin.h"
 #include "frontend/screens/BlenderCamera.h"
 #include "frontend/screens/ContextBackground.h"
 #include "frontend/screens/ContextHallOfFame.h"

@@ -2,7 +2,7 @@
 // above the top (at fixed frame times), the rise of every line, the end
 // after 60 seconds of the screen's clock, and skipping by either player's
 // fire key or a click of any mouse button.
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/screens/ContextCredits.h"
 #include "frontend/screens/CreditsScroller.h"
 #include "frontend/widgets/TextLabel.h"

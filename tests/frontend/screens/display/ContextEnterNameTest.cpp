@@ -1,7 +1,7 @@
 // The name entry on the real program: the keys it takes and refuses, the
 // length limit, Backspace, Enter, the trimmed name, OK's state, the centred
 // label with its blinking cursor, and Escape by how it was opened.
-#include "engine/media/FontQuad.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/screens/ContextEnterName.h"
 #include "frontend/widgets/MenuItemButton.h"
 #include "frontend/widgets/TextLabel.h"

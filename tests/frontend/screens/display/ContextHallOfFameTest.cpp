@@ -1,12 +1,12 @@
 // The Hall of Fame on the real program: the ten rows drawn where they
 // belong with the record's contents, the pulse of the highlighted row, and
 // the options page's confirmed reset.
-#include "engine/core/Utilities.h"
-#include "engine/media/FontQuad.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/screens/ContextHallOfFameOptions.h"
-#include "frontend/screens/ContextNetworkWizard.h"
 #include "frontend/screens/ContextMessageBox.h"
+#include "frontend/screens/ContextNetworkWizard.h"
 #include "frontend/widgets/MenuItemButton.h"
 
 #include "support/FrontEndFixture.h"

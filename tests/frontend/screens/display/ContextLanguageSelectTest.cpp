@@ -4,7 +4,7 @@
 // loader finish in it.
 #include "frontend/global/display/LoaderFixture.h"
 
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "frontend/screens/ContextLanguageSelect.h"
 #include "frontend/screens/LanguageFlag.h"
 #include "localisation/Language.h"

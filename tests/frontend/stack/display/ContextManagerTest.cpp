@@ -1,8 +1,8 @@
 // The screen stack driven through real frames and window events: which
 // screen is entered, covered and popped when, Escape and its confirmation,
 // skipping, and the quit of an empty stack.
-#include "engine/core/Context.h"
-#include "engine/media/MemoryImageFile.h"
+#include "engine/core/engine/Context.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "frontend/stack/ContextManager.h"
 
 #include "support/FrontEndFixture.h"

@@ -3,10 +3,10 @@
 // from the back buffer.
 #include "frontend/global/display/LoaderFixture.h"
 
-#include "engine/core/Context.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/Camera.h"
-#include "engine/media/Texture.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Context.h"
+#include "engine/media/drawing/Camera.h"
+#include "engine/media/drawing/Texture.h"
 #include "frontend/screens/ContextMain.h"
 #include "frontend/stack/MousePointer.h"
 #include "frontend/stack/Starfield.h"

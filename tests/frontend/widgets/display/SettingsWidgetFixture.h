@@ -3,10 +3,10 @@
 // started over its base screen) and what the tests of the settings widgets
 // and pages share: an item on a bare screen of its own, the game record's
 // bytes and the click sound's last play.
-#include "engine/core/Context.h"
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/Sound.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/media/audio/Sound.h"
 #include "frontend/global/GlobalData.h"
 
 #include "support/FrontEndFixture.h"

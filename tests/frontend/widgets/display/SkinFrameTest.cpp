@@ -3,7 +3,7 @@
 // or less, vertex colours uploaded only on a change, and the hit rectangle.
 #include "MenuItemTestSupport.h"
 
-#include "engine/media/Renderable.h"
+#include "engine/media/drawing/Renderable.h"
 #include "frontend/widgets/SkinFrame.h"
 
 using namespace widgettest;

@@ -6,15 +6,15 @@
 // sound of the archive), so the game binds whether or not the real assets are loaded. A
 // test may register its own images beforehand (`textures`) to change what
 // the binding finds.
-#include "engine/core/Qel.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/core/SteppedClock.h"
-#include "engine/media/FontQuad.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/Quad.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/Sound.h"
-#include "engine/media/Texture.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/SteppedClock.h"
+#include "engine/media/audio/Sound.h"
+#include "engine/media/drawing/Quad.h"
+#include "engine/media/drawing/Texture.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "engine/media/text/FontQuad.h"
 #include "frontend/global/Loader.h"
 #include "game/core/GlobalGame.h"
 

@@ -1,7 +1,7 @@
 // The game's binding of its resources after loading, and its shutdown.
 #include "GameFixture.h"
 
-#include "engine/core/Context.h"
+#include "engine/core/engine/Context.h"
 #include "game/core/ResourceHandle.h"
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"

@@ -2,13 +2,13 @@
 // real texture drawn by their anchor on the game field, relative to the
 // game camera, over the four tiles of a scrolled sky, read back pixel for
 // pixel.
-#include "engine/core/Context.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/Qel.h"
-#include "engine/media/Camera.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
-#include "engine/media/Texture.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/media/drawing/Camera.h"
+#include "engine/media/drawing/Texture.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/SpriteObject.h"
 #include "game/core/Surface.h"

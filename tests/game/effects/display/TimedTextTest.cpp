@@ -2,7 +2,7 @@
 // running program, at the default pace of 25 frames a second.
 #include "game/core/display/GameFixture.h"
 
-#include "engine/media/Sound.h"
+#include "engine/media/audio/Sound.h"
 #include "frontend/stack/TransitionOverlay.h"
 #include "game/core/GameObject.h"
 #include "game/core/ResourceHandle.h"

@@ -4,7 +4,7 @@
 // decorative rocks the play context's script sends over the inner systems.
 #include "game/enemies/display/RunningGame.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/SurfaceChain.h"
 #include "game/effects/Explosion.h"
 #include "game/effects/Smoke.h"

@@ -4,8 +4,8 @@
 // enemy shots' speeds and the egg's splat.
 #include "game/enemies/display/RunningGame.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/SurfaceChain.h"
 #include "game/enemies/Atom.h"
 #include "game/enemies/Coin.h"

@@ -3,8 +3,8 @@
 // (15 - system)-th frame, and its death.
 #include "game/enemies/display/RunningGame.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/effects/Explosion.h"
 #include "game/enemies/Atom.h"
 #include "game/enemies/FlyingSaucer.h"

@@ -4,8 +4,8 @@
 // in the last phase also when reached during the entry, and the end bonus.
 #include "game/enemies/display/RunningGame.h"
 
-#include "engine/core/Qel.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/SurfaceChain.h"
 #include "game/effects/Explosion.h"
 #include "game/effects/Sky.h"

@@ -3,7 +3,7 @@
 // team-play bonus with the conditions that withhold it.
 #include "game/enemies/display/RunningGame.h"
 
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Qel.h"
 #include "game/enemies/Atom.h"
 #include "game/enemies/Coin.h"
 #include "game/enemies/GiftBox.h"

@@ -5,7 +5,7 @@
 // at a time, with the generator seeded so that the draws replay.
 #include "game/core/display/GameFixture.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "game/core/ObjectList.h"
 #include "game/play/ContextGame.h"
 #include "game/play/PlayerData.h"

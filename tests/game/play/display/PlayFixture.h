@@ -5,7 +5,7 @@
 // so that the director's delays and the bonuses' clocks replay exactly.
 #include "game/core/display/GameFixture.h"
 
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
 #include "frontend/stack/ContextManager.h"
 #include "frontend/stack/TransitionOverlay.h"
 #include "game/core/ObjectList.h"

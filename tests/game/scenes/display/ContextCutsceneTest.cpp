@@ -3,9 +3,9 @@
 // music faded out when the scene closes, whatever played.
 #include "game/core/display/GameFixture.h"
 
-#include "engine/core/ResourceManager.h"
-#include "engine/media/QelAudio.h"
-#include "engine/media/SoundStream.h"
+#include "engine/core/config/ResourceManager.h"
+#include "engine/media/audio/QelAudio.h"
+#include "engine/media/audio/SoundStream.h"
 #include "game/scenes/ContextCutscene.h"
 #include "game/ships/Ship.h"
 

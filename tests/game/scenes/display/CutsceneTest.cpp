@@ -4,8 +4,8 @@
 #include "game/core/display/GameFixture.h"
 #include "game/scenes/display/SceneRecorder.h"
 
-#include "engine/media/QelAudio.h"
-#include "engine/media/SoundStream.h"
+#include "engine/media/audio/QelAudio.h"
+#include "engine/media/audio/SoundStream.h"
 #include "game/scenes/Cutscene1.h"
 #include "game/scenes/Cutscene10.h"
 #include "game/scenes/Cutscene2.h"

@@ -3,7 +3,7 @@
 // clicks and keys.
 #include "game/core/display/GameFixture.h"
 
-#include "engine/core/WeakLink.h"
+#include "engine/core/objects/WeakLink.h"
 #include "frontend/screens/ContextMessageBox.h"
 #include "frontend/stack/TransitionOverlay.h"
 #include "frontend/widgets/MenuItemButton.h"

@@ -5,9 +5,9 @@
 #include "game/core/display/GameFixture.h"
 #include "game/scenes/display/SceneRecorder.h"
 
-#include "engine/core/SteppedClock.h"
-#include "engine/media/QelAudio.h"
-#include "engine/media/SoundStream.h"
+#include "engine/core/engine/SteppedClock.h"
+#include "engine/media/audio/QelAudio.h"
+#include "engine/media/audio/SoundStream.h"
 #include "frontend/stack/ContextManager.h"
 #include "frontend/stack/TransitionOverlay.h"
 #include "game/core/SurfaceChain.h"

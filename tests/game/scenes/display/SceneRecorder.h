@@ -1,7 +1,7 @@
 #pragma once
 // What a running scene does, frame by frame: the frame in which each game
 // sound started a voice (its sound's last play time moved), in order.
-#include "engine/media/Sound.h"
+#include "engine/media/audio/Sound.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"
 

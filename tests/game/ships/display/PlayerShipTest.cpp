@@ -4,10 +4,10 @@
 // boost smoke.
 #include "game/ships/display/ShipsWorld.h"
 
-#include "engine/media/QelInput.h"
+#include "engine/media/input/QelInput.h"
+#include "game/effects/Smoke.h"
 #include "game/enemies/EnemyShot.h"
 #include "game/enemies/Pickup.h"
-#include "game/effects/Smoke.h"
 #include "game/ships/Bomb.h"
 
 #include <climits>

@@ -6,8 +6,8 @@
 // The generator is seeded and the frame period fixed at 25 frames a second.
 #include "game/core/display/GameFixture.h"
 
-#include "engine/core/ChildIterator.h"
-#include "engine/core/QelRandom.h"
+#include "engine/core/engine/QelRandom.h"
+#include "engine/core/objects/ChildIterator.h"
 #include "game/core/ObjectList.h"
 #include "game/core/SurfaceChain.h"
 #include "game/effects/ScorePopup.h"

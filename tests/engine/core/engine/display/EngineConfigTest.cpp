@@ -2,10 +2,10 @@
 // user's configuration.
 #include "EngineWindowFixture.h"
 
-#include "engine/core/Folders.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelBase.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/QelBase.h"
+#include "engine/core/storage/Folders.h"
+#include "engine/core/storage/Logger.h"
 
 #include <algorithm>
 

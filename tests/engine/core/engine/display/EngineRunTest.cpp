@@ -4,14 +4,14 @@
 // the engine's own log lines with the texts they must have.
 #include "EngineWindowFixture.h"
 
-#include "engine/core/Context.h"
-#include "engine/core/Folders.h"
-#include "engine/core/Logger.h"
-#include "engine/core/Qel.h"
-#include "engine/core/QelBase.h"
-#include "engine/core/TimeKeeper.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/engine/TimeKeeper.h"
+#include "engine/core/objects/QelBase.h"
+#include "engine/core/storage/Folders.h"
+#include "engine/core/storage/Logger.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/win32/WinWindow.h"
 

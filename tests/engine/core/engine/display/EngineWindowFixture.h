@@ -2,8 +2,8 @@
 // A scratch folder as the current folder, data folder and home, the static
 // configuration copied into it, and the main window shown; each test starts
 // and stops the engine itself.
-#include "engine/core/Context.h"
-#include "engine/core/Qel.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "platform/win32/WinWindow.h"
 

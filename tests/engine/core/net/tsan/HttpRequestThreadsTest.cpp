@@ -1,6 +1,6 @@
 // Runs under ThreadSanitizer as well: the owner polls the state while the
 // workers write their results, and reads them only after the final state.
-#include "engine/core/HttpRequest.h"
+#include "engine/core/net/HttpRequest.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The graphics service on the test display: start-up from its configuration,
 // the back-buffer copy, screenshots and their alpha pass, new video settings
 // through the freeze request, device-loss recovery and the crash path.
-#include "engine/core/Context.h"
-#include "engine/core/ErrorManager.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Qel.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/QelGraphics.h"
+#include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Context.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/win32/WinWindow.h"

@@ -2,8 +2,8 @@
 // loss, and the console drawn with it.
 #include "FontTestSupport.h"
 
-#include "engine/core/Console.h"
-#include "engine/media/FontGDI.h"
+#include "engine/core/engine/Console.h"
+#include "engine/media/text/FontGDI.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // pixel tests of the three drawing paths, alignment and shadows.
 #include "FontTestSupport.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/media/FontQuadCacheEntry.h"
-#include "engine/media/Renderable.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/media/drawing/Renderable.h"
+#include "engine/media/text/FontQuadCacheEntry.h"
 #include "localisation/Language.h"
 
 #include <string>

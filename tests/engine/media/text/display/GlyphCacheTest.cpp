@@ -2,7 +2,7 @@
 // a fill covers, and lines too tall for a strip.
 #include "FontTestSupport.h"
 
-#include "engine/media/FontQuadCacheEntry.h"
+#include "engine/media/text/FontQuadCacheEntry.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // configuration points [Global] webServer at a LoopbackHttpServer the test
 // starts, and the helpers click the upload screens' buttons, run frames until
 // a request has been answered and read the message viewer's lines.
-#include "engine/core/HttpRequest.h"
+#include "engine/core/net/HttpRequest.h"
 #include "frontend/widgets/MessageViewer.h"
 
 #include "support/FrontEndFixture.h"

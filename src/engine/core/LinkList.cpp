@@ -1,9 +1,0 @@
-#include "engine/core/LinkList.h"
-
-#include "engine/core/WeakLink.h"
-
-LinkList::~LinkList() {
-    // Each clear takes the reference out of this list and tells its holder.
-    while (first)
-        static_cast<WeakLink*>(first)->set(nullptr);
-}

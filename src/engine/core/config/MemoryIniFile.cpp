@@ -1,0 +1,303 @@
+#include "engine/core/config/MemoryIniFile.h"
+
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/ErrorManager.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/core/storage/Logger.h"
+#include "engine/core/storage/MemoryFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The white space that a scanf conversion skips in the C locale.
+bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool holdsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// Skips the white space and one sign at the start of a number's text: first
+// and last then frame the digits for from_chars, which takes no sign of its
+// own. False when nothing follows or a second sign does.
+bool splitSign(const std::string& text, bool& negative, const char*& first, const char*& last) {
+    size_t i = 0;
+    while (i < text.size() && isScanSpace(text[i]))
+        ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    first = text.data() + i;
+    last = text.data() + text.size();
+    return first != last && *first != '+' && *first != '-';
+}
+
+} // namespace
+
+MemoryIniFile::MemoryIniFile(const std::string& name) : fileName(name) {
+    if (fileName.empty())
+        return;
+    // Without an engine (tools, tests) the file comes from the disk, as
+    // MemoryFile reads it then.
+    std::unique_ptr<FileManager> diskOnly;
+    FileManager* files = qel ? qel->pFileManager : nullptr;
+    if (files == nullptr) {
+        diskOnly = std::make_unique<FileManager>(false, false);
+        files = diskOnly.get();
+    }
+    if (!files->exists(fileName))
+        return;
+    MemoryFile file(fileName);
+    parse(reinterpret_cast<const char*>(file.pData.get()), file.size);
+}
+
+MemoryIniFile::~MemoryIniFile() = default;
+
+void MemoryIniFile::parse(const char* text, int length) {
+    std::string current;
+    int pos = 0;
+    while (pos < length) {
+        int end = pos;
+        while (end < length && text[end] != '\n')
+            ++end;
+        if (end < length)
+            ++end; // the LF belongs to its line
+        int first = pos, last = end;
+        pos = end;
+        while (first < last && isTrimmed(text[first]))
+            ++first;
+        while (last > first && isTrimmed(text[last - 1]))
+            --last;
+        if (first == last)
+            continue;
+
+        std::string line(text + first, static_cast<size_t>(last - first));
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            current = line.size() <= 2 ? std::string() : line.substr(1, line.size() - 2);
+            continue;
+        }
+        sections[current].emplace(line.substr(0, equals), line.substr(equals + 1));
+    }
+}
+
+bool MemoryIniFile::save() {
+    std::string text;
+    for (const auto& [name, section] : sections) {
+        text += "[" + name + "]\r\n";
+        for (const auto& [key, value] : section)
+            text += key + "=" + value + "\r\n";
+        text += "\r\n";
+    }
+
+    const bool ok = !fileName.empty() && DiskFile::writeReplacing(fileName, text.data(), text.size());
+    if (!ok)
+        logEvent("MemoryIniFile::save", format("Could not save '%s'.", fileName.c_str()));
+    return ok;
+}
+
+MemoryIniFile::Section& MemoryIniFile::getSection(const std::string& section) { return sections[section]; }
+
+bool MemoryIniFile::hasKey(const std::string& section, const std::string& key) {
+    const Section& s = getSection(section);
+    return s.find(key) != s.end();
+}
+
+void MemoryIniFile::removeKey(const std::string& section, const std::string& key) { getSection(section).erase(key); }
+
+std::string MemoryIniFile::getString(const std::string& section, const std::string& key) {
+    const Section& s = getSection(section);
+    auto it = s.find(key);
+    if (it == s.end())
+        QEL_ERROR(format("Key '%s' could not be found in section '%s'.", key.c_str(), section.c_str()),
+                  "MemoryIniFile::getString");
+    return it->second;
+}
+
+int MemoryIniFile::getInt(const std::string& section, const std::string& key) {
+    return parseInt(getString(section, key));
+}
+
+double MemoryIniFile::getDouble(const std::string& section, const std::string& key) {
+    return parseDouble(getString(section, key));
+}
+
+bool MemoryIniFile::getBool(const std::string& section, const std::string& key) {
+    const std::string text = getString(section, key);
+    return !text.empty() && text[0] == 'Y';
+}
+
+std::string MemoryIniFile::getString(const std::string& section, const std::string& key,
+                                     const std::string& defaultValue) {
+    if (!hasKey(section, key))
+        setString(section, key, defaultValue);
+    return getString(section, key);
+}
+
+int MemoryIniFile::getInt(const std::string& section, const std::string& key, int defaultValue) {
+    if (!hasKey(section, key))
+        setInt(section, key, defaultValue);
+    return getInt(section, key);
+}
+
+double MemoryIniFile::getDouble(const std::string& section, const std::string& key, double defaultValue) {
+    if (!hasKey(section, key))
+        setDouble(section, key, defaultValue);
+    return getDouble(section, key);
+}
+
+bool MemoryIniFile::getBool(const std::string& section, const std::string& key, bool defaultValue) {
+    if (!hasKey(section, key))
+        setBool(section, key, defaultValue);
+    return getBool(section, key);
+}
+
+int MemoryIniFile::getRangedInt(const std::string& section, const std::string& key) {
+    return static_cast<int>(getRanged(section, key, ConfigRange::INT));
+}
+
+double MemoryIniFile::getRangedDouble(const std::string& section, const std::string& key) {
+    return getRanged(section, key, ConfigRange::DOUBLE);
+}
+
+double MemoryIniFile::getRanged(const std::string& section, const std::string& key, ConfigRange::Kind kind) {
+    const ConfigRange* row = findConfigRange(section, key);
+    if (row == nullptr || row->kind != kind)
+        QEL_ERROR(format("Key '%s' in section '%s' has no range.", key.c_str(), section.c_str()),
+                  "MemoryIniFile::getRanged");
+    auto store = [&](double value) {
+        if (kind == ConfigRange::INT)
+            setInt(section, key, static_cast<int>(value));
+        else
+            setDouble(section, key, value);
+    };
+    if (!hasKey(section, key))
+        store(row->defaultValue);
+
+    const std::string text = getString(section, key);
+    double value = 0;
+    if (parseStrict(text, *row, value) && row->holds(value))
+        return value;
+
+    // The file may hold any text, a line of a million digits among them:
+    // the log shows its start.
+    constexpr size_t SHOWN = 40;
+    const std::string shown = text.size() > SHOWN ? text.substr(0, SHOWN) + "..." : text;
+    auto number = [kind](double v) {
+        return kind == ConfigRange::INT ? formatInt(static_cast<int>(v)) : format("%g", v);
+    };
+    const std::string extra = row->bHasExtra ? " or " + number(row->extra) : std::string();
+    logEvent("MemoryIniFile::getRanged",
+             format("Key '%s' in section '%s' holds '%s', outside %s..%s%s: using the default %s.", key.c_str(),
+                    section.c_str(), shown.c_str(), number(row->lowest).c_str(), number(row->highest).c_str(),
+                    extra.c_str(), number(row->defaultValue).c_str()));
+    store(row->defaultValue);
+    return row->defaultValue;
+}
+
+void MemoryIniFile::setString(const std::string& section, const std::string& key, const std::string& value) {
+    if (holdsLineBreak(section) || section.find('=') != std::string::npos || holdsLineBreak(key) ||
+        key.find('=') != std::string::npos || holdsLineBreak(value)) {
+        logEvent("MemoryIniFile::setString",
+                 format("Refused key '%s' in section '%s': it would not read back as written.", key.c_str(),
+                        section.c_str()));
+        return;
+    }
+    removeKey(section, key);
+    getSection(section).emplace(key, value);
+}
+
+void MemoryIniFile::setInt(const std::string& section, const std::string& key, int value) {
+    setString(section, key, formatInt(value));
+}
+
+void MemoryIniFile::setDouble(const std::string& section, const std::string& key, double value) {
+    setString(section, key, formatDouble(value));
+}
+
+void MemoryIniFile::setBool(const std::string& section, const std::string& key, bool value) {
+    setString(section, key, value ? "Yes" : "No");
+}
+
+std::string MemoryIniFile::formatInt(int value) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string MemoryIniFile::formatDouble(double value) {
+    // to_chars is the C locale's printf whatever the user's locale; the
+    // largest double takes 309 digits before the point.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 8);
+    return std::string(buffer, result.ptr);
+}
+
+int MemoryIniFile::parseInt(const std::string& text) {
+    // "%d": white space, an optional sign, decimal digits; 0 when there are
+    // none. Values past the int range stop at its ends.
+    return toInt(text);
+}
+
+bool MemoryIniFile::parseStrict(const std::string& text, const ConfigRange& row, double& value) {
+    bool negative = false;
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, negative, first, last))
+        return false;
+    if (row.kind == ConfigRange::INT) {
+        long long whole = 0;
+        auto result = std::from_chars(first, last, whole);
+        if (result.ec != std::errc() || result.ptr != last)
+            return false;
+        value = static_cast<double>(negative ? -whole : whole);
+        return true;
+    }
+    double number = 0;
+    auto result = std::from_chars(first, last, number, std::chars_format::fixed | std::chars_format::scientific);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(number))
+        return false;
+    value = negative ? -number : number;
+    return true;
+}
+
+double MemoryIniFile::parseDouble(const std::string& text) {
+    // "%lf": white space, an optional sign, then a decimal or hexadecimal
+    // number, an infinity or a NaN; 0.0 when there is none.
+    bool negative = false;
+    const char* first = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, negative, first, last))
+        return 0.0;
+
+    std::chars_format style = std::chars_format::general;
+    char exponentMark = 'e';
+    if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        if (last - first == 2 || first[2] == '+' || first[2] == '-')
+            return negative ? -0.0 : 0.0; // "0x" alone: the 0 is the number
+        first += 2;
+        style = std::chars_format::hex;
+        exponentMark = 'p';
+    }
+    double value = 0.0;
+    auto result = std::from_chars(first, last, value, style);
+    if (result.ec == std::errc::invalid_argument)
+        return style == std::chars_format::hex ? (negative ? -0.0 : 0.0) : 0.0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large or too small to hold: an exponent decides which, or else
+        // whether the integer part is non-zero.
+        const std::string number(first, result.ptr);
+        bool overflow;
+        size_t mark = number.find_first_of(exponentMark == 'e' ? "eE" : "pP");
+        if (mark != std::string::npos)
+            overflow = mark + 1 >= number.size() || number[mark + 1] != '-';
+        else
+            overflow = number.find_first_not_of("0.") < number.find('.');
+        value = overflow ? HUGE_VAL : 0.0;
+    }
+    return negative ? -value : value;
+}

@@ -1,0 +1,87 @@
+#include "engine/core/storage/DiskFile.h"
+
+#include "engine/core/objects/Utilities.h"
+#include "engine/core/storage/Logger.h"
+#include "platform/win32/WinFileIO.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+DiskFile::DiskFile(const std::string& name, int mode) {
+    if (mode & READ) {
+        std::int64_t length = 0;
+        stream = openRegularFileForReading(name.c_str(), &length);
+        // Sizes are 32-bit signed throughout; a larger file cannot be served.
+        if (stream && length > INT32_MAX) {
+            std::fclose(stream);
+            stream = nullptr;
+        }
+        if (stream)
+            size = static_cast<std::int32_t>(length);
+    } else if (mode & WRITE) {
+        stream = std::fopen(name.c_str(), "wb");
+        if (stream)
+            size = 0;
+    }
+    bOk = stream != nullptr;
+}
+
+DiskFile::~DiskFile() {
+    if (stream)
+        std::fclose(stream);
+}
+
+std::int32_t DiskFile::read(void* buffer, std::int32_t count) {
+    if (!bOk)
+        return -1;
+    if (count <= 0)
+        return 0;
+    std::size_t want = static_cast<std::size_t>(count);
+    if (readsLeft >= 0)
+        want = std::min<std::size_t>(want, static_cast<std::size_t>(readsLeft));
+    if (want == 0)
+        return 0;
+    std::size_t got = std::fread(buffer, 1, want, stream);
+    if (readsLeft >= 0)
+        readsLeft -= static_cast<std::int64_t>(got);
+    return static_cast<std::int32_t>(got);
+}
+
+void DiskFile::writeLine(const std::string& text) {
+    if (!bOk)
+        return;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fwrite("\r\n", 1, 2, stream);
+}
+
+bool DiskFile::write(const void* data, std::size_t count) {
+    if (!bOk)
+        return false;
+    if (count == 0)
+        return true;
+    return std::fwrite(data, 1, count, stream) == count;
+}
+
+bool DiskFile::seek(std::int64_t offset) {
+    if (!bOk || offset < 0)
+        return false;
+    return std::fseek(stream, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+void DiskFile::limitReads(std::int32_t count) { readsLeft = count < 0 ? 0 : count; }
+
+void DiskFile::flush() {
+    if (bOk)
+        std::fflush(stream);
+}
+
+bool DiskFile::writeReplacing(const std::string& path, const void* data, std::size_t count) {
+    int error = 0;
+    if (replaceFileContents(path.c_str(), data, count, &error))
+        return true;
+    logEvent("DiskFile::writeReplacing",
+             format("Could not save \"%s\": %s. The old file is kept.", path.c_str(), std::strerror(error)));
+    return false;
+}

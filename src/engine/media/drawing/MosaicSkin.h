@@ -1,0 +1,27 @@
+#pragma once
+// One image too large for a single texture, shown as a grid of quads on
+// several tile textures. It reports Skin's class record. The tile quads
+// belong to their tile textures, not to the mosaic. Built once by its texture.
+#include "engine/media/drawing/Skin.h"
+
+#include <cstdint>
+#include <vector>
+
+class Quad;
+
+class MosaicSkin : public Skin {
+public:
+    MosaicSkin() = default;
+    ~MosaicSkin() override;
+
+    // Size from the first row and column of tiles, then four vertices per
+    // tile (tile i at 4i .. 4i+3), uploaded.
+    void buildVertices();
+    // One draw per tile, each with its own texture.
+    void draw(Renderable* renderable) override;
+
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    std::int32_t tileCount = 0;
+    std::vector<Quad*> tiles; // row-major, top row first; not owned
+};
