@@ -1,12 +1,10 @@
 #include "app/shell/WMhooks.h"
 
-#include "engine/core/config/MemoryIniFile.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/ErrorManager.h"
 #include "engine/core/storage/Folders.h"
 #include "engine/core/storage/Logger.h"
-#include "engine/media/graphics/QelGraphics.h"
 #include "engine/media/input/QelInput.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/stack/ContextManager.h"
@@ -117,25 +115,13 @@ void shutdown() {
 
 void displayLost() {
     // One being deleted saves on its own way out, and may be part-way gone.
-    if (global && !global->bShuttingDown) {
-        if (global->pendingFullScreenRestore)
-            global->gameData.bFullScreen = *global->pendingFullScreenRestore;
-        if (!global->profiles.dataFolder.empty())
-            global->profiles.save(global->profiles.dataFolder);
-        global->gameData.addPlayTimeAndSave();
-    }
-    if (qel && qel->pConfig) {
-        // As the engine's shutdown writes it back: the language chosen in this run.
-        qel->pConfig->setInt("Qel", "defaultLanguage", qel->defaultLanguage);
-        // Only a device that was made has settings of its own to write, as
-        // at a normal shutdown.
-        if (qel->pQelGraphics && (qel->pQelGraphics->dxDevice || qel->pQelGraphics->dxD3D))
-            qel->pQelGraphics->writeSettings(*qel->pConfig);
-        qel->pConfig->save();
-    }
-    if (qel)
+    if (global && !global->bShuttingDown)
+        global->saveRecords();
+    if (qel) {
+        qel->saveConfiguration();
         logEvent("WMhooks::displayLost",
                  "The connection to the display was lost; profiles, record and configuration saved.");
+    }
     releaseSingleInstance();
 }
 

@@ -81,6 +81,10 @@ Global::~Global() {
     deleteAndClear(resourceHolder);
     fontTiny = fontSmall = fontMedium = fontLarge = nullptr;
     exitUrl.clear();
+    saveRecords();
+}
+
+void Global::saveRecords() {
     if (pendingFullScreenRestore) {
         gameData.bFullScreen = *pendingFullScreenRestore;
         if (qel && qel->pQelGraphics)

@@ -36,6 +36,11 @@ public:
     // Deletes the screens and what they point at, the screen stack, the
     // resources; saves the profiles, then the record with this run's play time.
     virtual ~Global();
+    // Saves the profiles, then the record with this run's play time, after
+    // a full-screen setting held back for the run is put back. Once only:
+    // the destructor calls it, or a shutdown that cannot run it (the display
+    // lost).
+    void saveRecords();
     Global(const Global&) = delete;
     Global& operator=(const Global&) = delete;
 

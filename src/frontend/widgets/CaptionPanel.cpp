@@ -47,11 +47,11 @@ void CaptionPanel::render() {
     Renderable::render();
     float captionY = position.y + pSkin->height / 2 - 30;
     if (band.pSkin && !caption.empty()) {
-        int width = global->fontMedium->measureText(caption, nullptr).width;
-        if (width != bandTextWidth) {
+        if (caption != bandCaption) {
+            int width = global->fontMedium->measureText(caption, nullptr).width;
             static_cast<SkinFrame*>(band.pSkin)->setSize(static_cast<float>(std::max(width + 2 * BAND_MARGIN, 2 * BAND_CAP)),
                                                          -1);
-            bandTextWidth = width;
+            bandCaption = caption;
         }
         band.position = D3DXVECTOR3{position.x, captionY, position.z};
         band.updateVisuals();

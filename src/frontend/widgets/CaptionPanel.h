@@ -24,5 +24,7 @@ public:
 
 private:
     Renderable band;
-    int bandTextWidth = -1; // the caption width the band was sized for
+    // The caption the band was last sized for (empty before the first):
+    // the caption is measured when it changes, not every frame.
+    std::string bandCaption;
 };

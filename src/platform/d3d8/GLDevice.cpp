@@ -354,6 +354,11 @@ void GLDevice::unbindReadTexture() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer());
 }
 
+void GLDevice::writeAllChannels() {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    sent.colorMask = 0xF;
+}
+
 void GLDevice::removeTexture(GLTexture* pTexture) {
     textures.erase(pTexture);
     if (pStageTexture == pTexture)
@@ -381,8 +386,7 @@ bool GLDevice::createTarget() {
         return false;
     glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    forgetColorMask();
+    writeAllChannels();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     bStateDirty = true;
@@ -527,8 +531,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        forgetColorMask();
+        writeAllChannels();
         // The picture keeps its shape: scaled to the largest rectangle of its
         // aspect that fits the window, centred, with black bars beside it.
         GLint dw = w, dh = h;
@@ -644,8 +647,7 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLO
     makeCurrent();
     flush();
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    forgetColorMask();
+    writeAllChannels();
     glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
     if (!pRects || count == 0) {
@@ -1188,8 +1190,7 @@ void GLDevice::writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UI
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        forgetColorMask();
+        writeAllChannels();
         glBlitFramebuffer(rect.left, rect.top, rect.right, rect.bottom, rect.left, h - rect.top, rect.right,
                           h - rect.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }

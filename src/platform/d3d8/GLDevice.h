@@ -168,7 +168,9 @@ private:
         DWORD border = 0;
         bool bBorder = false;
     } sent;
-    void forgetColorMask() { sent.colorMask = -1; }
+    // Opens all four channels for a clear, a present or a back-buffer write,
+    // and remembers it, so the next batch sends its own mask only if it differs.
+    void writeAllChannels();
 
     DWORD renderStates[D3DRS_COUNT] = {};
     DWORD stageStates[D3D_MAX_STAGES][D3DTSS_COUNT] = {};

@@ -42,11 +42,12 @@ std::vector<std::uint8_t> alphas(const std::uint32_t* texels, UINT w, UINT h, UI
     return out;
 }
 
-} // namespace
-
+// The narrowest store that holds every texel of the rectangle exactly.
 GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, UINT pitch) {
     return allWhite(texels, width, height, pitch) ? GLTexture::Store::White : GLTexture::Store::Full;
 }
+
+} // namespace
 
 GLTexture::GLTexture(GLDevice* pDevice, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool)
     : width(width), height(height), format(format), usage(usage), pool(pool), pDevice(pDevice) {

@@ -39,7 +39,6 @@ public:
     // The device is going away: read the texels back into memory and drop
     // the GL object.
     void detach();
-    Store store() const { return glStore; }
 
     UINT width;
     UINT height;
@@ -74,6 +73,3 @@ private:
     RECT lockedRect{};
     DWORD lockFlags = 0;
 };
-
-// The narrowest store that holds every texel of the rectangle exactly.
-GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, UINT pitch);

@@ -130,6 +130,15 @@ Qel::Qel(HINSTANCE hInstance, HWND hWnd, const QelApplication& app) : hAppInstan
 
 void Qel::logStep(const char* text) { qelLog("Qel::~Qel", text); }
 
+void Qel::saveConfiguration() {
+    if (!pConfig)
+        return;
+    pConfig->setInt(SECTION, "defaultLanguage", defaultLanguage);
+    if (pQelGraphics && (pQelGraphics->dxDevice || pQelGraphics->dxD3D))
+        pQelGraphics->writeSettings(*pConfig);
+    pConfig->save();
+}
+
 Qel::~Qel() {
     qelLog("Qel::~Qel", "Initiating shutdown...");
     bShuttingDown = true;
@@ -167,8 +176,7 @@ Qel::~Qel() {
     pResourceManager = nullptr;
     logStep("10...");
     if (pConfig) {
-        pConfig->setInt(SECTION, "defaultLanguage", defaultLanguage);
-        pConfig->save();
+        saveConfiguration();
         delete pConfig;
         pConfig = nullptr;
     }

@@ -68,6 +68,11 @@ public:
     // Shutdown. Leaves qel set, so the services' destructors still reach the
     // engine; the shell clears it afterwards.
     virtual ~Qel();
+    // Writes what the run changed into the configuration and saves it: the
+    // language chosen and, while the graphics service still has its device,
+    // that service's settings (at shutdown its destructor writes them before
+    // this runs). Touches no device, so a lost display can still save.
+    void saveConfiguration();
     virtual const ClassInfo* getClassInfo() const;
     Qel(const Qel&) = delete;
     Qel& operator=(const Qel&) = delete;

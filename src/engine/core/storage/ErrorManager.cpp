@@ -91,19 +91,6 @@ ErrorManager::ErrorManager() { logEvent("ErrorManager::ErrorManager", "Starting.
 ErrorManager::~ErrorManager() {}
 
 void ErrorManager::error(const char* fmt, ...) {
-#if defined(TOV_FUZZ)
-    if (fuzzFatalHook) {
-        std::string text;
-        va_list args;
-        va_start(args, fmt);
-        vformat(fmt, args, text);
-        va_end(args);
-        fuzzFatalHook(text);
-    }
-#endif
-    if (qel)
-        qel->bShuttingDown = true;
-
     // Formatting has no side effects, so the text is made first: a nested
     // error in the graphics step below can then still log this one.
     std::string text;
@@ -111,6 +98,13 @@ void ErrorManager::error(const char* fmt, ...) {
     va_start(args, fmt);
     vformat(fmt, args, text);
     va_end(args);
+#if defined(TOV_FUZZ)
+    if (fuzzFatalHook)
+        fuzzFatalHook(text);
+#endif
+    if (qel)
+        qel->bShuttingDown = true;
+
     const std::string* outer = pPendingText.exchange(&text);
 
     if (graphicsHook && !bGraphicsStepBegun.exchange(true))
