@@ -86,18 +86,16 @@ struct Bitmap {
     uint8_t& at(int x, int y) { return alpha[size_t(y) * size_t(w) + size_t(x)]; }
     // The first column (row) with readable ink and the one after the last;
     // equal when there is none.
-    std::pair<int, int> inkColumns() const {
-        int lo = w, hi = 0;
+    std::pair<int, int> inkColumns() const { return inkSpan(true); }
+    std::pair<int, int> inkRows() const { return inkSpan(false); }
+    std::pair<int, int> inkSpan(bool bColumns) const {
+        int lo = bColumns ? w : h, hi = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (at(x, y) >= READABLE) { lo = std::min(lo, x); hi = std::max(hi, x + 1); }
-        return hi > lo ? std::make_pair(lo, hi) : std::make_pair(0, 0);
-    }
-    std::pair<int, int> inkRows() const {
-        int lo = h, hi = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (at(x, y) >= READABLE) { lo = std::min(lo, y); hi = std::max(hi, y + 1); }
+                if (at(x, y) >= READABLE) {
+                    lo = std::min(lo, bColumns ? x : y);
+                    hi = std::max(hi, (bColumns ? x : y) + 1);
+                }
         return hi > lo ? std::make_pair(lo, hi) : std::make_pair(0, 0);
     }
     // Columns [x0, x1) and rows [y0, y1), kept in place against the pen.

@@ -19,6 +19,7 @@
 #include "localisation/display/TextFit.h"
 
 #include "support/FrontEndFixture.h"
+#include "support/GameFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +34,9 @@ using testsupport::PixelBox;
 
 constexpr std::uint16_t CEDILLA = 184;
 
-// The ink of a pixel of white text drawn on black.
-bool isInk(std::uint32_t argb) {
-    return ((argb >> 8) & 0xFF) >= 0x60;
-}
-
-struct NamedFont {
-    const char* name;
-    FontQuad* Global::*font;
-};
-
-const NamedFont FONTS[] = {
-    {"tiny", &Global::fontTiny},
-    {"small", &Global::fontSmall},
-    {"medium", &Global::fontMedium},
-    {"large", &Global::fontLarge},
-};
+using testsupport::GAME_FONTS;
+using testsupport::isTextInk;
+using testsupport::NamedFont;
 
 // The composed letter of a symbol, null for any other symbol.
 const CompositeCharacter* compositeOf(std::uint16_t symbol) {
@@ -234,7 +222,7 @@ private:
         }
         const int bandTop = top - MARGIN, bandBottom = top + font.lineHeight + MARGIN;
         auto inkAt = [](const MemoryImageFile& image, int x, int y) {
-            return x >= 0 && x < image.width && isInk(testsupport::pixel(image, x, y).argb);
+            return x >= 0 && x < image.width && isTextInk(testsupport::pixel(image, x, y).argb);
         };
         for (std::size_t i = 0; i < letters.size(); ++i) {
             const Letter& l = letters[i];
@@ -298,18 +286,13 @@ private:
     }
 };
 
-std::string report(const std::vector<std::string>& faults) {
-    std::string all;
-    for (const std::string& f : faults)
-        all += f + "\n";
-    return all;
-}
+using textfit::report;
 
 TEST_F(AccentedLetters, MarksSitOnTheirOwnLettersInEveryTextAndFont) {
     ASSERT_TRUE(qel->pQelGraphics->bEnableFontCache);
     std::vector<std::string> faults;
     std::size_t lines = 0;
-    for (const NamedFont& f : FONTS) {
+    for (const NamedFont& f : GAME_FONTS) {
         FontQuad* font = global->*f.font;
         std::vector<Line> all = textLines(font);
         std::vector<Line> names = nameLines(font);

@@ -8,7 +8,9 @@
 #include "frontend/global/Global.h"
 #include "frontend/widgets/TextLabel.h"
 
+#include "localisation/display/TextFit.h"
 #include "support/FrontEndFixture.h"
+#include "support/GameFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +21,9 @@
 
 namespace {
 
-// The ink of a pixel of white text drawn on black.
-bool isInk(std::uint32_t argb) {
-    return ((argb >> 8) & 0xFF) >= 0x60;
-}
-
-struct NamedFont {
-    const char* name;
-    FontQuad* Global::*font;
-};
-
-const NamedFont FONTS[] = {
-    {"tiny", &Global::fontTiny},
-    {"small", &Global::fontSmall},
-    {"medium", &Global::fontMedium},
-    {"large", &Global::fontLarge},
-};
+using testsupport::GAME_FONTS;
+using testsupport::isTextInk;
+using testsupport::NamedFont;
 
 class FontGlyphs : public testsupport::FrontEndFixture {
 protected:
@@ -78,7 +67,7 @@ protected:
                 int end = -1;
                 for (int y = top; y < top + CELL - 2; ++y)
                     for (int x = left; x < left + CELL - 2; ++x)
-                        if (isInk(testsupport::pixel(*image, x, y).argb))
+                        if (isTextInk(testsupport::pixel(*image, x, y).argb))
                             end = std::max(end, x + 1 - left);
                 const int s = symbols[first + i];
                 glyphs.push_back({s, font->symbolWidth(std::uint16_t(s)), end});
@@ -109,17 +98,12 @@ protected:
     }
 };
 
-std::string report(const std::vector<std::string>& faults) {
-    std::string all;
-    for (const std::string& f : faults)
-        all += f + "\n";
-    return all;
-}
+using textfit::report;
 
 TEST_F(FontGlyphs, NoGlyphRunsOnPastItsInkByMoreThanTheFontsSpacing) {
     std::vector<std::string> faults;
     std::size_t glyphs = 0;
-    for (const NamedFont& f : FONTS) {
+    for (const NamedFont& f : GAME_FONTS) {
         FontQuad* font = global->*f.font;
         std::vector<Glyph> measured = measure(font);
         glyphs += measured.size();
