@@ -3,7 +3,10 @@
 // that start at symbol 0 carry the control codes first, with the icons of
 // codes 1 to 10 drawn here; the space's skin is skipped by the engine.
 // Accent symbols (grave, circumflex, tilde, diaeresis, ring, acute,
-// cedilla) are cut tight so that the engine can stack them on base glyphs.
+// cedilla) are cut to their readable ink so that the engine can stack them
+// on base glyphs; a font the engine composes nothing for (the tiny one)
+// gets its accented letters with the marks lifted one row clear. Every
+// glyph's cell ends at its ink, so that no letter is followed by a gap.
 #include "Codepage.h"
 #include "Jobs.h"
 
@@ -316,7 +319,7 @@ private:
         const Bitmap letter = rendered();
         load(cp1252ToUnicode(uint8_t(symbol)));
         const Bitmap whole = rendered();
-        const auto [letterTop, letterBottom] = letter.inkRows();
+        const int letterTop = letter.inkRows().first;
         const auto [letterLeft, letterRight] = letter.inkColumns();
         // Heights above the baseline, of a row's top edge.
         const int letterInkTop = letter.top - letterTop;
@@ -339,9 +342,9 @@ private:
         const auto [markTop, markBottom] = mark.inkRows();
         const auto [markLeft, markRight] = mark.inkColumns();
         if (markBottom <= markTop) return whole;
-        (void)letterBottom;
-        const int markFoot = mark.top - markBottom;  // height of the mark's lowest ink row's bottom edge
-        mark.top += 1 - (markFoot - letterInkTop);
+        // The foot of the mark's ink one empty row above the letter's ink.
+        const int markFoot = mark.top - markBottom;
+        mark.top += letterInkTop + 1 - markFoot;
         mark.left += ((letter.left * 2 + letterLeft + letterRight) - (mark.left * 2 + markLeft + markRight)) / 2;
         // Never left of the letter, which keeps its place in the cell.
         mark.left = std::max(mark.left, letter.left);
