@@ -3,7 +3,10 @@
 // that start at symbol 0 carry the control codes first, with the icons of
 // codes 1 to 10 drawn here; the space's skin is skipped by the engine.
 // Accent symbols (grave, circumflex, tilde, diaeresis, ring, acute,
-// cedilla) are cut tight so that the engine can stack them on base glyphs.
+// cedilla) are cut to their readable ink so that the engine can stack them
+// on base glyphs; a font the engine composes nothing for (the tiny one)
+// gets its accented letters with the marks lifted one row clear. Every
+// glyph's cell ends at its ink, so that no letter is followed by a gap.
 #include "Codepage.h"
 #include "Jobs.h"
 
@@ -44,9 +47,9 @@ struct FontLayout {
 
 const FontLayout FONTS[4] = {
     {"tiny", {"gfx/font/font-tiny.tga"}, 9, 33, 1, 0, 0, false, 1.0, 0, false},
-    {"small", {"gfx/font/font-small.tga"}, 12, 0, 1, 0, 3, true, 0.62, 2, true},
-    {"medium", {"gfx/font/font-medium.tga"}, 16, 0, 0, 4, 4, true, 0.8, 3, false},
-    {"large", {"gfx/font/font-large-1.tga", "gfx/font/font-large-2.tga"}, 23, 0, 1, 8, 8, true, 1.0, 4, false},
+    {"small", {"gfx/font/font-small.tga"}, 12, 0, 1, 3, 5, true, 0.62, 2, true},
+    {"medium", {"gfx/font/font-medium.tga"}, 16, 0, 0, 4, 7, true, 0.8, 3, false},
+    {"large", {"gfx/font/font-large-1.tga", "gfx/font/font-large-2.tga"}, 23, 0, 1, 8, 12, true, 1.0, 4, false},
 };
 
 constexpr int CEDILLA = 184;
@@ -55,6 +58,62 @@ constexpr int DIAERESIS = 168;
 constexpr int ACCENTS[7] = {96, 136, 152, 168, 176, 180, 184};
 
 bool isAccent(int symbol) { return std::find(std::begin(ACCENTS), std::end(ACCENTS), symbol) != std::end(ACCENTS); }
+
+// Coverage below this reads as background on screen: a row or column of a
+// glyph with no pixel at least this opaque holds no ink a player sees.
+constexpr uint8_t READABLE = 0x60;
+
+// The letter under the mark of each code-page letter from 0xC0 on that
+// carries a mark above it ('.': none, or a mark below or through it);
+// '\x7f' is the dotless i.
+constexpr char MARKED_BASES[] = "AAAAAA.CEEEEIIII.NOOOOO..UUUUY.."
+                                "aaaaaa.ceeee" "\x7f\x7f\x7f\x7f" ".nooooo..uuuuy.y";
+constexpr int Y_DIAERESIS = 159;
+
+// The base letter of a letter with a mark above it, 0 for any other symbol.
+uint32_t markedBase(int symbol) {
+    if (symbol == Y_DIAERESIS) return 'Y';
+    if (symbol < 0xC0 || symbol > 0xFF) return 0;
+    char base = MARKED_BASES[symbol - 0xC0];
+    if (base == 'C' || base == 'c' || base == '.') return 0;  // the cedilla hangs below
+    return base == '\x7f' ? 0x0131 : uint32_t(uint8_t(base));
+}
+
+// A glyph's coverage, one byte a pixel, placed as FreeType places it.
+struct Bitmap {
+    std::vector<uint8_t> alpha;  // w x h, row by row
+    int w = 0, h = 0;
+    int left = 0;  // pen to the first column
+    int top = 0;   // baseline to the top row (rows above it)
+    uint8_t at(int x, int y) const { return alpha[size_t(y) * size_t(w) + size_t(x)]; }
+    uint8_t& at(int x, int y) { return alpha[size_t(y) * size_t(w) + size_t(x)]; }
+    // The first column (row) with readable ink and the one after the last;
+    // equal when there is none.
+    std::pair<int, int> inkColumns() const { return inkSpan(true); }
+    std::pair<int, int> inkRows() const { return inkSpan(false); }
+    std::pair<int, int> inkSpan(bool bColumns) const {
+        int lo = bColumns ? w : h, hi = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (at(x, y) >= READABLE) {
+                    lo = std::min(lo, bColumns ? x : y);
+                    hi = std::max(hi, (bColumns ? x : y) + 1);
+                }
+        return hi > lo ? std::make_pair(lo, hi) : std::make_pair(0, 0);
+    }
+    // Columns [x0, x1) and rows [y0, y1), kept in place against the pen.
+    Bitmap cut(int x0, int y0, int x1, int y1) const {
+        Bitmap b;
+        b.w = std::max(0, x1 - x0);
+        b.h = std::max(0, y1 - y0);
+        b.left = left + x0;
+        b.top = top - y0;
+        b.alpha.resize(size_t(b.w) * size_t(b.h));
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x) b.at(x, y) = at(x0 + x, y0 + y);
+        return b;
+    }
+};
 
 std::string fontFile() {
     static std::mutex mutex;
@@ -134,13 +193,16 @@ public:
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(layout.pixelSize));
         setScale(1.0);
         int capTop = inkTop('H');
-        int accentTop = std::max(inkTop(0xC5), inkTop(0xC9));  // ring and acute over capitals
         int descent = 0;
         for (uint32_t c : {uint32_t('g'), uint32_t('j'), uint32_t('y'), uint32_t('p'), uint32_t(0xE7)}) descent = std::max(descent, inkBottom(c));
         capHeight = capTop;
         if (!layout.composites) {
-            // The precomposed accented capitals must fit the cell.
-            metrics.top = std::max(0, accentTop - capTop);
+            // The accented letters, their marks lifted clear of the
+            // letters, must fit the cell.
+            int markTop = capTop;
+            for (int symbol = Y_DIAERESIS; symbol < 256; ++symbol)
+                if (markedBase(symbol)) markTop = std::max(markTop, withMarkLifted(symbol).top);
+            metrics.top = markTop - capTop;
         } else {
             // The engine puts an accent's foot drop - 1 rows below the top
             // of the base letter's cell. The accents get padding below their
@@ -149,8 +211,20 @@ public:
             // both stay one row clear of the accent's foot.
             int drop = layout.upperDrop > 0 ? std::min(layout.upperDrop, layout.lowerDrop) : layout.lowerDrop;
             accentPad = std::max(0, drop - 1 - layout.accentRows);
-            int smallLetterDrop = capTop - inkTop('x');
+            // The small letters stand lower than the capitals by this many
+            // rows of ink, so their drop must be larger by as much.
+            int smallLetterDrop = inkTopRow('x') - inkTopRow('H');
             metrics.top = std::max({0, layout.upperDrop - accentPad, layout.lowerDrop - smallLetterDrop - accentPad});
+            const int capitalGap = metrics.top - (layout.upperDrop - 1 - accentPad);
+            const int smallGap = metrics.top + smallLetterDrop - (layout.lowerDrop - 1 - accentPad);
+            const int markTop = layout.upperDrop - 1 - accentPad - layout.accentRows;
+            if (capitalGap != 1 || smallGap != 1 || markTop < 0)
+                throw std::runtime_error(std::string("font ") + layout.name + ": accent drops " +
+                                         std::to_string(layout.upperDrop) + "/" + std::to_string(layout.lowerDrop) +
+                                         " leave " + std::to_string(capitalGap) + " and " + std::to_string(smallGap) +
+                                         " rows between marks and capitals and small letters (mark top " +
+                                         std::to_string(markTop) + "); the small letters need a drop " +
+                                         std::to_string(smallLetterDrop) + " larger than the capitals'");
         }
         metrics.baseline = metrics.top + capTop;
         metrics.height = metrics.baseline + descent;
@@ -167,32 +241,50 @@ public:
         uint32_t cp = symbol == 127 ? 0x0131 : cp1252ToUnicode(uint8_t(symbol));  // 127: the dotless i
         if (symbol == 32 || cp == 0) return blank(std::max(2, layout.pixelSize / 4));
         if (!FT_Get_Char_Index(face, cp)) throw std::runtime_error("the font lacks " + codePointName(cp));
+        if (isAccent(symbol) && layout.composites) return accent(symbol, cp);
         load(cp);
-        const bool bAccent = isAccent(symbol) && layout.composites;
+        const int advance = int(std::lround(face->glyph->advance.x / 64.0));
+        Bitmap b = !layout.composites && markedBase(symbol) ? withMarkLifted(symbol) : rendered();
+        strengthen(b, 1.0);
+        // The cell ends at the glyph's last readable column: the columns a
+        // typeface's advance or its faint edge pixels leave after the ink
+        // would follow the letter with a gap. A font whose spacing is 0
+        // keeps one column of its own there instead.
+        const auto [inkLeft, inkRight] = b.inkColumns();
+        const int room = std::max(1, layout.spacing) - layout.spacing;
+        int x = layout.tightCells ? 0 : std::max(0, b.left);
+        int w = std::max({1, x + b.w, layout.tightCells ? 0 : advance - layout.spacing});
+        if (inkRight > inkLeft) {
+            w = std::max(1, std::min(w, x + inkRight + room));
+            b = b.cut(0, 0, std::min(b.w, w - x), b.h);
+        }
+        // Cells share the line's top; they end at the baseline unless the
+        // glyph descends, so the height of 'A' is the capitals' height.
+        int y = metrics.baseline - b.top;
+        int h = std::clamp(y + b.h, metrics.baseline, metrics.height);
+        return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, b, x, y); }};
+    }
+
+private:
+    // An accent the engine stacks on base glyphs, cut to its readable ink
+    // so that the engine's drops and centring place what a player sees.
+    Frame accent(int symbol, uint32_t cp) {
+        load(cp);
         // The accents (and the cedilla, which hangs under the baseline) are
         // drawn lower where their ink would take more rows than they have.
-        const int rows = !bAccent ? 0 : symbol == CEDILLA ? metrics.height - metrics.baseline - 1 : layout.accentRows;
+        const int rows = symbol == CEDILLA ? metrics.height - metrics.baseline - 1 : layout.accentRows;
         bool scaled = false;
-        if (bAccent && int(face->glyph->bitmap.rows) > rows) {
+        if (int(face->glyph->bitmap.rows) > rows) {
             setScale(double(rows) / face->glyph->bitmap.rows);
             load(cp);
             setScale(1.0);
             scaled = true;
         }
-        FT_GlyphSlot g = face->glyph;
-        int bw = int(g->bitmap.width), bh = int(g->bitmap.rows);
-        const bool bSquashed = bAccent && scaled;
-        int left = g->bitmap_left;
-        int advance = int(std::lround(g->advance.x / 64.0));
-        std::vector<uint8_t> alpha(g->bitmap.buffer, g->bitmap.buffer + size_t(std::abs(g->bitmap.pitch)) * bh);
-        // Condensing thins the stems, and a squashed mark spreads its ink
-        // over fewer rows: the coverage is strengthened back so that they
-        // read as solid as the typeface drawn at its own width.
-        const double gain = (bSquashed ? 2.0 : 1.0) / layout.condense;
-        if (gain > 1.0)
-            for (uint8_t& a : alpha) a = uint8_t(std::min(255.0, std::round(a * gain)));
-        int pitch = std::abs(g->bitmap.pitch);
-        if (bAccent && symbol == DIAERESIS && layout.condense < 1.0) {
+        Bitmap b = rendered();
+        // A squashed mark spreads its ink over fewer rows: its coverage is
+        // strengthened back so that it reads as solid as the typeface.
+        strengthen(b, scaled ? 2.0 : 1.0);
+        if (symbol == DIAERESIS && layout.condense < 1.0) {
             // Condensed and squashed, the typeface's two dots run together
             // into a bar: they are drawn as two square dots one dot apart.
             int d = std::clamp(capHeight / 6, 1, layout.accentRows);
@@ -203,32 +295,107 @@ public:
                         cairo_fill(cr);
                     }};
         }
-        if (bAccent && symbol == CEDILLA) {
+        const auto [left, right] = b.inkColumns();
+        const auto [top, bottom] = b.inkRows();
+        if (right <= left) throw std::runtime_error(std::string("font ") + layout.name + ": accent " +
+                                                    std::to_string(symbol) + " has no readable ink");
+        Bitmap ink = b.cut(left, top, right, std::min(bottom, top + rows));
+        if (symbol == CEDILLA) {
             // The engine places the cedilla at the top of its letter's cell:
             // its cell is a letter's, with the ink one row under the baseline.
-            int inkRows = std::min(bh, rows);
-            int w = std::max(1, bw);
             int y = metrics.baseline + 1;
-            return {w, y + inkRows, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, inkRows, 0, y); }};
+            return {ink.w, y + ink.h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, ink, 0, y); }};
         }
-        if (bAccent) {
-            // Tight accent: its ink plus the padding that puts its foot one
-            // row above the letter once the engine applies the drop.
-            int inkRows = std::min(bh, rows);
-            int w = std::max(1, bw);
-            int h = inkRows + accentPad;
-            return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, inkRows, 0, 0); }};
-        }
-        int x = layout.tightCells ? 0 : std::max(0, left);
-        int w = std::max({1, x + bw, layout.tightCells ? 0 : advance - layout.spacing});
-        // Cells share the line's top; they end at the baseline unless the
-        // glyph descends, so the height of 'A' is the capitals' height.
-        int y = metrics.baseline - g->bitmap_top;
-        int h = std::clamp(y + bh, metrics.baseline, metrics.height);
-        return {w, h, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, alpha, pitch, bw, bh, x, y); }};
+        // Tight accent: its ink plus the padding that puts its foot one
+        // row above the letter once the engine applies the drop.
+        return {ink.w, ink.h + accentPad, 0, 0, [=](cairo_t* cr) { paintBitmap(cr, ink, 0, 0); }};
     }
 
-private:
+    // The typeface's own accented letter with its mark lifted to stand one
+    // empty row above the letter and centred over the letter's ink: at the
+    // tiny font's size the typeface sets the marks on the letters' tops.
+    Bitmap withMarkLifted(int symbol) {
+        load(markedBase(symbol));
+        const Bitmap letter = rendered();
+        load(cp1252ToUnicode(uint8_t(symbol)));
+        const Bitmap whole = rendered();
+        const int letterTop = letter.inkRows().first;
+        const auto [letterLeft, letterRight] = letter.inkColumns();
+        // Heights above the baseline, of a row's top edge.
+        const int letterInkTop = letter.top - letterTop;
+        // The mark: what the whole glyph has above the letter's ink and the
+        // letter alone lacks.
+        Bitmap mark = whole.cut(0, 0, whole.w, std::clamp(whole.top - letterInkTop, 0, whole.h));
+        for (int y = 0; y < mark.h; ++y)
+            for (int x = 0; x < mark.w; ++x) {
+                const int lx = x + mark.left - letter.left, ly = y + letter.top - mark.top;
+                if (lx >= 0 && ly >= 0 && lx < letter.w && ly < letter.h)
+                    mark.at(x, y) = uint8_t(std::max(0, mark.at(x, y) - letter.at(lx, ly)));
+            }
+        // Without its empty columns, so that only its ink counts below.
+        int used = mark.w, usedEnd = 0;
+        for (int y = 0; y < mark.h; ++y)
+            for (int x = 0; x < mark.w; ++x)
+                if (mark.at(x, y)) { used = std::min(used, x); usedEnd = std::max(usedEnd, x + 1); }
+        if (usedEnd <= used) return whole;
+        mark = mark.cut(used, 0, usedEnd, mark.h);
+        const auto [markTop, markBottom] = mark.inkRows();
+        const auto [markLeft, markRight] = mark.inkColumns();
+        if (markBottom <= markTop) return whole;
+        // The foot of the mark's ink one empty row above the letter's ink.
+        const int markFoot = mark.top - markBottom;
+        mark.top += letterInkTop + 1 - markFoot;
+        mark.left += ((letter.left * 2 + letterLeft + letterRight) - (mark.left * 2 + markLeft + markRight)) / 2;
+        // Never left of the letter, which keeps its place in the cell.
+        mark.left = std::max(mark.left, letter.left);
+        // The letter and the mark painted into one bitmap.
+        Bitmap out;
+        out.left = std::min(letter.left, mark.left);
+        out.top = std::max(letter.top, mark.top);
+        out.w = std::max(letter.left + letter.w, mark.left + mark.w) - out.left;
+        out.h = out.top - std::min(letter.top - letter.h, mark.top - mark.h);
+        out.alpha.assign(size_t(out.w) * size_t(out.h), 0);
+        for (const Bitmap* part : std::initializer_list<const Bitmap*>{&letter, &mark})
+            for (int y = 0; y < part->h; ++y)
+                for (int x = 0; x < part->w; ++x) {
+                    uint8_t& a = out.at(x + part->left - out.left, y + out.top - part->top);
+                    a = std::max(a, part->at(x, y));
+                }
+        return out;
+    }
+
+    // The loaded glyph's coverage.
+    Bitmap rendered() const {
+        FT_GlyphSlot g = face->glyph;
+        Bitmap b;
+        b.w = int(g->bitmap.width);
+        b.h = int(g->bitmap.rows);
+        b.left = g->bitmap_left;
+        b.top = g->bitmap_top;
+        const int pitch = std::abs(g->bitmap.pitch);
+        b.alpha.resize(size_t(b.w) * size_t(b.h));
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x) b.at(x, y) = g->bitmap.buffer[size_t(y) * size_t(pitch) + size_t(x)];
+        return b;
+    }
+
+    // Condensing thins the stems: the coverage is strengthened back (by
+    // more for squashed marks) so that the glyphs read as solid as the
+    // typeface drawn at its own width.
+    void strengthen(Bitmap& b, double squash) const {
+        const double gain = squash / layout.condense;
+        if (gain > 1.0)
+            for (uint8_t& a : b.alpha) a = uint8_t(std::min(255.0, std::round(a * gain)));
+    }
+
+    // The height above the baseline of the top edge of the glyph's first
+    // readable row.
+    int inkTopRow(uint32_t cp) {
+        load(cp);
+        const Bitmap b = rendered();
+        return b.inkRows().first - b.top;
+    }
+
     // The transform of the drawn glyphs: the font's condensing across and
     // the given scale down.
     void setScale(double down) {
@@ -248,16 +415,16 @@ private:
         return int(face->glyph->bitmap.rows) - face->glyph->bitmap_top;
     }
 
-    static void paintBitmap(cairo_t* cr, const std::vector<uint8_t>& alpha, int pitch, int bw, int bh, int x, int y) {
-        if (bw <= 0 || bh <= 0) return;
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh);
+    static void paintBitmap(cairo_t* cr, const Bitmap& b, int x, int y) {
+        if (b.w <= 0 || b.h <= 0) return;
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.w, b.h);
         cairo_surface_flush(s);
         uint8_t* data = cairo_image_surface_get_data(s);
         int stride = cairo_image_surface_get_stride(s);
-        for (int r = 0; r < bh; ++r) {
+        for (int r = 0; r < b.h; ++r) {
             uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(r) * stride);
-            for (int c = 0; c < bw; ++c) {
-                uint32_t a = alpha[size_t(r) * pitch + c];
+            for (int c = 0; c < b.w; ++c) {
+                uint32_t a = b.at(c, r);
                 row[c] = (a << 24) | (a << 16) | (a << 8) | a;  // premultiplied white
             }
         }

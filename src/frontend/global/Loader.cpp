@@ -94,9 +94,9 @@ constexpr std::uint16_t CONTINUE = 0xffff;
 
 constexpr FontRow FONTS[] = {
     {"fontTiny", &Global::fontTiny, 3, 1, 0, 0, true, true, {{"fontTinyTex", CONTINUE}, {nullptr, 0}}, FontThen::Nothing},
-    {"fontSmall", &Global::fontSmall, 2, 1, 0, 3, true, true, {{"fontSmallTex", 0}, {nullptr, 0}}, FontThen::SetupThenVerify},
-    {"fontMedium", &Global::fontMedium, 5, 0, 4, 4, true, true, {{"fontMediumTex", 0}, {nullptr, 0}}, FontThen::SetupThenVerify},
-    {"fontLarge", &Global::fontLarge, 8, 1, 8, 8, false, false, {{"fontLargeTex1", 0}, {"fontLargeTex2", CONTINUE}}, FontThen::VerifyThenSetup},
+    {"fontSmall", &Global::fontSmall, 2, 1, 3, 5, true, true, {{"fontSmallTex", 0}, {nullptr, 0}}, FontThen::SetupThenVerify},
+    {"fontMedium", &Global::fontMedium, 5, 0, 4, 7, true, true, {{"fontMediumTex", 0}, {nullptr, 0}}, FontThen::SetupThenVerify},
+    {"fontLarge", &Global::fontLarge, 8, 1, 8, 12, false, false, {{"fontLargeTex1", 0}, {"fontLargeTex2", CONTINUE}}, FontThen::VerifyThenSetup},
 };
 
 // The extra glyph textures of a single-language code page, per font.

@@ -125,9 +125,9 @@ TEST_F(LoaderRun, RegistersEveryResourceUnderItsNameWithTheFramesAndSettingsTheL
     };
     const FontCase fonts[] = {
         {"fontTiny", global->fontTiny, 3, 1, 0, 0, true, true},
-        {"fontSmall", global->fontSmall, 2, 1, 0, 3, true, true},
-        {"fontMedium", global->fontMedium, 5, 0, 4, 4, true, true},
-        {"fontLarge", global->fontLarge, 8, 1, 8, 8, false, false},
+        {"fontSmall", global->fontSmall, 2, 1, 3, 5, true, true},
+        {"fontMedium", global->fontMedium, 5, 0, 4, 7, true, true},
+        {"fontLarge", global->fontLarge, 8, 1, 8, 12, false, false},
     };
     for (const FontCase& f : fonts) {
         ASSERT_NE(f.font, nullptr) << f.name;
