@@ -5,6 +5,7 @@
 #include "Svg.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace assetgen {
 
@@ -70,23 +71,34 @@ void mousePointer(Output& out) {
 constexpr int WIDGET_WIDTH = 128;
 constexpr int WIDGET_HEIGHT = 36;
 
+// The rounded face of a widget frame, filled top to bottom through the
+// colour stops (offset 0 at the top, 1 at the bottom) and outlined in ink.
+struct ColourStop {
+    double offset;
+    Rgb colour;
+};
+
+void widgetFace(cairo_t* cr, std::initializer_list<ColourStop> stops) {
+    const double w = WIDGET_WIDTH, h = WIDGET_HEIGHT;
+    roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, h - 2);
+    for (const ColourStop& stop : stops)
+        cairo_pattern_add_color_stop_rgb(p, stop.offset, stop.colour.r, stop.colour.g, stop.colour.b);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    outline(cr, 3, INK);
+}
+
 std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
     std::vector<Frame> frames;
     for (int i = 0; i < 3; ++i) {
         Rgb c = states[i];
         frames.push_back({WIDGET_WIDTH, WIDGET_HEIGHT, 0, 0, [c, recessed](cairo_t* cr) {
                               const double w = WIDGET_WIDTH, h = WIDGET_HEIGHT;
-                              roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
-                              cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, h - 2);
                               Rgb top = recessed ? darker(c, 0.35) : lighter(c, 0.35);
                               Rgb bottom = recessed ? lighter(c, 0.1) : darker(c, 0.3);
-                              cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-                              cairo_pattern_add_color_stop_rgb(p, 0.5, c.r, c.g, c.b);
-                              cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-                              cairo_set_source(cr, p);
-                              cairo_fill_preserve(cr);
-                              cairo_pattern_destroy(p);
-                              outline(cr, 3, INK);
+                              widgetFace(cr, {{0, top}, {0.5, c}, {1, bottom}});
                               roundRectPath(cr, 6, 6, w - 12, h - 12, 8);
                               cairo_set_source_rgba(cr, 1, 1, 1, recessed ? 0.12 : 0.35);
                               cairo_set_line_width(cr, 1.5);
@@ -107,17 +119,8 @@ std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
 // of the same face, so this frame also serves as their band.
 Frame disabledFrame(bool recessed) {
     return {WIDGET_WIDTH, WIDGET_HEIGHT, 0, 0, [recessed](cairo_t* cr) {
-                const double w = WIDGET_WIDTH, h = WIDGET_HEIGHT;
-                roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
-                cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, h - 2);
                 const Rgb light = hex(0xcdd0d6), dark = hex(0xbcc0c8);
-                const Rgb top = recessed ? dark : light, bottom = recessed ? light : dark;
-                cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-                cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-                cairo_set_source(cr, p);
-                cairo_fill_preserve(cr);
-                cairo_pattern_destroy(p);
-                outline(cr, 3, INK);
+                widgetFace(cr, {{0, recessed ? dark : light}, {1, recessed ? light : dark}});
             }};
 }
 
