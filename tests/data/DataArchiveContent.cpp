@@ -38,8 +38,8 @@ const TextureCase TEXTURES[] = {
     {"gfx/gui/game/progressbar.tga", 2}, {"gfx/gui/game/mousepointer.tga", 2}, {"gfx/system/drovane.tga", 1},
     {"gfx/system/languageflags.tga", 5}, {"gfx/font/font-tiny.tga", 1}, {"gfx/font/font-small.tga", 256},
     {"gfx/font/font-medium.tga", 256}, {"gfx/font/font-large-1.tga", 1}, {"gfx/font/font-large-2.tga", 1},
-    {"gfx/system/autoconfigure.tga", 4}, {"gfx/logo.tga", 1}, {"gfx/gui/game/editbox.tga", 3},
-    {"gfx/gui/game/button.tga", 3}, {"gfx/qzr/fighter-2.tga", 9}, {"gfx/qzr/fighter.tga", 9},
+    {"gfx/system/autoconfigure.tga", 4}, {"gfx/logo.tga", 1}, {"gfx/gui/game/editbox.tga", 4},
+    {"gfx/gui/game/button.tga", 5}, {"gfx/qzr/fighter-2.tga", 9}, {"gfx/qzr/fighter.tga", 9},
     {"gfx/qzr/engine.tga", 7}, {"gfx/qzr/vorlack-red.tga", 2}, {"gfx/qzr/vorlack-orange.tga", 2},
     {"gfx/qzr/vorlack-yellow.tga", 2}, {"gfx/qzr/vorlack-green.tga", 2}, {"gfx/qzr/vorlack-cyan.tga", 2},
     {"gfx/qzr/vorlack-attack.tga", 256}, {"gfx/qzr/vorlack-sarge.tga", 2}, {"gfx/qzr/flyingsaucer.tga", 1},
@@ -230,7 +230,7 @@ int premultiplied(const uint8_t* p, int channel) { return channel == 3 ? p[3] : 
 // Menu screens stack their items 40 units apart, and a menu frame keeps its
 // pixel height on screen: a taller frame reaches into its neighbour, where a
 // click lands on both. Items draw frames 0 (normal) and 1 (highlight, laid
-// over the normal one), stretched between 25-pixel end caps down to the
+// over the normal one) or 3 (disabled, in place of the normal one), stretched between 25-pixel end caps down to the
 // toggles' 50 units; a caption panel draws frame 0 of the button texture
 // with 16-pixel borders all round; a theme needs three frames.
 TEST_F(DataArchive, MenuFramesFitTheMenuSpacingAndStretchCleanly) {

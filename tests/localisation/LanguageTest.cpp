@@ -147,13 +147,13 @@ TEST(Language, KeyNamesFollowTheLanguage) {
         {LANGUAGE_ENGLISH, 200, "\x05"},
         {LANGUAGE_ENGLISH, 203, "\x03"},
         {LANGUAGE_ENGLISH, 255, "UNKNOWN-255"},
-        {LANGUAGE_ENGLISH, 256, "JOYUP"},
+        {LANGUAGE_ENGLISH, 256, "JOY UP"},
         {LANGUAGE_ENGLISH, 260, "UNKNOWN-260"},
         {LANGUAGE_ENGLISH, 271, "UNKNOWN-271"},
-        {LANGUAGE_ENGLISH, 272, "JOYBUTTON0"},
-        {LANGUAGE_ENGLISH, 303, "JOYBUTTON31"},
-        {LANGUAGE_ENGLISH, 304, "MOUSEUP"},
-        {LANGUAGE_ENGLISH, 311, "MOUSEBUTTON3"},
+        {LANGUAGE_ENGLISH, 272, "JOY BUTTON 0"},
+        {LANGUAGE_ENGLISH, 303, "JOY BUTTON 31"},
+        {LANGUAGE_ENGLISH, 304, "MOUSE UP"},
+        {LANGUAGE_ENGLISH, 311, "MOUSE BUTTON 3"},
         {LANGUAGE_FRENCH, 0, ""},
         {LANGUAGE_FRENCH, 40, "\xF9 %"}, // a percent sign that must not be taken as a format
         {LANGUAGE_FRENCH, 84, "INCONNUE-84"},
@@ -189,6 +189,33 @@ TEST(Language, KeyNamesFollowTheLanguage) {
             if (names[slot] == unknown + std::to_string(slot))
                 ++generated;
         EXPECT_EQ(generated, 123) << "language " << l;
+    }
+}
+
+// A player who reads "button 3" in one language presses the same button as
+// one who reads it in another: every language counts the joystick and mouse
+// buttons from the same first number, and every such name is words and a
+// number, not one run-together token.
+TEST(Language, ButtonNamesCountAlikeInEveryLanguage) {
+    const struct {
+        int firstSlot;
+        int count;
+    } buttonRuns[] = {{272, 32}, {308, 4}};
+    for (int l = 0; l < LANGUAGE_MAX; ++l) {
+        Language language;
+        language.setCurrentLanguage(static_cast<LanguageIndex>(l));
+        std::string names[NUMKEYS];
+        language.writeKeyNames(names);
+        for (const auto& run : buttonRuns)
+            for (int i = 0; i < run.count; ++i) {
+                const std::string& name = names[run.firstSlot + i];
+                const std::string number = " " + std::to_string(i);
+                EXPECT_TRUE(name.size() > number.size() && name.compare(name.size() - number.size(), number.size(), number) == 0)
+                    << "language " << l << ", slot " << run.firstSlot + i << ": \"" << name << "\"";
+            }
+        for (int slot = 256; slot < NUMKEYS; ++slot)
+            if (slot < 260 || slot >= 272)
+                EXPECT_NE(names[slot].find(' '), std::string::npos) << "language " << l << ", slot " << slot;
     }
 }
 

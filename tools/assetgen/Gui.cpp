@@ -5,6 +5,7 @@
 #include "Svg.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace assetgen {
 
@@ -70,23 +71,34 @@ void mousePointer(Output& out) {
 constexpr int WIDGET_WIDTH = 128;
 constexpr int WIDGET_HEIGHT = 36;
 
+// The rounded face of a widget frame, filled top to bottom through the
+// colour stops (offset 0 at the top, 1 at the bottom) and outlined in ink.
+struct ColourStop {
+    double offset;
+    Rgb colour;
+};
+
+void widgetFace(cairo_t* cr, std::initializer_list<ColourStop> stops) {
+    const double w = WIDGET_WIDTH, h = WIDGET_HEIGHT;
+    roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, h - 2);
+    for (const ColourStop& stop : stops)
+        cairo_pattern_add_color_stop_rgb(p, stop.offset, stop.colour.r, stop.colour.g, stop.colour.b);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    outline(cr, 3, INK);
+}
+
 std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
     std::vector<Frame> frames;
     for (int i = 0; i < 3; ++i) {
         Rgb c = states[i];
         frames.push_back({WIDGET_WIDTH, WIDGET_HEIGHT, 0, 0, [c, recessed](cairo_t* cr) {
                               const double w = WIDGET_WIDTH, h = WIDGET_HEIGHT;
-                              roundRectPath(cr, 2, 2, w - 4, h - 4, 12);
-                              cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, h - 2);
                               Rgb top = recessed ? darker(c, 0.35) : lighter(c, 0.35);
                               Rgb bottom = recessed ? lighter(c, 0.1) : darker(c, 0.3);
-                              cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-                              cairo_pattern_add_color_stop_rgb(p, 0.5, c.r, c.g, c.b);
-                              cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-                              cairo_set_source(cr, p);
-                              cairo_fill_preserve(cr);
-                              cairo_pattern_destroy(p);
-                              outline(cr, 3, INK);
+                              widgetFace(cr, {{0, top}, {0.5, c}, {1, bottom}});
                               roundRectPath(cr, 6, 6, w - 12, h - 12, 8);
                               cairo_set_source_rgba(cr, 1, 1, 1, recessed ? 0.12 : 0.35);
                               cairo_set_line_width(cr, 1.5);
@@ -96,7 +108,23 @@ std::vector<Frame> widgetFrames(const Rgb states[3], bool recessed) {
     return frames;
 }
 
-// Frame 3 of the button texture: the pale band a titled panel lays behind
+// Frame 3 of both widget textures: the face of a disabled item. Disabled
+// captions keep their fixed dark blue-grey (0x406080, relative luminance
+// 0.11), which the blue faces cannot carry; this face is a flat, pale,
+// colourless grey instead, so a disabled item reads as switched off next to
+// the saturated enabled ones while its caption reads at better than 3:1
+// (every pixel of the face at relative luminance 0.5 or more). No gloss
+// line: the enabled faces' bright inner rim is what makes them look
+// pressable. Disabled captions that stand beside their frame lie on a piece
+// of the same face, so this frame also serves as their band.
+Frame disabledFrame(bool recessed) {
+    return {WIDGET_WIDTH, WIDGET_HEIGHT, 0, 0, [recessed](cairo_t* cr) {
+                const Rgb light = hex(0xcdd0d6), dark = hex(0xbcc0c8);
+                widgetFace(cr, {{0, recessed ? dark : light}, {1, recessed ? light : dark}});
+            }};
+}
+
+// Frame 4 of the button texture: the pale band a titled panel lays behind
 // its caption, stretched between 25-pixel rounded ends to the caption's
 // width. The panels' caption colour is a fixed dark blue-grey (0x406080)
 // that the blue panel face cannot carry; every pixel of the band is light
@@ -125,10 +153,13 @@ Frame captionBand() {
 void widgets(Output& out) {
     const Rgb buttons[3] = {hex(0x4a4ad8), hex(0x7a6aff), hex(0x2f2a90)};
     std::vector<Frame> buttonFrames = widgetFrames(buttons, false);
+    buttonFrames.push_back(disabledFrame(false));
     buttonFrames.push_back(captionBand());
     out.texture("gfx/gui/game/button.tga", buttonFrames);
     const Rgb edits[3] = {hex(0x24345a), hex(0x34508a), hex(0x303040)};
-    out.texture("gfx/gui/game/editbox.tga", widgetFrames(edits, true));
+    std::vector<Frame> editFrames = widgetFrames(edits, true);
+    editFrames.push_back(disabledFrame(true));
+    out.texture("gfx/gui/game/editbox.tga", editFrames);
 }
 
 // One flag per language, in language order: English, French, German,

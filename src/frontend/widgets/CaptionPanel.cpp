@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* CAPTION_BAND_SKIN = "gui-game-button:3";
+constexpr const char* CAPTION_BAND_SKIN = "gui-game-button:4";
 // The band's rounded ends, and how far it reaches past each end of the text.
 constexpr int BAND_CAP = 25;
 constexpr int BAND_MARGIN = 20;

@@ -3,7 +3,7 @@
 // over frame 0 of the button texture ("gui-game-button:0", insets 16 on
 // every side) of any size, with its caption 30 units below the top edge.
 // The caption's fixed dark colour does not read on the blue frame, so it
-// lies on a pale band (frame 3 of the button texture, when the texture has
+// lies on a pale band (frame 4 of the button texture, when the texture has
 // one) as wide as the caption plus a margin. The frame and the band are
 // owned. The caption and its band ignore the panel's rotation and scale.
 #include "engine/media/drawing/Renderable.h"

@@ -5,6 +5,11 @@
 // at the bottom of the screen while it is hovered, and a click latch that
 // the owning screen reads and clears once per tick (takeClicked).
 //
+// A disabled item draws frame 3 of its texture, a pale face its dark
+// disabled caption reads on, in place of the normal frame; a disabled
+// caption beside or above the frame lies on a piece of the same face that
+// reaches under the frame. Textures without a frame 3 keep the normal frame.
+//
 // Items are children of their screen: ticked and drawn with it, destroyed
 // with it. Only the top screen is ticked, so only its items react. Both
 // frames are owned by the item. Positions are world units of the screen's
@@ -37,9 +42,10 @@ public:
     // Sets the latch and plays "mouseClick".
     virtual void onClick();
 
-    // Replaces both frames with frames 0 (normal) and 1 (highlight) of the
-    // texture, insets in texture pixels. The texture must have two quad
-    // frames (fatal otherwise, naming it).
+    // Replaces the frames with frames 0 (normal) and 1 (highlight) of the
+    // texture, and frame 3 (disabled) when the texture has one, insets in
+    // texture pixels. The texture must have two quad frames (fatal
+    // otherwise, naming it).
     void setFrames(Texture* texture, int left, int top, int bottom, int right);
     // Both frames to the width; the height stays the source frame's.
     void setWidth(int width);
@@ -63,4 +69,20 @@ public:
     FontQuad* pFont = nullptr;
     // Draws the highlight frame; not a child of the item.
     Renderable highlightFrame;
+    // Draws the disabled face in place of the normal frame; no skin when
+    // the texture has none.
+    Renderable disabledFrame;
+
+private:
+    // The piece of disabled face under a disabled caption that stands off
+    // the frame, in item coordinates; resized only when the caption, its
+    // place, its font or the frame's width changed.
+    void placeDisabledBand(float anchorX, float anchorY);
+    Renderable disabledBand;
+    std::string bandCaption;
+    int bandLocation = 0;
+    float bandFrameWidth = 0;
+    FontQuad* bandFont = nullptr;
+    float bandCentreX = 0;
+    float bandCentreY = 0;
 };

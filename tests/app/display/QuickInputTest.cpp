@@ -102,6 +102,12 @@ TEST_F(QuickInput, FlagLogoNameAndMenuClicksEachTakeAQuickPressAndTheQuitSavesTh
     EXPECT_EQ(program->status, 0);
     EXPECT_NE(logText().find("Done. Clean exit."), std::string::npos) << logTail();
     expectTheRunSaved();
+    // The main menu's Website link reads its address, which writes the
+    // default; the server's address waits until a screen that uses the
+    // server is opened, and none was.
+    std::string config = testsupport::readWholeFile(data / "Tovmira.cfg");
+    EXPECT_NE(config.find("webSite=https://www.drovane.example/"), std::string::npos) << config;
+    EXPECT_EQ(config.find("webServer="), std::string::npos) << config;
 }
 
 TEST_F(QuickInput, TheWindowDestroyedFromOutsideClosesAsTheCloseBoxDoes) {

@@ -1,13 +1,21 @@
-// The generated panel art under the fixed caption colour: each titled panel
-// the screens build, drawn by the real program with the real fonts and
-// textures, must leave its caption readable. Every pixel around and between
-// the caption's glyphs (inside their box, with a margin) is compared with
-// the caption colour by the WCAG contrast ratio (at least 4.5:1 for text),
-// with the texture filter on and off. Where the glyphs lie is found by
-// printing the caption alone on black in the same place.
+// The generated widget art under the fixed caption colours, drawn by the
+// real program with the real fonts and textures, with the texture filter on
+// and off. Each titled panel the screens build must leave its caption
+// readable: every pixel around and between the caption's glyphs (inside
+// their box, with a margin) is compared with the caption colour by the WCAG
+// contrast ratio (at least 4.5:1 for text); where the glyphs lie is found by
+// printing the caption alone on black in the same place. The disabled items
+// and labels of the real screens, in every language, must read at 3:1 or
+// better on the art behind them the same way; their glyphs are the pixels
+// that change when only the caption's colour does.
 #include "engine/media/drawing/Renderable.h"
 #include "engine/media/text/FontQuad.h"
+#include "frontend/screens/ContextEnterName.h"
+#include "frontend/screens/ContextOptionsControls.h"
+#include "frontend/screens/ContextPlayers.h"
 #include "frontend/widgets/CaptionPanel.h"
+#include "frontend/widgets/MenuItem.h"
+#include "frontend/widgets/TextLabel.h"
 #include "localisation/Language.h"
 
 #include "support/FrontEndFixture.h"
@@ -17,14 +25,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t CAPTION_RGB = 0x406080u;
 constexpr double MINIMUM_CONTRAST = 4.5;
+// Disabled items and labels share the panels' caption colour; being
+// switched off, they need to be legible rather than prominent.
+constexpr double MINIMUM_DISABLED_CONTRAST = 3.0;
 
 // WCAG relative luminance of an sRGB colour.
 double luminance(std::uint32_t rgb) {
@@ -75,8 +88,45 @@ protected:
     }
 };
 
-TEST_F(CaptionContrast, EveryPanelCaptionReadsAgainstThePanelBehindIt) {
+// The worst contrast of the colour against the pixels of the scene around
+// and between the glyphs (within their box and a margin of 2); the glyphs'
+// pixels are the ones isGlyph names. Fails when there are none.
+struct Behind {
+    testsupport::PixelBox box;
+    double worst = 100;
+    std::uint32_t worstColour = 0;
+    int pixels = 0;
+};
+Behind contrastBehind(const MemoryImageFile& scene, std::uint32_t rgb, const std::function<bool(int, int)>& isGlyph) {
     constexpr int MARGIN = 2;
+    testsupport::PixelBox box;
+    for (int y = 0; y < scene.height; ++y)
+        for (int x = 0; x < scene.width; ++x)
+            if (isGlyph(x, y)) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    EXPECT_FALSE(box.empty()) << "the caption drew nothing";
+    Behind b;
+    b.box = box;
+    for (int y = std::max(0, box.top - MARGIN); y < std::min(scene.height, box.bottom + MARGIN); ++y)
+        for (int x = std::max(0, box.left - MARGIN); x < std::min(scene.width, box.right + MARGIN); ++x) {
+            if (isGlyph(x, y))
+                continue;
+            ++b.pixels;
+            std::uint32_t colour = testsupport::pixel(scene, x, y) & 0xFFFFFFu;
+            double c = contrast(rgb, colour);
+            if (c < b.worst) {
+                b.worst = c;
+                b.worstColour = colour;
+            }
+        }
+    return b;
+}
+
+TEST_F(CaptionContrast, EveryPanelCaptionReadsAgainstThePanelBehindIt) {
     ASSERT_NO_FATAL_FAILURE(startWithBase());
     for (bool bBilinear : {false, true}) {
         qel->pQelGraphics->bBilinearFilter = bBilinear;
@@ -89,36 +139,87 @@ TEST_F(CaptionContrast, EveryPanelCaptionReadsAgainstThePanelBehindIt) {
             // The glyphs' pixels within the caption's line (the pointer
             // rests at the centre of the screen, far below).
             int line = testsupport::pixelRow(p.height / 2 - 30);
-            auto isGlyph = [&](int x, int y) { return (testsupport::pixel(*glyphs, x, y) & 0xFFFFFFu) != 0; };
-            testsupport::PixelBox box;
-            for (int y = line - 24; y < line + 24; ++y)
-                for (int x = 0; x < glyphs->width; ++x)
-                    if (isGlyph(x, y)) {
-                        box.left = std::min(box.left, x);
-                        box.top = std::min(box.top, y);
-                        box.right = std::max(box.right, x + 1);
-                        box.bottom = std::max(box.bottom, y + 1);
-                    }
-            ASSERT_FALSE(box.empty()) << "the caption drew nothing";
-            int behind = 0;
-            double worst = 100;
-            std::uint32_t worstColour = 0;
-            for (int y = box.top - MARGIN; y < box.bottom + MARGIN; ++y)
-                for (int x = box.left - MARGIN; x < box.right + MARGIN; ++x) {
-                    if (isGlyph(x, y))
-                        continue;
-                    ++behind;
-                    std::uint32_t colour = testsupport::pixel(*panel, x, y) & 0xFFFFFFu;
-                    double c = contrast(CAPTION_RGB, colour);
-                    if (c < worst) {
-                        worst = c;
-                        worstColour = colour;
-                    }
-                }
-            EXPECT_GT(behind, box.width());
-            EXPECT_GE(worst, MINIMUM_CONTRAST) << "behind the caption: 0x" << std::hex << worstColour;
+            Behind b = contrastBehind(*panel, CAPTION_RGB, [&](int x, int y) {
+                return y >= line - 24 && y < line + 24 && (testsupport::pixel(*glyphs, x, y) & 0xFFFFFFu) != 0;
+            });
+            EXPECT_GT(b.pixels, b.box.width());
+            EXPECT_GE(b.worst, MINIMUM_CONTRAST) << "behind the caption: 0x" << std::hex << b.worstColour;
         }
     }
+}
+
+// The screens with disabled items as a player meets them: the players
+// screen with its one profile (Delete), the name entry with nothing typed
+// (OK), the controls page (the menu key's caption and its key name).
+struct DisabledScreen {
+    const char* name;
+    std::function<Context*()> make;
+};
+const DisabledScreen DISABLED_SCREENS[] = {
+    {"players", [] { return new ContextPlayers(); }},
+    {"name entry", [] { return new ContextEnterName(true); }},
+    {"controls", [] { return new ContextOptionsControls(); }},
+};
+
+// A disabled caption or label of a screen, and how to recolour it.
+struct DisabledText {
+    std::string text;
+    std::function<void(UColor)> recolour;
+};
+
+std::vector<DisabledText> disabledTexts(Context* screen) {
+    std::vector<DisabledText> found;
+    for (BasicLink* link = screen->first; link; link = link->next) {
+        auto* child = static_cast<QelBase*>(link);
+        if (auto* item = dynamic_cast<MenuItem*>(child); item && item->bDisabled)
+            found.push_back({item->caption, [item](UColor c) { item->color = c; }});
+        else if (auto* label = dynamic_cast<TextLabel*>(child);
+                 label && (static_cast<std::uint32_t>(label->color) & 0xFFFFFFu) == CAPTION_RGB)
+            found.push_back({label->text, [label](UColor c) { label->color = c; }});
+    }
+    return found;
+}
+
+TEST_F(CaptionContrast, EveryDisabledItemAndLabelReadsAgainstTheArtBehindIt) {
+    ASSERT_NO_FATAL_FAILURE(startWithBase());
+    if (global->profiles.countProfiles() == 0)
+        global->profiles.addProfile("Zoe");
+    ASSERT_EQ(global->profiles.countProfiles(), 1);
+    // The pointer in a corner, away from every item.
+    ASSERT_TRUE(moveMouseTo(300, -230));
+    const bool bKeptFilter = qel->pQelGraphics->bBilinearFilter;
+    for (int l = 0; l < LANGUAGE_MAX; ++l) {
+        qel->pLanguage->setCurrentLanguage(static_cast<LanguageIndex>(l));
+        for (const DisabledScreen& s : DISABLED_SCREENS) {
+            Context* screen = s.make();
+            global->contextManager->pushContext(screen);
+            frames(30); // past the screen's opening transition
+            std::vector<DisabledText> texts = disabledTexts(screen);
+            EXPECT_FALSE(texts.empty()) << s.name << ": nothing disabled";
+            for (bool bBilinear : {false, true}) {
+                qel->pQelGraphics->bBilinearFilter = bBilinear;
+                qel->pQelGraphics->setGlobalRenderState();
+                for (const DisabledText& t : texts) {
+                    SCOPED_TRACE(std::string(s.name) + ", language " + std::to_string(l) + ", \"" + t.text + "\"" +
+                                 (bBilinear ? ", bilinear" : ", point filter"));
+                    std::unique_ptr<MemoryImageFile> scene = snapshot();
+                    t.recolour(UColor(0xffff00ffu));
+                    std::unique_ptr<MemoryImageFile> marked = snapshot();
+                    t.recolour(UColor(0xff000000u | CAPTION_RGB));
+                    Behind b = contrastBehind(*scene, CAPTION_RGB, [&](int x, int y) {
+                        return testsupport::pixel(*scene, x, y) != testsupport::pixel(*marked, x, y);
+                    });
+                    EXPECT_GT(b.pixels, b.box.width());
+                    EXPECT_GE(b.worst, MINIMUM_DISABLED_CONTRAST) << "behind the text: 0x" << std::hex << b.worstColour;
+                }
+            }
+            qel->pQelGraphics->bBilinearFilter = bKeptFilter;
+            qel->pQelGraphics->setGlobalRenderState();
+            screen->bFinished = true;
+            frames(30);
+        }
+    }
+    qel->pLanguage->setCurrentLanguage(LANGUAGE_ENGLISH);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 // item's caption (inside its frame less the frame's caps when centred on
 // it, otherwise inside the panel or screen around it), every selector's
 // values between its two arrows, every panel's caption inside the panel and
-// every label inside the panel or screen it stands in. A misfit is kept as
+// every label inside the panel or screen it stands in, every key name a
+// key-binding item can show inside its frame. A misfit is kept as
 // one line naming the language, the text's id, its width and its room.
 #include "engine/core/engine/Context.h"
 #include "engine/core/engine/Qel.h"
+#include "engine/media/input/QelInput.h"
 #include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/OptionsFrame.h"
@@ -15,6 +17,7 @@
 #include "frontend/widgets/CountrySelector.h"
 #include "frontend/widgets/CountryTable.h"
 #include "frontend/widgets/EnumSelector.h"
+#include "frontend/widgets/KeyBindingItem.h"
 #include "frontend/widgets/MenuItem.h"
 #include "frontend/widgets/SkinFrame.h"
 #include "frontend/widgets/SliderItem.h"
@@ -76,6 +79,22 @@ public:
                  Span room) {
         int w = widthOf(font, text);
         within(where, id, text, x - w / 2, w, room);
+    }
+
+    // The names of every input slot a binding can hold, in the current
+    // language: the keyboard keys and the joystick's directions and buttons
+    // (the keyboard sets only keys that have names; the mouse's slots are
+    // never set, so no binding takes them).
+    static std::vector<std::string> bindableKeyNames() {
+        constexpr int FIRST_BINDABLE = 2, LAST_BINDABLE = 303;
+        const std::string unknown = std::string(qel->pLanguage->getString(StringId::DIK_UNKNOWN)) + "-";
+        std::vector<std::string> names;
+        for (int slot = FIRST_BINDABLE; slot <= LAST_BINDABLE; ++slot) {
+            const std::string& name = qel->pQelInput->keyName(slot);
+            if (name != unknown + std::to_string(slot))
+                names.push_back(name);
+        }
+        return names;
     }
 
     // Every item, panel and label of the screen (and of the objects under it).
@@ -183,6 +202,10 @@ private:
         }
         if (auto* selector = dynamic_cast<ValueSelector*>(&item))
             values(*selector, name, x, w);
+        if (dynamic_cast<KeyBindingItem*>(&item))
+            for (const std::string& key : bindableKeyNames())
+                centred(name + ", key name on " + id, idOf(key), key, global->fontMedium, int(x),
+                        {int(x - w / 2) + frame->insetLeft, int(x + w / 2) - frame->insetRight});
     }
 
     // The values between the arrows: the left one's left edge and the right

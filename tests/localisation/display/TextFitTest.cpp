@@ -1,5 +1,5 @@
-// Every text the menus and the bonus popups draw inside a fixed width fits
-// it, in all five languages, measured with the fonts the loader made from
+// Every text the menus, the bonus popups and the player selection's join
+// keys draw inside a fixed width fits it, in all five languages, measured with the fonts the loader made from
 // the built data; and a text made too long is reported with its language,
 // its id and its widths.
 #include "engine/core/engine/Qel.h"
@@ -78,6 +78,7 @@ const Screen SCREENS[] = {
      CREDITS_MARGIN},
 };
 
+const Screen& CONTROLS = SCREENS[5];
 const Screen& GRAPHICS = SCREENS[7];
 
 // Each bonus popup with the most points it can show (chains, power levels
@@ -99,6 +100,12 @@ constexpr Popup POPUPS[] = {
 // end 66 units inside the other: one strip of 104 units for both.
 constexpr int POPUP_STRIP = 104;
 constexpr int POPUP_GAP = 4;
+
+// The player selection writes each fighter's join keys centred under it;
+// the fighters stand 213 units apart, so a name keeps to half that on
+// either side of its fighter.
+constexpr int FIGHTER_X[] = {214, 427};
+constexpr int FIGHTER_SPACING = 213;
 
 // The widest name a player can enter: fifteen of the widest letter.
 const std::string WIDE_NAME(15, 'W');
@@ -135,6 +142,15 @@ protected:
         }
     }
 
+    static void checkJoinKeys(FitCheck& check) {
+        std::vector<std::string> keys = FitCheck::bindableKeyNames();
+        keys.push_back(qel->pQelInput->keyName(DIK_MOUSEBUTTON0));
+        for (int x : FIGHTER_X)
+            for (const std::string& key : keys)
+                check.centred("player selection, join key", check.idOf(key), key, global->fontSmall, x,
+                              {x - FIGHTER_SPACING / 2, x + FIGHTER_SPACING / 2});
+    }
+
     static void checkNames(FitCheck& check) {
         std::string hello = qel->pLanguage->getString(StringId::HELLO);
         std::size_t at = hello.find("%s");
@@ -160,6 +176,7 @@ TEST_F(TextFit, EveryTextFitsItsRoomInEveryLanguage) {
         for (const Screen& s : SCREENS)
             checkScreen(check, s);
         checkPopups(check);
+        checkJoinKeys(check);
         checkNames(check);
         misfits.insert(misfits.end(), check.misfits.begin(), check.misfits.end());
     }
@@ -181,6 +198,27 @@ TEST_F(TextFit, ATooLongTextIsNamedWithItsLanguageIdAndWidths) {
     EXPECT_NE(m.find("fr BILINEARFILTER (graphics, caption left of its frame)"), std::string::npos) << m;
     EXPECT_NE(m.find(std::to_string(width) + " px wide"), std::string::npos) << m;
     EXPECT_NE(m.find("room from"), std::string::npos) << m;
+}
+
+TEST_F(TextFit, ATooLongKeyNameIsNamedOnEveryBindingItemAndUnderEveryFighter) {
+    const char*& keyName = qel->pLanguage->texts[LANGUAGE_SPANISH][toIndex(StringId::DIK_JOYBUTTON31)];
+    const char* kept = keyName;
+    keyName = "BOT\xd3N TREINTA Y UNO DEL MANDO DE JUEGO DE LA IZQUIERDA";
+    qel->pLanguage->setCurrentLanguage(LANGUAGE_SPANISH);
+    FitCheck check(LANGUAGE_SPANISH);
+    checkScreen(check, CONTROLS);
+    checkJoinKeys(check);
+    keyName = kept;
+
+    // Six binding items and two fighters.
+    std::vector<std::string> named;
+    for (const std::string& m : check.misfits)
+        if (m.find("es DIK_JOYBUTTON31 (") != std::string::npos)
+            named.push_back(m);
+    std::string all = textfit::report(named);
+    EXPECT_EQ(named.size(), 8u) << all;
+    EXPECT_NE(all.find("es DIK_JOYBUTTON31 (controls, key name on CONTROLSFIRE)"), std::string::npos) << all;
+    EXPECT_NE(all.find("es DIK_JOYBUTTON31 (player selection, join key)"), std::string::npos) << all;
 }
 
 } // namespace

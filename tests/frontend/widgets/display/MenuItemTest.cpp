@@ -86,6 +86,46 @@ TEST_F(MenuItems, ADisabledItemFadesButDrawsNoHighlightAndShowsItsOwnHint) {
     EXPECT_EQ(hintPixels(), 0);
 }
 
+// With a fourth frame in its texture, a disabled item draws that frame in
+// place of the normal one, and a caption beside or above the frame gets a
+// piece of it behind its glyphs (here: in the gap between the caption and
+// the frame, and beside the caption above the frame); enabled again, the
+// item is as before, and a texture without the frame changes nothing.
+TEST_F(MenuItems, ADisabledItemDrawsItsTexturesDisabledFaceAndPutsItUnderAnOffFrameCaption) {
+    constexpr std::uint32_t DISABLED_RGB = 0xC0C4CCu;
+    constexpr std::uint32_t UNUSED_RGB = 0x602060u;
+    Texture* withFace = makeFrameTexture({FRAME0_RGB, FRAME1_RGB, UNUSED_RGB, DISABLED_RGB});
+    Loader::registerTexture(withFace, "with-face");
+    ASSERT_TRUE(moveMouseTo(0, 150));
+    runFor(screen, 0.3);
+    const struct {
+        int location;
+        float x, y; // a point of the gap or margin beside the caption
+    } cases[] = {
+        {4, -103, 0},  // between the caption's right edge and the frame
+        {6, 103, 0},   // between the frame and the caption's left edge
+        {8, 20, 28},   // right of the caption above the frame
+    };
+    for (bool bFace : {true, false}) {
+        item->setFrames(bFace ? withFace : SkinFrame::findFramedTexture("gui-game-editbox", 2, "test"), 25, 0, 0, 25);
+        item->setWidth(200);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.location) + (bFace ? ", with a disabled frame" : ", without"));
+            item->captionLocation = c.location;
+            item->bDisabled = true;
+            frames(1);
+            auto image = snapshot();
+            EXPECT_EQ(rgbAt(*image, 0, 0), bFace ? DISABLED_RGB : FRAME0_RGB);
+            EXPECT_EQ(rgbAt(*image, c.x, c.y), bFace ? DISABLED_RGB : 0u);
+            item->bDisabled = false;
+            frames(1);
+            image = snapshot();
+            EXPECT_EQ(rgbAt(*image, 0, 0), FRAME0_RGB);
+            EXPECT_EQ(rgbAt(*image, c.x, c.y), 0u);
+        }
+    }
+}
+
 // Caption anchors around the 200 x 40 frame: the caption's glyphs land left
 // of, on, right of or above the frame.
 TEST_F(MenuItems, TheCaptionStandsWhereItsLocationSays) {
