@@ -39,7 +39,7 @@ std::unique_ptr<ReadAhead::Prepared> ReadAhead::take(const std::string& name) {
     Job& job = *found;
     reached = std::max(reached, static_cast<std::size_t>(found - jobs.begin()) + 1);
     changed.notify_all();
-    changed.wait(lock, [&job] { return job.state != State::Working; });
+    changed.wait(lock, [&job] { return job.state == State::Done; });
     std::unique_ptr<Prepared> product = std::move(job.product);
     job.state = State::Gone;
     if (product)

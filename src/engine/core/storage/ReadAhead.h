@@ -44,9 +44,9 @@ public:
     // Queues the entry (copied), to be read from its archive and prepared.
     void add(const WadEntry& entry, Prepare prepare);
     // The product of the first queued, not yet taken file of this name,
-    // waiting while a worker is on it. Null when no such file is queued, when
-    // no worker has started it yet (the caller is as quick doing it itself),
-    // or when it could not be read or prepared.
+    // waiting until a worker has prepared it (moving the window up to it).
+    // Null when no such file is queued or when it could not be read or
+    // prepared.
     std::unique_ptr<Prepared> take(const std::string& name);
 
     // How many products take() has handed out (for measurements and tests).
