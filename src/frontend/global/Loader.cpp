@@ -19,6 +19,7 @@
 #include "frontend/screens/ContextLanguageSelect.h"
 #include "frontend/stack/ContextManager.h"
 #include "localisation/Language.h"
+#include "platform/win32/WinMemory.h"
 
 #include <cstdint>
 #include <iterator>
@@ -441,6 +442,8 @@ void runStep(const LoadRow& row, Loader* pLoader) {
     case Load::Finish:
         qel->pLanguage->setCurrentLanguage(static_cast<LanguageIndex>(qel->defaultLanguage));
         global->initPostLoader();
+        // The files' bytes and decoded pixels are freed: give their pages back.
+        releaseFreedHeap();
         if (pLoader)
             pLoader->bFinished = true;
         break;
@@ -460,8 +463,12 @@ Loader::Loader() {
     pProgressBar = new ProgressBar(0, texture, 1);
     addChild(pProgressBar);
     numSteps = loadStuff(true, this);
-    if (currentStep < numSteps)
+    if (currentStep < numSteps) {
+        // Loading frees the bytes and pixels of every file it reads: none of
+        // that may stay resident.
+        limitRetainedHeap();
         startReadAhead(this);
+    }
 }
 
 Loader::~Loader() { stopReadAhead(this); }
