@@ -3,12 +3,14 @@
 #include <malloc.h>
 
 namespace {
-constexpr int THRESHOLD = 128 * 1024;
-}
+constexpr int MMAP_THRESHOLD = 128 * 1024;
+constexpr int TRIM_THRESHOLD = 4 * 1024 * 1024;
+} // namespace
 
 void limitRetainedHeap() {
-    mallopt(M_MMAP_THRESHOLD, THRESHOLD);
-    mallopt(M_TRIM_THRESHOLD, THRESHOLD);
+    // Setting either fixes both: the allocator stops moving them itself.
+    mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
+    mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
 }
 
 void releaseFreedHeap() { malloc_trim(0); }

@@ -1,13 +1,13 @@
 #pragma once
-// The C allocator's hold on freed memory. By default it keeps freed pages
-// for later and raises its trim and mmap thresholds each time a large block
-// is freed, so a program that loads many images and frees their pixels, and
-// then frees a wave's objects again and again, keeps climbing in resident
-// memory while its live heap stays flat. Main thread; any time.
+// The C allocator's hold on freed memory. By default it raises its mmap
+// threshold each time a large block is freed, so that later large blocks
+// (decoded images, the driver's per-draw buffers) come from the heap, where
+// the holes they leave are kept: resident memory then climbs over a long
+// game while the live heap stays flat. Main thread; any time.
 
-// Fixes both thresholds at their starting values: blocks of 128 KB and more
-// are mapped on their own and go back when freed, and a heap's free top past
-// 128 KB is given back at once.
+// Blocks of 128 KB and more are mapped on their own and go back when freed;
+// a heap keeps at most 4 MB free at its top (less would make the per-frame
+// buffers grow and shrink it every frame).
 void limitRetainedHeap();
 
 // Gives the free pages inside every arena back to the system (after a large
