@@ -112,26 +112,14 @@ void MemoryImageFile::decodeOrFail(ImageDecoder& decoder, const std::uint8_t* by
     adopt(decoder);
 }
 
-void MemoryImageFile::loadTGA() {
-    ImageDecoder decoder(sourceName, bHeaderOnly != 0);
-    Failure failure;
-    if (!decoder.decodeTGA(pData.get(), size, failure))
-        fail(failure);
-    adopt(decoder);
-}
+void MemoryImageFile::loadTGA() { loadAs(&ImageDecoder::decodeTGA); }
+void MemoryImageFile::loadBMP() { loadAs(&ImageDecoder::decodeBMP); }
+void MemoryImageFile::loadJPG() { loadAs(&ImageDecoder::decodeJPG); }
 
-void MemoryImageFile::loadBMP() {
+void MemoryImageFile::loadAs(bool (ImageDecoder::*decodeAs)(const std::uint8_t*, std::int32_t, Failure&)) {
     ImageDecoder decoder(sourceName, bHeaderOnly != 0);
     Failure failure;
-    if (!decoder.decodeBMP(pData.get(), size, failure))
-        fail(failure);
-    adopt(decoder);
-}
-
-void MemoryImageFile::loadJPG() {
-    ImageDecoder decoder(sourceName, bHeaderOnly != 0);
-    Failure failure;
-    if (!decoder.decodeJPG(pData.get(), size, failure))
+    if (!(decoder.*decodeAs)(pData.get(), size, failure))
         fail(failure);
     adopt(decoder);
 }

@@ -82,6 +82,8 @@ private:
     [[noreturn]] void fail(const Failure& failure) const;
     // Runs the decoder over the bytes and takes its result; fatal on bad data.
     void decodeOrFail(ImageDecoder& decoder, const std::uint8_t* bytes, std::int32_t count);
+    // Decodes the held file bytes in one format; fatal on bad data.
+    void loadAs(bool (ImageDecoder::*decodeAs)(const std::uint8_t*, std::int32_t, Failure&));
     // Takes the decoder's size, alpha and pixels.
     void adopt(ImageDecoder& decoder);
     void allocatePixels();
