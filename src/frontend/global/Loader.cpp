@@ -12,12 +12,14 @@
 #include "engine/media/drawing/Skin.h"
 #include "engine/media/drawing/Texture.h"
 #include "engine/media/graphics/QelGraphics.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "engine/media/text/FontQuad.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/ProgressBar.h"
 #include "frontend/screens/ContextLanguageSelect.h"
 #include "frontend/stack/ContextManager.h"
 #include "localisation/Language.h"
+#include "platform/win32/WinMemory.h"
 
 #include <cstdint>
 #include <iterator>
@@ -363,6 +365,39 @@ void chooseLanguage() {
         global->contextManager->pushContext(new ContextLanguageSelect());
 }
 
+// Queues every image and sound of the list that the archives hold, in list
+// order, on a read-ahead queue attached to the file manager.
+void startReadAhead(Loader* pLoader) {
+    FileManager* files = qel->pFileManager;
+    if (!files || !files->bUseWad || files->bForceDisk)
+        return;
+    pLoader->pReadAhead = std::make_unique<ReadAhead>(Loader::READ_AHEAD_THREADS, Loader::READ_AHEAD_WINDOW);
+    const bool bSounds = !qel->pQelAudio->bMute;
+    for (const LoadRow& row : LOAD_LIST) {
+        if (!row.file || !applies(row.when))
+            continue;
+        ReadAhead::Prepare prepare;
+        if (row.load == Load::Texture || row.load == Load::PlainTexture)
+            prepare = MemoryImageFile::prepare;
+        else if (row.load == Load::Sound && bSounds)
+            prepare = Sound::prepare;
+        else
+            continue;
+        // A file the archives lack is left to its step, which reports it.
+        if (const WadEntry* entry = files->findWadEntry(row.file))
+            pLoader->pReadAhead->add(*entry, prepare);
+    }
+    files->pReadAhead = pLoader->pReadAhead.get();
+}
+
+void stopReadAhead(Loader* pLoader) {
+    if (!pLoader || !pLoader->pReadAhead)
+        return;
+    if (qel->pFileManager && qel->pFileManager->pReadAhead == pLoader->pReadAhead.get())
+        qel->pFileManager->pReadAhead = nullptr;
+    pLoader->pReadAhead.reset();
+}
+
 void runStep(const LoadRow& row, Loader* pLoader) {
     switch (row.load) {
     case Load::Nothing:
@@ -387,6 +422,8 @@ void runStep(const LoadRow& row, Loader* pLoader) {
         break;
     }
     case Load::Font:
+        // Every file the queue holds has been used by now.
+        stopReadAhead(pLoader);
         loadFont(FONTS[row.index]);
         break;
     case Load::CodepageTextures:
@@ -405,6 +442,8 @@ void runStep(const LoadRow& row, Loader* pLoader) {
     case Load::Finish:
         qel->pLanguage->setCurrentLanguage(static_cast<LanguageIndex>(qel->defaultLanguage));
         global->initPostLoader();
+        // The files' bytes and decoded pixels are freed: give their pages back.
+        releaseFreedHeap();
         if (pLoader)
             pLoader->bFinished = true;
         break;
@@ -424,9 +463,15 @@ Loader::Loader() {
     pProgressBar = new ProgressBar(0, texture, 1);
     addChild(pProgressBar);
     numSteps = loadStuff(true, this);
+    if (currentStep < numSteps) {
+        // Loading frees the bytes and pixels of every file it reads: none of
+        // that may stay resident.
+        limitRetainedHeap();
+        startReadAhead(this);
+    }
 }
 
-Loader::~Loader() = default;
+Loader::~Loader() { stopReadAhead(this); }
 
 void Loader::tickContents(double t, double step) {
     Context::tickContents(t, step);

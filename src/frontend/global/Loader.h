@@ -11,9 +11,17 @@
 // rows) get no number in either mode, so the count-only call and the real
 // steps agree and the bar reaches 1 on the last step. Missing files and
 // names are fatal in the loaders. Main thread only, in the tick pass.
+//
+// While the steps run, the images and sounds of later steps are read from
+// the archive and decoded ahead on worker threads (a few files ahead at
+// most); each step still makes its object itself, in order, and a file that
+// could not be decoded ahead is read at its own step, so its fault is
+// reported there as it would be without running ahead.
 #include "engine/core/engine/Context.h"
+#include "engine/core/storage/ReadAhead.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +61,13 @@ public:
 
     ProgressBar* pProgressBar = nullptr; // child
     std::int32_t numSteps = 0;
+    // Decodes later steps' files while earlier steps run; attached to the
+    // file manager from the constructor until the last file step is done.
+    std::unique_ptr<ReadAhead> pReadAhead;
+    // Worker threads, and how many files they may have decoded and not yet
+    // used (bounds the memory running ahead holds).
+    static constexpr int READ_AHEAD_THREADS = 2;
+    static constexpr int READ_AHEAD_WINDOW = 8;
 
     // The number of the last step run; 0 at program start.
     static std::int32_t currentStep;

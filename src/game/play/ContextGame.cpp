@@ -41,6 +41,7 @@
 #include "game/ships/PlayerShip.h"
 #include "game/ships/Weapon.h"
 #include "localisation/Language.h"
+#include "platform/win32/WinMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,9 @@ void ContextGame::clearObjects() {
 }
 
 void ContextGame::startWave() {
+    // The last wave's objects are gone: their pages go back to the system,
+    // so resident memory stays flat over the game.
+    releaseFreedHeap();
     if (wave == 60 && !bBombUsedInGame)
         for (int i = 0; i < 2; ++i)
             if (pPlayerData[i]->isActive())

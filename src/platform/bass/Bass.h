@@ -10,6 +10,8 @@
 // relies on that.
 #include "platform/win32/WinTypes.h"
 
+#include <vector>
+
 using HSAMPLE = DWORD;
 using HCHANNEL = DWORD;
 using HSTREAM = DWORD;
@@ -144,6 +146,18 @@ float BASS_GetCPU();
 // Only memory sources are supported (mem must be true); file holds the whole
 // Ogg Vorbis file and is copied (samples) or must outlive the stream (streams).
 HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, std::uint64_t offset, DWORD length, DWORD max, DWORD flags);
+// A sample file decoded whole ahead of its load: decoding needs no device and
+// shares nothing, so any thread may run it; the load stays a main-thread call.
+struct BASS_DECODED_SAMPLE {
+    std::vector<float> pcm; // interleaved frames
+    int chans = 0;
+    DWORD freq = 0;
+};
+// False when the bytes are not an Ogg Vorbis file with sound in it (the error
+// BASS_SampleLoad would report for them is BASS_ERROR_FILEFORM).
+bool BASS_SampleDecode(const void* file, DWORD length, BASS_DECODED_SAMPLE& out);
+// BASS_SampleLoad of a decoded file; its frames are moved into the sample.
+HSAMPLE BASS_SampleLoadDecoded(BASS_DECODED_SAMPLE& decoded, DWORD max, DWORD flags);
 BOOL BASS_SampleGetInfo(HSAMPLE handle, BASS_SAMPLE* info);
 HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew);
 BOOL BASS_SampleFree(HSAMPLE handle);

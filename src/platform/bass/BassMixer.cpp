@@ -214,20 +214,37 @@ HSAMPLE BassMixer::sampleLoad(const void* data, DWORD length, DWORD max, DWORD s
         error = BASS_ERROR_ILLPARAM;
         return 0;
     }
-    Sample decoded;
-    {
-        OggDecoder decoder;
-        if (!decoder.open(data, length)) {
-            error = BASS_ERROR_FILEFORM;
-            return 0;
-        }
-        if (!decoder.decodeAll(decoded.pcm) || decoded.pcm.empty()) {
-            error = BASS_ERROR_FILEFORM;
-            return 0;
-        }
-        decoded.chans = decoder.channels();
-        decoded.rate = static_cast<DWORD>(decoder.rate());
+    std::vector<float> pcm;
+    int chans = 0;
+    DWORD rate = 0;
+    if (!decodeSample(data, length, pcm, chans, rate)) {
+        error = BASS_ERROR_FILEFORM;
+        return 0;
     }
+    return sampleAdd(std::move(pcm), chans, rate, max, sampleFlags, error);
+}
+
+bool BassMixer::decodeSample(const void* data, DWORD length, std::vector<float>& pcm, int& chans, DWORD& rate) {
+    if (!data || length == 0)
+        return false;
+    OggDecoder decoder;
+    if (!decoder.open(data, length) || !decoder.decodeAll(pcm) || pcm.empty())
+        return false;
+    chans = decoder.channels();
+    rate = static_cast<DWORD>(decoder.rate());
+    return true;
+}
+
+HSAMPLE BassMixer::sampleAdd(std::vector<float>&& pcm, int chans, DWORD rate, DWORD max, DWORD sampleFlags,
+                             int& error) {
+    if (max < 1 || max > 65535 || pcm.empty() || chans < 1) {
+        error = BASS_ERROR_ILLPARAM;
+        return 0;
+    }
+    Sample decoded;
+    decoded.pcm = std::move(pcm);
+    decoded.chans = chans;
+    decoded.rate = rate;
     decoded.sampleFlags = sampleFlags;
     decoded.max = max;
     decoded.inUse = true;

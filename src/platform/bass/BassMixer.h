@@ -47,6 +47,11 @@ public:
     std::uint64_t framesMixed() const;
 
     HSAMPLE sampleLoad(const void* data, DWORD length, DWORD max, DWORD sampleFlags, int& error);
+    // Decodes a whole Ogg Vorbis file; false when it is not one or holds no
+    // sound. Touches no mixer state: any thread may call it.
+    static bool decodeSample(const void* data, DWORD length, std::vector<float>& pcm, int& chans, DWORD& rate);
+    // A sample of decoded frames (moved in).
+    HSAMPLE sampleAdd(std::vector<float>&& pcm, int chans, DWORD rate, DWORD max, DWORD sampleFlags, int& error);
     bool sampleInfo(HSAMPLE handle, BASS_SAMPLE* info);
     HCHANNEL sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error);
     bool sampleFree(HSAMPLE handle);

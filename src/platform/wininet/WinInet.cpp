@@ -1,6 +1,7 @@
 #include "platform/wininet/WinInet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,10 +70,41 @@ struct ExitGuard {
 ExitGuard* exitGuard = nullptr;
 CURLcode globalInitResult = CURLE_OK;
 
+// libcurl with its TLS, crypto and Kerberos libraries is loaded with the
+// first session, not at start: most runs never make a request, and the
+// program starts sooner and smaller without them. The library stays loaded.
+struct CurlLibrary {
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL* curl, CURLoption option, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL* curl) = nullptr;
+    void (*easy_cleanup)(CURL* curl) = nullptr;
+    curl_slist* (*slist_append)(curl_slist* list, const char* text) = nullptr;
+    void (*slist_free_all)(curl_slist* list) = nullptr;
+};
+CurlLibrary curlLibrary;
+
+template <typename F> bool bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool loadCurl() {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    CurlLibrary& c = curlLibrary;
+    return bind(library, "curl_global_init", c.global_init) && bind(library, "curl_easy_init", c.easy_init) &&
+           bind(library, "curl_easy_setopt", c.easy_setopt) && bind(library, "curl_easy_perform", c.easy_perform) &&
+           bind(library, "curl_easy_cleanup", c.easy_cleanup) &&
+           bind(library, "curl_slist_append", c.slist_append) &&
+           bind(library, "curl_slist_free_all", c.slist_free_all);
+}
+
 bool globalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
-        globalInitResult = curl_global_init(CURL_GLOBAL_DEFAULT);
+        globalInitResult = loadCurl() ? curlLibrary.global_init(CURL_GLOBAL_DEFAULT) : CURLE_FAILED_INIT;
         static ExitGuard guard;
         exitGuard = &guard;
     });
@@ -189,7 +221,7 @@ BOOL HttpSendRequestA(HINTERNET h, const char* headers, DWORD headersLength, con
     const Connection& connection = *request->connection;
     const Session& session = *connection.session;
 
-    CURL* curl = curl_easy_init();
+    CURL* curl = curlLibrary.easy_init();
     if (curl == nullptr)
         return fail(ERROR_NOT_ENOUGH_MEMORY);
 
@@ -203,41 +235,41 @@ BOOL HttpSendRequestA(HINTERNET h, const char* headers, DWORD headersLength, con
         if (end == std::string::npos)
             end = block.size();
         if (end > at)
-            list = curl_slist_append(list, block.substr(at, end - at).c_str());
+            list = curlLibrary.slist_append(list, block.substr(at, end - at).c_str());
         at = end + 2;
     }
-    list = curl_slist_append(list, "Expect:");
+    list = curlLibrary.slist_append(list, "Expect:");
 
     std::string url = buildUrl(connection, request->objectName);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, session.agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curlLibrary.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curlLibrary.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curlLibrary.easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curlLibrary.easy_setopt(curl, CURLOPT_USERAGENT, session.agent.c_str());
+    curlLibrary.easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curlLibrary.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlLibrary.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     if (session.connectTimeoutMs > 0)
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, session.connectTimeoutMs);
+        curlLibrary.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, session.connectTimeoutMs);
     if (session.transferTimeoutMs > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, session.transferTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, request);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, request);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curlLibrary.easy_setopt(curl, CURLOPT_TIMEOUT_MS, session.transferTimeoutMs);
+    curlLibrary.easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curlLibrary.easy_setopt(curl, CURLOPT_WRITEDATA, request);
+    curlLibrary.easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curlLibrary.easy_setopt(curl, CURLOPT_HEADERDATA, request);
+    curlLibrary.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curlLibrary.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (request->verb == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, optional != nullptr ? optional : "");
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+        curlLibrary.easy_setopt(curl, CURLOPT_POST, 1L);
+        curlLibrary.easy_setopt(curl, CURLOPT_POSTFIELDS, optional != nullptr ? optional : "");
+        curlLibrary.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(optional != nullptr ? optionalLength : 0));
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curlLibrary.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(list);
+    CURLcode result = curlLibrary.easy_perform(curl);
+    curlLibrary.easy_cleanup(curl);
+    curlLibrary.slist_free_all(list);
 
     if (result == CURLE_OK)
         return TRUE;

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP client calls the engine makes, in the shape of the Windows
 // Internet API, carried out by libcurl. Only the calls, options and flags the
-// engine uses are here.
+// engine uses are here. libcurl is opened with the first session; when it
+// cannot be opened, InternetOpenA fails with CURLE_FAILED_INIT as its error.
 //
 // How this layer behaves:
 // - A session (InternetOpenA) holds the user agent and the time-outs; a

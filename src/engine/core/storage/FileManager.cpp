@@ -63,6 +63,12 @@ std::unique_ptr<FileHandle> FileManager::open(const std::string& name, std::int3
     return openDisk(name, pSize);
 }
 
+std::unique_ptr<ReadAhead::Prepared> FileManager::takePrepared(const std::string& name) {
+    if (!pReadAhead || !bUseWad || bForceDisk)
+        return nullptr;
+    return pReadAhead->take(name);
+}
+
 bool FileManager::exists(const std::string& name) {
     return (bUseWad && !bForceDisk) ? existsWad(name) : existsDisk(name);
 }

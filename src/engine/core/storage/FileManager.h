@@ -11,6 +11,7 @@
 // manager is destroyed.
 #include "engine/core/storage/DiskFile.h"
 #include "engine/core/storage/FileHandle.h"
+#include "engine/core/storage/ReadAhead.h"
 #include "engine/core/storage/WadEntry.h"
 
 #include <cstdint>
@@ -59,6 +60,14 @@ public:
     void saveWads();
     // Writes one archive from its recorded entries and removes them.
     void saveSubWad(const std::string& wadName);
+
+    // The product a read-ahead queue prepared for the file, when one is
+    // attached and the file is read from the archives: null otherwise, and
+    // then the caller reads the file itself.
+    std::unique_ptr<ReadAhead::Prepared> takePrepared(const std::string& name);
+    // Attached by whoever runs a read-ahead queue over the archives, and
+    // detached before it goes (not owned).
+    ReadAhead* pReadAhead = nullptr;
 
     bool bForceDisk = false;
     bool bCreateWads = false;

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-MemoryFile::MemoryFile(const std::string& fileName) {
+MemoryFile::MemoryFile(const std::string& fileName) { readWhole(fileName); }
+
+void MemoryFile::readWhole(const std::string& fileName) {
+    pData.reset();
+    size = 0;
     if (fileName.empty())
         return;
     std::unique_ptr<FileManager> diskOnly;

@@ -18,4 +18,8 @@ public:
 
     std::unique_ptr<std::uint8_t[]> pData; // null when empty
     std::int32_t size = 0;
+
+protected:
+    // What the constructor does with a name: replaces the held bytes.
+    void readWhole(const std::string& fileName);
 };

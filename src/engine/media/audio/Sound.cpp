@@ -5,6 +5,7 @@
 #include "engine/core/objects/ClassInfo.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/ErrorManager.h"
+#include "engine/core/storage/FileManager.h"
 #include "engine/core/storage/Logger.h"
 #include "engine/core/storage/MemoryFile.h"
 #include "engine/media/audio/QelAudio.h"
@@ -12,14 +13,27 @@
 
 QEL_REGISTER_CLASS(Sound, QelBase, nullptr)
 
+namespace {
+// What a read-ahead worker leaves for the sound: its frames.
+struct PreparedSound : ReadAhead::Prepared {
+    BASS_DECODED_SAMPLE decoded;
+};
+} // namespace
+
 Sound::Sound(const std::string& fileName, bool bLoop, int maxPlaybacks) {
     if (qel->pQelAudio->bMute)
         return;
     logEvent("Sound::Sound", format("Loading sound file '%s'.", fileName.c_str()));
-    MemoryFile f(fileName);
-    DWORD bassFlags = bLoop ? BASS_SAMPLE_LOOP : 0;
-    pSample = BASS_SampleLoad(TRUE, f.pData.get(), 0, static_cast<DWORD>(f.size), static_cast<DWORD>(maxPlaybacks),
-                              bassFlags | BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM);
+    DWORD bassFlags = (bLoop ? BASS_SAMPLE_LOOP : 0) | BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM;
+    std::unique_ptr<ReadAhead::Prepared> prepared =
+        qel->pFileManager ? qel->pFileManager->takePrepared(fileName) : nullptr;
+    if (auto* sound = dynamic_cast<PreparedSound*>(prepared.get())) {
+        pSample = BASS_SampleLoadDecoded(sound->decoded, static_cast<DWORD>(maxPlaybacks), bassFlags);
+    } else {
+        MemoryFile f(fileName);
+        pSample = BASS_SampleLoad(TRUE, f.pData.get(), 0, static_cast<DWORD>(f.size),
+                                  static_cast<DWORD>(maxPlaybacks), bassFlags);
+    }
     if (!pSample) {
         const int code = BASS_ErrorGetCode();
         logEvent("Sound::Sound", format("Could not load the sound '%s': %s.", fileName.c_str(),
@@ -34,6 +48,14 @@ Sound::Sound(const std::string& fileName, bool bLoop, int maxPlaybacks) {
         QEL_STATEMENT_FAILED(QelAudio::getBASSErrorString(BASS_ErrorGetCode()), "BASS_SampleGetInfo(pSample,&info)",
                              "Sound::Sound");
     logEvent("Sound::Sound", format("\t%d Hz, %s.", static_cast<int>(info.freq), info.chans == 1 ? "mono" : "stereo"));
+}
+
+std::unique_ptr<ReadAhead::Prepared> Sound::prepare(const std::string&, std::vector<std::uint8_t>& bytes) {
+    auto prepared = std::make_unique<PreparedSound>();
+    if (bytes.size() > 0xffffffffu ||
+        !BASS_SampleDecode(bytes.data(), static_cast<DWORD>(bytes.size()), prepared->decoded))
+        return nullptr;
+    return prepared;
 }
 
 // Samples live until the audio library is freed at shutdown.

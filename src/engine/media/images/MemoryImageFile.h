@@ -6,19 +6,25 @@
 //
 // Bad image data ends the program through the fatal path with a message that
 // names the problem: the readers check every header field and length against
-// the data before they use it. check() runs the same decoding without the
-// fatal path. Writers fail silently when their file cannot be opened.
-// Main thread only.
+// the data before they use it (the decoding is ImageDecoder's). check() runs
+// the same decoding without the fatal path. Writers fail silently when their
+// file cannot be opened. Main thread only, but for prepare(), which a
+// read-ahead worker runs.
 #include "engine/core/objects/UColor.h"
 #include "engine/core/storage/MemoryFile.h"
+#include "engine/core/storage/ReadAhead.h"
+#include "engine/media/images/ImageDecoder.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class MemoryImageFile : public MemoryFile {
 public:
     // Reads fileName through the file manager and decodes it; with
-    // bHeaderOnly only width and height are read.
+    // bHeaderOnly only width and height are read. A full read takes the
+    // pixels a read-ahead queue decoded for the file instead, when it has.
     explicit MemoryImageFile(const std::string& fileName, bool bHeaderOnly = false);
     // Decodes bytes held in memory as a file of that name would be decoded;
     // the bytes stay the caller's.
@@ -54,13 +60,13 @@ public:
     static bool check(const std::string& fileName, const std::uint8_t* bytes, std::int32_t size, bool bHeaderOnly,
                       std::string* pError);
 
-    // Sizes past these are refused before anything is allocated.
-    static constexpr std::int32_t MAX_DIMENSION = 16384;
-    static constexpr std::int64_t MAX_PIXELS = std::int64_t(8192) * 8192;
-    // A JPEG side past the largest texture is refused before the decoder
-    // allocates: a JPEG is only ever read to become a texture, and its
-    // decoder's own buffers grow with the image.
-    static constexpr std::int32_t MAX_JPEG_DIMENSION = 4096;
+    // A read-ahead preparation: the file's bytes decoded in full, or null
+    // when they do not decode (the file is then read and refused at its use).
+    static std::unique_ptr<ReadAhead::Prepared> prepare(const std::string& fileName, std::vector<std::uint8_t>& bytes);
+
+    static constexpr std::int32_t MAX_DIMENSION = ImageDecoder::MAX_DIMENSION;
+    static constexpr std::int64_t MAX_PIXELS = ImageDecoder::MAX_PIXELS;
+    static constexpr std::int32_t MAX_JPEG_DIMENSION = ImageDecoder::MAX_JPEG_DIMENSION;
 
     std::uint8_t bAlpha = 0;
     std::int32_t width = 0;
@@ -68,26 +74,18 @@ public:
     UColor* pImageData = nullptr;
     std::uint8_t bHeaderOnly = 0;
 
-    // What a decoder found wrong: the fatal message and the operation.
-    struct Failure {
-        std::string message;
-        const char* function = "";
-    };
+    using Failure = ImageDecoder::Failure;
 
 private:
-    enum Format { FORMAT_NONE, FORMAT_TGA, FORMAT_BMP, FORMAT_JPG };
-
-    struct NoDecode {};
-    MemoryImageFile(const std::string& fileName, bool bHeaderOnly, NoDecode);
     // Logs which file is damaged and why, then ends through the fatal path
     // with the decoder's own message.
     [[noreturn]] void fail(const Failure& failure) const;
-    static Format formatOf(const std::string& lowerName);
-    bool decode(Format format, const std::uint8_t* bytes, std::int32_t count, Failure& failure);
-    bool decodeTGA(const std::uint8_t* bytes, std::int32_t count, Failure& failure);
-    bool decodeBMP(const std::uint8_t* bytes, std::int32_t count, Failure& failure);
-    bool decodeJPG(const std::uint8_t* bytes, std::int32_t count, Failure& failure);
-    bool acceptSize(std::int64_t w, std::int64_t h, Failure& failure);
+    // Runs the decoder over the bytes and takes its result; fatal on bad data.
+    void decodeOrFail(ImageDecoder& decoder, const std::uint8_t* bytes, std::int32_t count);
+    // Decodes the held file bytes in one format; fatal on bad data.
+    void loadAs(bool (ImageDecoder::*decodeAs)(const std::uint8_t*, std::int32_t, Failure&));
+    // Takes the decoder's size, alpha and pixels.
+    void adopt(ImageDecoder& decoder);
     void allocatePixels();
     void releaseFileBytes();
     void dither(std::uint8_t mask);

@@ -4,6 +4,10 @@
 #include "LoaderFixture.h"
 
 #include "engine/core/config/ResourceManager.h"
+#include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/FileManager.h"
+#include "engine/core/storage/WadReader.h"
+#include "engine/core/storage/WadWriter.h"
 #include "engine/media/audio/QelAudio.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/audio/SoundStream.h"
@@ -16,7 +20,11 @@
 #include "frontend/screens/ContextMain.h"
 #include "localisation/Language.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +183,77 @@ TEST_F(LoaderRun, AStoredLanguageOutOfRangeAsksAgain) {
         frame();
     EXPECT_EQ(Loader::currentStep, 131);
     EXPECT_EQ(qel->pLanguage->currentLanguage, -1);
+}
+
+// Every image and sound of the list is decoded ahead and used at its own
+// step: by the last sound's step the queue has handed out one product per
+// file, and it is gone once the fonts start.
+TEST_F(LoaderRun, EveryImageAndSoundIsDecodedAheadAndTakenAtItsStep) {
+    writeWindowedConfig("[Qel]\ndefaultLanguage=0\n");
+    start();
+    Loader* loader = loaderOnTop();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(loader->pReadAhead, nullptr);
+    EXPECT_EQ(qel->pFileManager->pReadAhead, loader->pReadAhead.get());
+    const int lastSoundStep = loader->numSteps - 7; // four fonts, settings, language, finish follow
+    ASSERT_TRUE(framesUntil([&] { return Loader::currentStep == lastSoundStep; }, 300));
+    ASSERT_NE(loader->pReadAhead, nullptr);
+    Loader::Files files = Loader::listFiles();
+    const std::size_t expected = files.textures.size() + (qel->pQelAudio->bMute ? 0 : files.sounds.size());
+    EXPECT_EQ(static_cast<std::size_t>(loader->pReadAhead->taken()), expected);
+    frame();
+    EXPECT_EQ(loader->pReadAhead, nullptr);
+    EXPECT_EQ(qel->pFileManager->pReadAhead, nullptr);
+}
+
+// The data archive with one entry's bytes replaced, written over the
+// fixture's link to the built one.
+void writeArchiveWith(const std::filesystem::path& to, const std::string& name, std::vector<std::uint8_t> bytes) {
+    const std::string from = std::filesystem::read_symlink(to).string();
+    DiskFile file(from, DiskFile::READ);
+    std::vector<std::uint8_t> all(static_cast<std::size_t>(file.size));
+    ASSERT_EQ(file.read(all.data(), file.size), file.size);
+    std::vector<WadEntry> entries;
+    std::string problem;
+    ASSERT_EQ(WadReader::readDirectory(all.data(), all.size(), file.size, from, entries, problem), WadStatus::Ok);
+    std::map<std::string, std::vector<std::uint8_t>> contents;
+    std::vector<WadWriter::Source> sources;
+    for (const WadEntry& e : entries) {
+        ASSERT_TRUE(WadReader::readEntry(file, e, contents[e.name], problem)) << problem;
+        sources.push_back({e.name, e.name});
+    }
+    ASSERT_TRUE(contents.count(name));
+    contents[name] = std::move(bytes);
+    std::filesystem::remove(to);
+    auto read = [&contents](const WadWriter::Source& s, std::vector<std::uint8_t>& out) {
+        out = contents.at(s.name);
+        return true;
+    };
+    std::string error;
+    ASSERT_TRUE(WadWriter::write(to.string(), sources, true, read, [](const std::string&) {}, error)) << error;
+}
+
+// A damaged image later in the list fails at its own step with the message
+// that names it, not earlier from the worker that decoded it ahead.
+TEST_F(LoaderRun, ADamagedImageIsReportedAtItsOwnStepByName) {
+    // A TGA with an image ID in front of its pixels, which the reader refuses.
+    std::vector<std::uint8_t> egg(18 + 4, 0);
+    egg[0] = 4;
+    egg[2] = 2;
+    egg[12] = 1;
+    egg[14] = 1;
+    egg[16] = 32;
+    ASSERT_NO_FATAL_FAILURE(writeArchiveWith(scratch / "Tovmira.dat", "gfx/qzr/egg.tga", egg));
+    writeWindowedConfig("[Qel]\ndefaultLanguage=0\n");
+    EXPECT_DEATH(
+        {
+            start();
+            // The step before the egg's: by now a worker has tried the egg.
+            if (framesUntil([this] { return logHas("Texture::Texture(): Loading texture 'gfx/qzr/smoke.tga'..."); }))
+                std::fprintf(stderr, "reached the step before the egg\n");
+            frames(3);
+        },
+        "reached the step before the egg.*TGA 'gfx/qzr/egg\\.tga' has an image ID or a colour map\\.");
 }
 
 } // namespace
