@@ -13,7 +13,11 @@ class DiskFile : public FileHandle {
 public:
     // Open modes, tested in this order; any other value opens nothing.
     static constexpr int READ = 1;  // binary; only a regular file opens; size measured at open
-    static constexpr int WRITE = 2; // binary; an existing file is truncated
+    // Binary; an existing regular file is truncated, a new one is made with
+    // mode 0600, and a link or anything but a regular file at the name is
+    // refused (not followed), since the data folder's files are the user's
+    // alone.
+    static constexpr int WRITE = 2;
 
     DiskFile(const std::string& name, int mode);
     // Closes the stream; buffered output is written.

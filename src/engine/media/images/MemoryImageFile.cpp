@@ -427,9 +427,10 @@ void MemoryImageFile::saveBMP(const std::string& fileName) {
 }
 
 void MemoryImageFile::saveJPG(const std::string& fileName, int quality) {
-    std::FILE* out = std::fopen(fileName.c_str(), "wb");
-    if (out == nullptr)
+    DiskFile file(fileName, DiskFile::WRITE);
+    if (!file.bOk)
         return;
+    std::FILE* out = file.stream;
 
     jpeg_compress_struct cinfo;
     JpegErrorManager errors; // no jump target: an encoder error is fatal
@@ -460,7 +461,6 @@ void MemoryImageFile::saveJPG(const std::string& fileName, int quality) {
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
-    std::fclose(out);
     jpeg_destroy_compress(&cinfo);
 }
 
