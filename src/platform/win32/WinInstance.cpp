@@ -147,6 +147,8 @@ bool acquireSingleInstance(const std::string& folder, const char* programName, s
             return refuse("it is a symbolic link");
         if (info.st_uid != geteuid())
             return refuse("it belongs to another user (user id " + std::to_string(info.st_uid) + ")");
+        if (!S_ISREG(info.st_mode))
+            return refuse("it is not a regular file");
         return true;
     }
     struct stat info {};
