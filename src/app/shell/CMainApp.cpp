@@ -76,7 +76,7 @@ bool CMainApp::OnIdle() {
     // The log begins with the engine: what happened before waits for it.
     if (!bStarted && qel) {
         for (const std::string& line : removedLeftovers)
-            logEvent("CMainApp::InitInstance", line);
+            logEvent("CMainApp::removeLeftovers", line);
         removedLeftovers.clear();
     }
     return bGoOn;

@@ -236,7 +236,7 @@ TEST_F(SingleInstance, AStartRemovesTheLeftoversOfUnfinishedSavesAndKeepsItsLogP
     const std::string text = testsupport::readWholeFile(log);
     for (const std::string& name : leftovers) {
         EXPECT_FALSE(std::filesystem::exists(own / name)) << name;
-        EXPECT_NE(text.find("CMainApp::InitInstance(): Removed the leftover " + name + " of an unfinished save."),
+        EXPECT_NE(text.find("CMainApp::removeLeftovers(): Removed the leftover " + name + " of an unfinished save."),
                   std::string::npos)
             << name;
     }
