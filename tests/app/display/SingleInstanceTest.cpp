@@ -233,11 +233,11 @@ TEST_F(SingleInstance, AStartRemovesTheLeftoversOfUnfinishedSavesAndKeepsItsLogP
         std::ofstream(own / name) << "kept";
 
     auto game = startRunning();
-    const std::string text = testsupport::readWholeFile(log);
     for (const std::string& name : leftovers) {
         EXPECT_FALSE(std::filesystem::exists(own / name)) << name;
-        EXPECT_NE(text.find("CMainApp::removeLeftovers(): Removed the leftover " + name + " of an unfinished save."),
-                  std::string::npos)
+        // Logged once the engine's log is open, after its first frame.
+        EXPECT_TRUE(testsupport::waitForText(
+            log, "CMainApp::removeLeftovers(): Removed the leftover " + name + " of an unfinished save.", 10s))
             << name;
     }
     for (const std::string& name : kept)
