@@ -36,7 +36,7 @@ std::string resolveExitLink(const std::string& link) {
 // The link is opened after the engine, and with it the log, has ended: a
 // failure is added to the end of the closed log in its own line form.
 void logAfterShutdown(const std::string& text) {
-    std::FILE* log = openPrivateFileForWriting(Logger::getLogPath().c_str(), PrivateWrite::Append);
+    std::FILE* log = openOwnFileForWriting(Logger::getLogPath().c_str(), OwnWrite::Append, true);
     if (!log)
         return;
     std::fprintf(log, "\t%s\r\n", text.c_str());

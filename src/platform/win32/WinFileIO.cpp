@@ -162,13 +162,13 @@ bool renameWithoutReplacing(const char* from, const char* to, int* pError) {
     return true;
 }
 
-int openPrivateFile(const char* path, PrivateWrite how) {
+int openOwnFile(const char* path, OwnWrite how, bool bPrivate) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    if (how == PrivateWrite::Exclusive)
+    if (how == OwnWrite::Exclusive)
         flags |= O_EXCL;
-    if (how == PrivateWrite::Append)
+    if (how == OwnWrite::Append)
         flags |= O_APPEND;
-    int fd = ::open(path, flags, 0600);
+    int fd = ::open(path, flags, bPrivate ? 0600 : 0666);
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -181,7 +181,7 @@ int openPrivateFile(const char* path, PrivateWrite how) {
     }
     int status = ::fcntl(fd, F_GETFL);
     if ((status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) ||
-        (how == PrivateWrite::Truncate && ::ftruncate(fd, 0) != 0)) {
+        (how == OwnWrite::Truncate && ::ftruncate(fd, 0) != 0)) {
         int error = errno;
         ::close(fd);
         errno = error;
@@ -190,11 +190,11 @@ int openPrivateFile(const char* path, PrivateWrite how) {
     return fd;
 }
 
-std::FILE* openPrivateFileForWriting(const char* path, PrivateWrite how) {
-    int fd = openPrivateFile(path, how);
+std::FILE* openOwnFileForWriting(const char* path, OwnWrite how, bool bPrivate) {
+    int fd = openOwnFile(path, how, bPrivate);
     if (fd < 0)
         return nullptr;
-    std::FILE* f = ::fdopen(fd, how == PrivateWrite::Append ? "ab" : "wb");
+    std::FILE* f = ::fdopen(fd, how == OwnWrite::Append ? "ab" : "wb");
     if (!f) {
         int error = errno;
         ::close(fd);

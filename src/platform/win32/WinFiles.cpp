@@ -199,7 +199,7 @@ BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists)
     struct stat info;
     if (::fstat(from.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return FALSE;
-    FileDescriptor to(openPrivateFile(newPath, failIfExists ? PrivateWrite::Exclusive : PrivateWrite::Truncate));
+    FileDescriptor to(openOwnFile(newPath, failIfExists ? OwnWrite::Exclusive : OwnWrite::Truncate, true));
     if (to.fd < 0)
         return FALSE;
     std::vector<char> buffer(65536);

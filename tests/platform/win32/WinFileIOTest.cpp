@@ -34,7 +34,7 @@ std::string readText(const fs::path& path) {
 TEST(PrivateFile, AppendingAddsAtTheEndAndFollowsNoLink) {
     const fs::path folder = testsupport::scratchFolder("private");
     writeText(folder / "Tovmira.log", "first\n");
-    std::FILE* f = openPrivateFileForWriting((folder / "Tovmira.log").c_str(), PrivateWrite::Append);
+    std::FILE* f = openOwnFileForWriting((folder / "Tovmira.log").c_str(), OwnWrite::Append, true);
     ASSERT_NE(f, nullptr);
     std::fputs("second\n", f);
     std::fclose(f);
@@ -42,9 +42,9 @@ TEST(PrivateFile, AppendingAddsAtTheEndAndFollowsNoLink) {
 
     writeText(folder / "victim", "keep");
     fs::create_symlink(folder / "victim", folder / "link.log");
-    for (PrivateWrite how : {PrivateWrite::Append, PrivateWrite::Truncate, PrivateWrite::Exclusive}) {
+    for (OwnWrite how : {OwnWrite::Append, OwnWrite::Truncate, OwnWrite::Exclusive}) {
         errno = 0;
-        EXPECT_EQ(openPrivateFileForWriting((folder / "link.log").c_str(), how), nullptr);
+        EXPECT_EQ(openOwnFileForWriting((folder / "link.log").c_str(), how, true), nullptr);
         EXPECT_TRUE(errno == ELOOP || errno == EEXIST) << errno;
     }
     EXPECT_EQ(readText(folder / "victim"), "keep");

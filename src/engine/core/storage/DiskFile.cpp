@@ -21,7 +21,7 @@ DiskFile::DiskFile(const std::string& name, int mode) {
         if (stream)
             size = static_cast<std::int32_t>(length);
     } else if (mode & WRITE) {
-        stream = openPrivateFileForWriting(name.c_str(), PrivateWrite::Truncate);
+        stream = openOwnFileForWriting(name.c_str(), OwnWrite::Truncate, (mode & PRIVATE) != 0);
         if (stream)
             size = 0;
     }

@@ -379,7 +379,7 @@ bool MemoryImageFile::decodeJPG(const std::uint8_t* bytes, std::int32_t count, F
 }
 
 void MemoryImageFile::saveTGA(const std::string& fileName) {
-    DiskFile file(fileName, DiskFile::WRITE);
+    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
     if (!file.bOk)
         return;
     std::uint8_t header[TGA_HEADER_SIZE] = {};
@@ -396,7 +396,7 @@ void MemoryImageFile::saveTGA(const std::string& fileName) {
 }
 
 void MemoryImageFile::saveBMP(const std::string& fileName) {
-    DiskFile file(fileName, DiskFile::WRITE);
+    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
     if (!file.bOk)
         return;
     const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
@@ -427,7 +427,7 @@ void MemoryImageFile::saveBMP(const std::string& fileName) {
 }
 
 void MemoryImageFile::saveJPG(const std::string& fileName, int quality) {
-    DiskFile file(fileName, DiskFile::WRITE);
+    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
     if (!file.bOk)
         return;
     std::FILE* out = file.stream;

@@ -82,9 +82,9 @@ TEST(DiskFile, WritersOfTheDataFolderMakePrivateFilesAndFollowNoLink) {
         const char* label;
         std::function<bool(const fs::path&)> write; // true when it wrote
     } writers[] = {
-        {"DiskFile::WRITE",
+        {"DiskFile::WRITE | PRIVATE",
          [](const fs::path& p) {
-             DiskFile f(p.string(), DiskFile::WRITE);
+             DiskFile f(p.string(), DiskFile::WRITE | DiskFile::PRIVATE);
              f.writeLine("new");
              return f.bOk;
          }},
@@ -109,6 +109,21 @@ TEST(DiskFile, WritersOfTheDataFolderMakePrivateFilesAndFollowNoLink) {
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         EXPECT_FALSE(w.write(pipe)) << w.label;
     }
+}
+
+// Archives and unpacked files are read by others too: they keep the usual
+// mode, and still write through no link.
+TEST(DiskFile, PlainWritesGetTheUsualModeAndFollowNoLink) {
+    const fs::path dir = scratchDir();
+    const mode_t mask = umask(022);
+    { DiskFile f((dir / "game.dat").string(), DiskFile::WRITE); EXPECT_TRUE(f.bOk); }
+    umask(mask);
+    EXPECT_EQ(fs::status(dir / "game.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    writeText(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "link.dat");
+    { DiskFile f((dir / "link.dat").string(), DiskFile::WRITE); EXPECT_FALSE(f.bOk); }
+    EXPECT_EQ(readText(dir / "victim"), "keep");
 }
 
 TEST(DiskFile, ReadWindowStopsAtItsEnd) {
