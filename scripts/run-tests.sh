@@ -108,8 +108,9 @@ if ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
     echo "-- $name"
     # Leak detection on: a leak of ours fails the run; the one library leak
-    # is named, with how to show it, in fuzz-lsan.supp.
-    ASAN_OPTIONS=detect_leaks=1 \
+    # is named, with how to show it, in fuzz-lsan.supp (which needs the
+    # full stacks).
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
     LSAN_OPTIONS=suppressions=$root/scripts/fuzz-lsan.supp:print_suppressions=0 \
       "$f" -max_total_time="${TOV_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 \
       -print_final_stats=0 "$work" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
