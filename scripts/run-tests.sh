@@ -2,7 +2,7 @@
 # Runs every test headless: the whole suite under Xvfb (Mesa's software
 # renderer), the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and each
-# fuzz target for a few seconds.
+# fuzz target for a few seconds with leak detection on.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -107,7 +107,12 @@ if ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
     echo "-- $name"
-    ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${TOV_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 \
+    # Leak detection on: a leak of ours fails the run; the one library leak
+    # is named, with how to show it, in fuzz-lsan.supp (which needs the
+    # full stacks).
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+    LSAN_OPTIONS=suppressions=$root/scripts/fuzz-lsan.supp:print_suppressions=0 \
+      "$f" -max_total_time="${TOV_FUZZ_SECONDS:-10}" -rss_limit_mb=2048 \
       -print_final_stats=0 "$work" 2>"$work.log" || { tail -50 "$work.log"; exit 1; }
     rm -rf "$work" "$work.log"
   done

@@ -2,7 +2,14 @@
 
 #include "app/shell/WMhooks.h"
 #include "engine/core/engine/Qel.h"
+#include "engine/core/storage/ErrorManager.h"
 #include "engine/core/storage/Folders.h"
+#include "engine/core/storage/Logger.h"
+#include "frontend/global/FrontEndPaths.h"
+#include "frontend/global/GlobalData.h"
+#include "frontend/global/ProfileManager.h"
+#include "platform/win32/WinDialog.h"
+#include "platform/win32/WinFileIO.h"
 #include "platform/win32/WinInstance.h"
 #include "platform/win32/WinSync.h"
 
@@ -24,24 +31,56 @@ std::string instanceName() {
 } // namespace
 
 bool CMainApp::InitInstance(const std::string& commandLine) {
+    // A refusal below comes before the window: its box needs the display.
+    openDisplayForMessages();
     if (commandLine.find("-U3stop") != std::string::npos) {
         // The running copy closes through its own shutdown; give it the time.
         std::string folder = findUserDataPath();
-        if (!folder.empty() && postCloseToRunningInstance(folder, instanceName().c_str()))
+        std::string refusal;
+        if (!folder.empty() && postCloseToRunningInstance(folder, instanceName().c_str(), &refusal))
             Sleep(2000);
+        if (!refusal.empty())
+            ErrorManager::error("%s", refusal.c_str());
         return false;
     }
     if (isAlreadyRunning())
         return false;
+    removeLeftovers();
     if (!frame.create(APPLICATION_TITLE, (getProgramDirectory() + "/Tovmira-icon.bmp").c_str()))
         return false;
     frame.show();
     return true;
 }
 
-bool CMainApp::isAlreadyRunning() { return !acquireSingleInstance(getUserDataPath(true), instanceName().c_str()); }
+bool CMainApp::isAlreadyRunning() {
+    std::string refusal;
+    const bool bHeld = acquireSingleInstance(getUserDataPath(true), instanceName().c_str(), &refusal);
+    if (!refusal.empty())
+        ErrorManager::error("%s", refusal.c_str());
+    return !bHeld;
+}
 
-bool CMainApp::OnIdle() { return WMhooks::doFrame(); }
+void CMainApp::removeLeftovers() {
+    // Only the saves' own temporaries: a copy killed while saving leaves its
+    // fresh file behind, and with the lock held no save of another copy can
+    // be under way.
+    const std::vector<std::string> names = {frontEndApplication().gameName + ".cfg", GlobalData::getPath(),
+                                            ProfileManager::getPath()};
+    for (const std::string& name : removeReplacementLeftovers(getUserDataPath(true), names))
+        removedLeftovers.push_back("Removed the leftover " + name + " of an unfinished save.");
+}
+
+bool CMainApp::OnIdle() {
+    const bool bStarted = qel != nullptr;
+    const bool bGoOn = WMhooks::doFrame();
+    // The log begins with the engine: what happened before waits for it.
+    if (!bStarted && qel) {
+        for (const std::string& line : removedLeftovers)
+            logEvent("CMainApp::removeLeftovers", line);
+        removedLeftovers.clear();
+    }
+    return bGoOn;
+}
 
 int CMainApp::run() {
     while (frame.pumpMessages()) {

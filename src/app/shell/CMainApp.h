@@ -5,6 +5,7 @@
 #include "app/shell/CMainFrame.h"
 
 #include <string>
+#include <vector>
 
 class CMainApp {
 public:
@@ -13,14 +14,23 @@ public:
 
     // False when the process is to end at once without a window: a close
     // request was passed to the running copy ("-U3stop" anywhere in the
-    // command line), another copy runs, or there is no display.
+    // command line), another copy runs, or there is no display. A data
+    // folder, lock file or stop socket that is not the user's own is fatal
+    // (ErrorManager::error, naming it and what is wrong with it): the
+    // program does not run in another user's place, nor ends silently.
     bool InitInstance(const std::string& commandLine);
     // Another copy of the program runs under this user.
     bool isAlreadyRunning();
+    // With the lock held: removes the temporaries that unfinished saves of
+    // the configuration, the record and the profiles left in the data
+    // folder, each logged once the log exists.
+    void removeLeftovers();
     // One frame; false once the game asked to close.
     bool OnIdle();
     // The message loop: idle passes until the window is closed; the exit code.
     int run();
 
     CMainFrame frame;
+    // Log lines waiting for the engine's log.
+    std::vector<std::string> removedLeftovers;
 };

@@ -9,6 +9,7 @@
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
+#include "platform/win32/WinFileIO.h"
 #include "platform/win32/WinInstance.h"
 #include "platform/win32/WinShell.h"
 #include "platform/win32/WinWindow.h"
@@ -17,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -35,8 +36,11 @@ std::string resolveExitLink(const std::string& link) {
 // The link is opened after the engine, and with it the log, has ended: a
 // failure is added to the end of the closed log in its own line form.
 void logAfterShutdown(const std::string& text) {
-    std::ofstream log(Logger::getLogPath(), std::ios::binary | std::ios::app);
-    log << '\t' << text << "\r\n";
+    std::FILE* log = openOwnFileForWriting(Logger::getLogPath().c_str(), OwnWrite::Append, true);
+    if (!log)
+        return;
+    std::fprintf(log, "\t%s\r\n", text.c_str());
+    std::fclose(log);
 }
 
 bool frame() {

@@ -22,6 +22,14 @@ bool displayOpen() {
 }
 } // namespace
 
+bool openDisplayForMessages() {
+    if (!dialogsAllowed())
+        return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    return displayOpen();
+}
+
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     if (!text)
         text = "";

@@ -10,6 +10,12 @@ constexpr UINT MB_ICONERROR = 0x00000010u;
 constexpr UINT MB_SETFOREGROUND = 0x00010000u;
 constexpr int IDOK = 1;
 
+// Opens the display (SDL's video subsystem, kept until the process ends) so
+// that a program that has no window yet can still show its box: a start
+// that is refused before its window exists. False when there is no display;
+// the box's text then goes to standard error.
+bool openDisplayForMessages();
+
 // Blocks until the user closes the box. The owner window is not used: the
 // box is always a top-level window. Returns IDOK, or 0 when no box could be
 // shown (the text then went to standard error).

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Opens path for binary reading only when it is a regular file (a folder,
 // device or pipe is refused without blocking). On success *pSize receives its
@@ -33,6 +35,31 @@ std::FILE* openOwnFileForReading(const char* path, std::int64_t* pSize, FileOpen
 // *pError when the content was not replaced; path is then as it was and the
 // fresh file is gone.
 bool replaceFileContents(const char* path, const void* data, std::size_t count, int* pError);
+
+// How openOwnFile treats a file already at its path.
+enum class OwnWrite {
+    Truncate,  // emptied
+    Append,    // written after its end
+    Exclusive, // not opened at all: the open fails with EEXIST
+};
+
+// The one way the program opens a file of its own for writing: a symbolic
+// link at path is not followed (the open fails with ELOOP), and anything
+// but a regular file is refused without blocking (EINVAL). A new file is
+// made with mode 0600 when bPrivate (the files of the data folder, which
+// are the user's alone), else 0666 less the umask (archives and other build
+// output that others may read). The descriptor (close-on-exec, blocking) or
+// -1 with errno set; the file is emptied only once it proved a regular file.
+int openOwnFile(const char* path, OwnWrite how, bool bPrivate);
+// openOwnFile as a binary stdio stream; null with errno set.
+std::FILE* openOwnFileForWriting(const char* path, OwnWrite how, bool bPrivate);
+
+// The leftovers of replaceFileContents runs that never finished (the process
+// died between creating its fresh file and renaming it): in folder, every
+// regular file owned by this user whose name is exactly "<name>.tmp-" and
+// six characters of the unique part, for one of names, is removed. Nothing
+// else is touched. The names removed, in no set order.
+std::vector<std::string> removeReplacementLeftovers(const std::string& folder, const std::vector<std::string>& names);
 
 // Renames from to to only when nothing is at to; false with the errno in
 // *pError otherwise (EEXIST when something is).

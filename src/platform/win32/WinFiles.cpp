@@ -1,10 +1,12 @@
 #include "platform/win32/WinFiles.h"
 
+#include "platform/win32/WinFileIO.h"
 #include "platform/win32/WinHandle.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -127,6 +129,32 @@ BOOL CreateDirectoryA(const char* path, void* securityAttributes) {
     return ::mkdir(path, 0700) == 0 ? TRUE : FALSE;
 }
 
+std::string untrustedFolderReason(const char* path) {
+    struct stat info;
+    if (!path || ::lstat(path, &info) != 0)
+        return "";
+    if (S_ISLNK(info.st_mode))
+        return "it is a symbolic link, not a folder";
+    if (!S_ISDIR(info.st_mode))
+        return "it is not a folder";
+    if (info.st_uid != ::geteuid())
+        return "it belongs to another user (user id " + std::to_string(info.st_uid) + ")";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return std::string("other users can write to it (mode ") + mode + ")";
+    std::string parent = path;
+    while (parent.size() > 1 && parent.back() == '/')
+        parent.pop_back();
+    const std::size_t slash = parent.find_last_of('/');
+    parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
+    struct stat above;
+    if (::stat(parent.c_str(), &above) == 0 && (above.st_mode & (S_IWGRP | S_IWOTH)) && !(above.st_mode & S_ISVTX))
+        return "other users can write to the folder above it, " + parent +
+               ", which has no sticky bit, so they could put a folder of theirs in its place";
+    return "";
+}
+
 DWORD GetFileAttributesA(const char* path) {
     struct stat info;
     if (!path || ::stat(path, &info) != 0)
@@ -171,8 +199,7 @@ BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists)
     struct stat info;
     if (::fstat(from.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return FALSE;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    FileDescriptor to(::open(newPath, flags, 0600));
+    FileDescriptor to(openOwnFile(newPath, failIfExists ? OwnWrite::Exclusive : OwnWrite::Truncate, true));
     if (to.fd < 0)
         return FALSE;
     std::vector<char> buffer(65536);

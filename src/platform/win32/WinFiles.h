@@ -23,6 +23,14 @@ BOOL SHGetSpecialFolderPathA(HWND owner, char* path, DWORD size, int csidl, BOOL
 // Makes one folder (mode 0700). FALSE when it exists already or cannot be
 // made; securityAttributes must be null.
 BOOL CreateDirectoryA(const char* path, void* securityAttributes);
+// Why the folder at path cannot be trusted with the user's files, or empty
+// when it can (or when nothing is there). It must be a folder itself, not a
+// link to one; owned by this user; writable by nobody else; and when its
+// parent folder is writable by others, that parent must have the sticky
+// bit, or they could rename the folder away and put one of theirs in its
+// place. The text names what is wrong, e.g. "it belongs to another user
+// (user id 65534)".
+std::string untrustedFolderReason(const char* path);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
 // else that exists, INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD GetFileAttributesA(const char* path);
@@ -40,7 +48,9 @@ struct WIN32_FIND_DATAA {
 HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* findData);
 BOOL FindClose(HANDLE findFile);
 // Copies the bytes of a regular file, replacing the target's content unless
-// failIfExists; a new target is created with mode 0600. FALSE on any failure.
+// failIfExists; a new target is created with mode 0600, and a link or
+// anything but a regular file at the target is refused, never written
+// through. FALSE on any failure.
 BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists);
 // Removes a file (a link itself, not what it points to); never a folder.
 // FALSE when nothing was removed.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -124,13 +125,40 @@ StopRequest classifyStopRequest(const char* received, size_t count) {
     return count == length ? StopRequest::Close : StopRequest::NotYet;
 }
 
-bool acquireSingleInstance(const std::string& folder, const char* programName) {
+bool acquireSingleInstance(const std::string& folder, const char* programName, std::string* pRefusal) {
+    if (pRefusal)
+        pRefusal->clear();
     if (lockFile >= 0)
         return true;
     std::string path = joined(folder, programName, ".lock");
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    auto refuse = [&](const std::string& reason) {
+        if (pRefusal)
+            *pRefusal = "The lock file " + path + " cannot be used: " + reason + ".";
+        return false;
+    };
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        // Something is there that this user may not open: not a lock of
+        // this user's copies, so not a sign that one runs.
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0)
+            return true;
+        if (S_ISLNK(info.st_mode))
+            return refuse("it is a symbolic link");
+        if (info.st_uid != geteuid())
+            return refuse("it belongs to another user (user id " + std::to_string(info.st_uid) + ")");
+        if (!S_ISREG(info.st_mode))
+            return refuse("it is not a regular file");
         return true;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        const bool bRegular = S_ISREG(info.st_mode);
+        const unsigned owner = info.st_uid;
+        close(fd);
+        return refuse(!bRegular ? std::string("it is not a regular file")
+                                : "it belongs to another user (user id " + std::to_string(owner) + ")");
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         bool bTaken = errno == EWOULDBLOCK;
         close(fd);
@@ -141,10 +169,25 @@ bool acquireSingleInstance(const std::string& folder, const char* programName) {
     return true;
 }
 
-bool postCloseToRunningInstance(const std::string& folder, const char* programName) {
+bool postCloseToRunningInstance(const std::string& folder, const char* programName, std::string* pRefusal) {
+    if (pRefusal)
+        pRefusal->clear();
+    const std::string path = joined(folder, programName, ".sock");
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != geteuid()) {
+        if (pRefusal)
+            *pRefusal = "The stop socket " + path + " cannot be used: " +
+                        (S_ISSOCK(info.st_mode)
+                             ? "it belongs to another user (user id " + std::to_string(info.st_uid) + ")"
+                             : std::string("it is not a socket")) +
+                        ".";
+        return false;
+    }
     sockaddr_un address;
     int folderFd;
-    bool bAddress = socketAddress(joined(folder, programName, ".sock"), address, folderFd);
+    bool bAddress = socketAddress(path, address, folderFd);
     int s = bAddress ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
     bool bSent = false;
     if (s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peerIsSameUser(s))

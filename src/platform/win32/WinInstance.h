@@ -12,12 +12,19 @@
 #include <string>
 
 // Takes the lock in folder (which exists) for the program name. False when
-// another copy of the same user holds it. When the lock file cannot be made
-// at all the program runs unguarded rather than not at all: true then.
-bool acquireSingleInstance(const std::string& folder, const char* programName);
+// another copy of the same user holds it, or when what lies at the lock's
+// name is not this user's lock file (a link, not a regular file, another
+// user's): that is no sign of a running copy, and *pRefusal (when given)
+// then names the file and what is wrong with it; it is empty otherwise.
+// When the lock file cannot be made at all the program runs unguarded
+// rather than not at all: true then.
+bool acquireSingleInstance(const std::string& folder, const char* programName, std::string* pRefusal = nullptr);
 // Asks the running copy of the same user whose lock lies in folder to close.
-// True when a copy took the request, false when none runs.
-bool postCloseToRunningInstance(const std::string& folder, const char* programName);
+// True when a copy took the request, false when none runs, or when the
+// socket file there is not this user's socket: *pRefusal (when given) then
+// names it and what is wrong with it; it is empty otherwise.
+bool postCloseToRunningInstance(const std::string& folder, const char* programName,
+                                std::string* pRefusal = nullptr);
 // Answers pending connections on the socket without waiting on any of them:
 // a close request from the same user posts the window's quit event (as
 // closing the window does); a peer of another user is closed at once, and one

@@ -1,5 +1,5 @@
 // The real program on a configuration file a user (or anyone who can write
-// it) filled with numbers it cannot work with: it starts, runs and quits
+// it) filled with numbers and on/off words it cannot work with: it starts, runs and quits
 // cleanly, says in its log which values it replaced, and saves the defaults
 // in their place. A configuration it cannot read at all stops it with a log
 // line that names the file.
@@ -78,6 +78,20 @@ const Start SECOND_START = {{
                             "[Qel]\ndefaultLanguage=0\n",
                             "Global initialization complete"};
 
+// On/off settings holding something other than the program's own words, in
+// both starts, with the default each is saved as.
+struct HostileSwitch {
+    const char* section;
+    const char* key;
+    std::string text;
+    const char* saved;
+};
+const HostileSwitch BAD_SWITCHES[] = {
+    {"QelAudio", "bMute", "nan", "No"},
+    {"QelInput", "bTrackMouse", std::string(1000000, 'x'), "Yes"},
+    {"QelInput", "bSwapMouseButtons", "yes", "No"},
+};
+
 std::string defaultText(const ConfigRange& row) {
     return row.kind == ConfigRange::INT ? MemoryIniFile::formatInt(static_cast<int>(row.defaultValue))
                                         : MemoryIniFile::formatDouble(row.defaultValue);
@@ -99,13 +113,15 @@ protected:
         std::string text = "[QelGraphics]\nbFullScreen=No\n[ContextAutoConfigure]\nbAutoConfigure=No\n" + start.valid;
         for (const HostileValue& v : start.values)
             text += std::string("[") + v.section + "]\n" + v.key + "=" + v.text + "\n";
+        for (const HostileSwitch& v : BAD_SWITCHES)
+            text += std::string("[") + v.section + "]\n" + v.key + "=" + v.text + "\n";
         std::ofstream(config, std::ios::binary) << text;
     }
     fs::path data, folder, log, config;
     std::vector<std::string> environment;
 };
 
-TEST_F(HostileConfig, EveryBadNumberIsReplacedByItsDefaultAndTheProgramStartsAndQuitsCleanly) {
+TEST_F(HostileConfig, EveryBadNumberAndSwitchIsReplacedByItsDefaultAndTheProgramStartsAndQuitsCleanly) {
     for (const ConfigRange& row : CONFIG_RANGES) {
         bool listed = false;
         for (const Start* start : {&FIRST_START, &SECOND_START})
@@ -136,7 +152,16 @@ TEST_F(HostileConfig, EveryBadNumberIsReplacedByItsDefaultAndTheProgramStartsAnd
             EXPECT_NE(text.find(line), std::string::npos) << "no log line for " << v.key << "=" << shown;
             EXPECT_EQ(saved.getString(v.section, v.key), defaultText(row)) << v.key << " was not written back";
         }
+        for (const HostileSwitch& v : BAD_SWITCHES) {
+            const std::string shown = v.text.size() > 40 ? v.text.substr(0, 40) + "..." : v.text;
+            const std::string line = std::string("MemoryIniFile::getBool(): Key '") + v.key + "' in section '" +
+                                     v.section + "' holds '" + shown + "', not Yes or No: using the default " +
+                                     v.saved + ".";
+            EXPECT_NE(text.find(line), std::string::npos) << "no log line for " << v.key << "=" << shown;
+            EXPECT_EQ(saved.getString(v.section, v.key), v.saved) << v.key << " was not written back";
+        }
         EXPECT_EQ(text.find(MILLION_NINES.substr(0, 41)), std::string::npos) << "the log holds a shortened value";
+        EXPECT_EQ(text.find(std::string(41, 'x')), std::string::npos) << "the log holds a shortened value";
     }
 }
 

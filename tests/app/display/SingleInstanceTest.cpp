@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -20,9 +23,10 @@ namespace {
 
 class SingleInstance : public testing::Test {
 protected:
-    void SetUp() override {
-        data = testsupport::scratchFolder("instance");
-        // The user's own data folder, as a player's start finds it.
+    void SetUp() override { useDataFolder(testsupport::scratchFolder("instance")); }
+    // The user's own data folder, as a player's start finds it, below root.
+    void useDataFolder(const std::filesystem::path& root) {
+        data = root;
         environment = {"XDG_DATA_HOME=" + data.string(), "SDL_AUDIODRIVER=dummy"};
         log = data / "Drovane" / "Tovmira" / "2.90" / "Tovmira.log";
     }
@@ -79,6 +83,11 @@ TEST_F(SingleInstance, AKilledCopyDoesNotBlockTheNextStart) {
 TEST_F(SingleInstance, AnotherUserCannotStopTheGameFromStarting) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run a process under another user id";
+    // The other user's process must get as far as the data folder itself.
+    testsupport::SharedScratchFolder shared;
+    if (!shared.whyNot.empty())
+        GTEST_SKIP() << "no folder another user can reach: " << shared.whyNot;
+    useDataFolder(shared.path);
     const std::filesystem::path own = data / "Drovane" / "Tovmira" / "2.90";
     for (const auto& level : {data / "Drovane", data / "Drovane" / "Tovmira", own}) {
         std::filesystem::create_directory(level);
@@ -134,6 +143,110 @@ TEST_F(SingleInstance, AnotherUserCannotStopTheGameFromStarting) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(toParent[0]);
     close(toChild[1]);
+}
+
+// A start whose standard error goes to a file, to read the refusal from.
+std::function<void()> errorsTo(const std::filesystem::path& file) {
+    const std::string path = file.string();
+    return [path] {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            dup2(fd, 2);
+    };
+}
+
+// Another account made the data folder first, below a folder everyone may
+// write to (its sticky bit keeps each user's folders their own), held a lock
+// there and planted links at the names of the log and the crash log: the
+// game refuses the folder by name and ends with an error, and writes nothing
+// of theirs. The stop request refuses it too.
+TEST_F(SingleInstance, ADataFolderMadeByAnotherUserIsRefusedByNameAndNothingOfTheirsChanges) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make folders owned by another user id";
+    const std::filesystem::path shared = data / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    const std::filesystem::path theirs = shared / "Drovane" / "Tovmira" / "2.90";
+    std::filesystem::create_directories(theirs);
+    const std::filesystem::path victim = data / "victim";
+    std::ofstream(victim) << "theirs";
+    std::filesystem::create_symlink(victim, theirs / "Tovmira.log");
+    std::filesystem::create_symlink(victim, theirs / "crash.Tovmira.log");
+    int lock = open((theirs / "tovmira.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    for (const std::filesystem::path& p : {shared / "Drovane", shared / "Drovane" / "Tovmira", theirs,
+                                           theirs / "tovmira.lock", theirs / "Tovmira.log",
+                                           theirs / "crash.Tovmira.log"})
+        ASSERT_EQ(lchown(p.c_str(), 65534, 65534), 0) << p;
+    environment[0] = "XDG_DATA_HOME=" + shared.string();
+
+    const std::string refusal =
+        "The data folder " + (shared / "Drovane").string() + " cannot be used: it belongs to another user (user id 65534).";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-U3stop"}}) {
+        const std::filesystem::path errors = data / "errors.txt";
+        ProgramProcess game(args, environment, "tovmira", errorsTo(errors));
+        ASSERT_TRUE(game.waitExit(10s)) << args.size();
+        EXPECT_NE(game.status, 0) << args.size();
+        EXPECT_NE(testsupport::readWholeFile(errors).find(refusal), std::string::npos)
+            << testsupport::readWholeFile(errors);
+    }
+    EXPECT_EQ(testsupport::readWholeFile(victim), "theirs");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(theirs))
+        entries += entry.exists() || entry.is_symlink();
+    EXPECT_EQ(entries, 3u) << "nothing was added to their folder";
+    close(lock);
+}
+
+// In the user's own data folder a lock file of another user is no sign of a
+// running copy either: the start is refused with the file's name.
+TEST_F(SingleInstance, ALockFileOfAnotherUserIsRefusedByName) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file owned by another user id";
+    const std::filesystem::path own = data / "Drovane" / "Tovmira" / "2.90";
+    std::filesystem::create_directories(own);
+    std::ofstream(own / "tovmira.lock").flush();
+    ASSERT_EQ(chown((own / "tovmira.lock").c_str(), 65534, 65534), 0);
+    const std::filesystem::path errors = data / "errors.txt";
+    ProgramProcess game({}, environment, "tovmira", errorsTo(errors));
+    ASSERT_TRUE(game.waitExit(10s));
+    EXPECT_NE(game.status, 0);
+    EXPECT_NE(testsupport::readWholeFile(errors).find("The lock file " + (own / "tovmira.lock").string() +
+                                                      " cannot be used: it belongs to another user (user id 65534)."),
+              std::string::npos)
+        << testsupport::readWholeFile(errors);
+    EXPECT_FALSE(std::filesystem::exists(own / "Tovmira.log")) << "it never ran";
+}
+
+// A copy killed while it saved leaves the fresh file of that save behind;
+// the next start removes those, says so, and leaves the rest of the folder.
+TEST_F(SingleInstance, AStartRemovesTheLeftoversOfUnfinishedSavesAndKeepsItsLogPrivate) {
+    const std::filesystem::path own = data / "Drovane" / "Tovmira" / "2.90";
+    std::filesystem::create_directories(own);
+    const std::vector<std::string> leftovers = {"Tovmira.cfg.tmp-a1B2c3", "Tovmira.hst.tmp-XyZ789",
+                                                "Tovmira.pro.tmp-000aaa"};
+    const std::vector<std::string> kept = {"Tovmira.log.tmp-abcdef", "notes.txt.tmp-abcdef", "Tovmira.hst.tmp-1"};
+    for (const std::string& name : leftovers)
+        std::ofstream(own / name) << "half a save";
+    for (const std::string& name : kept)
+        std::ofstream(own / name) << "kept";
+
+    auto game = startRunning();
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(std::filesystem::exists(own / name)) << name;
+        // Logged once the engine's log is open, after its first frame.
+        EXPECT_TRUE(testsupport::waitForText(
+            log, "CMainApp::removeLeftovers(): Removed the leftover " + name + " of an unfinished save.", 10s))
+            << name;
+    }
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(own / name)) << name;
+    EXPECT_EQ(std::filesystem::status(log).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ProgramProcess stopper({"-U3stop"}, environment);
+    ASSERT_TRUE(game->waitExit(20s));
+    EXPECT_EQ(game->status, 0);
 }
 
 } // namespace

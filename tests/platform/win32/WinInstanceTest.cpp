@@ -4,16 +4,17 @@
 #include "platform/win32/WinInstance.h"
 
 #include "support/ScratchFolder.h"
-
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,7 +108,14 @@ TEST_F(StopChannel, APeerThatSendsSomethingElseIsDroppedWithoutClosing) {
 TEST_F(StopChannel, AnotherUsersRequestDoesNotClose) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run a peer under another user id";
-    fs::permissions(folder, fs::perms::all);
+    // The peer must reach the socket, which the scratch area below the
+    // checkout may not let it do: the channel moves to a folder it can pass.
+    testsupport::SharedScratchFolder shared;
+    if (!shared.whyNot.empty())
+        GTEST_SKIP() << "no folder another user can reach: " << shared.whyNot;
+    releaseSingleInstance();
+    folder = shared.path;
+    ASSERT_TRUE(acquireSingleInstance(folder.string(), "tovmira"));
     fs::permissions(folder / "tovmira.sock", fs::perms::all);
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
@@ -137,4 +145,100 @@ TEST_F(StopChannel, AnotherUsersRequestDoesNotClose) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(toParent[0]);
     close(toChild[1]);
+}
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (!f)
+        return text;
+    char buffer[256];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, got);
+    std::fclose(f);
+    return text;
+}
+
+} // namespace
+
+// What lies at the lock's name but is not this user's lock file says nothing
+// about a running copy: the start is refused with the file's name and what
+// is wrong with it, and nothing planted there is written through.
+TEST(SingleInstanceLock, WhatIsNotThisUsersLockFileIsRefusedByName) {
+    const fs::path folder = testsupport::scratchFolder("lock");
+    { std::FILE* f = std::fopen((folder / "victim").c_str(), "wb"); std::fputs("keep", f); std::fclose(f); }
+    struct Case {
+        const char* label;
+        void (*plant)(const fs::path& lock, const fs::path& victim);
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"a link", [](const fs::path& lock, const fs::path& victim) { fs::create_symlink(victim, lock); },
+         "it is a symbolic link"},
+        {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
+         "it is not a regular file"},
+        {"a pipe", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); },
+         "it is not a regular file"},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's file",
+                         [](const fs::path& lock, const fs::path&) {
+                             std::FILE* f = std::fopen(lock.c_str(), "wb");
+                             std::fclose(f);
+                             ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+                         },
+                         "it belongs to another user (user id 65534)"});
+    for (const Case& c : cases) {
+        const fs::path lock = folder / "tovmira.lock";
+        fs::remove_all(lock);
+        c.plant(lock, folder / "victim");
+        std::string refusal;
+        EXPECT_FALSE(acquireSingleInstance(folder.string(), "tovmira", &refusal)) << c.label;
+        EXPECT_EQ(refusal, "The lock file " + lock.string() + " cannot be used: " + c.reason + ".") << c.label;
+        EXPECT_FALSE(fs::exists(folder / "tovmira.sock")) << c.label;
+        releaseSingleInstance();
+    }
+    EXPECT_EQ(readAll(folder / "victim"), "keep");
+
+    // A lock file of this user that no copy holds is taken as it is.
+    fs::remove_all(folder / "tovmira.lock");
+    { std::FILE* f = std::fopen((folder / "tovmira.lock").c_str(), "wb"); std::fclose(f); }
+    std::string refusal = "unset";
+    EXPECT_TRUE(acquireSingleInstance(folder.string(), "tovmira", &refusal));
+    EXPECT_EQ(refusal, "");
+    releaseSingleInstance();
+}
+
+// A stop request goes only to this user's own socket: anything else at its
+// name is refused by name rather than taken for "no copy runs".
+TEST(SingleInstanceLock, AStopRequestTrustsOnlyThisUsersSocket) {
+    const fs::path folder = testsupport::scratchFolder("stop");
+    const fs::path socketPath = folder / "tovmira.sock";
+    std::string refusal = "unset";
+    EXPECT_FALSE(postCloseToRunningInstance(folder.string(), "tovmira", &refusal));
+    EXPECT_EQ(refusal, "") << "nothing there: no copy runs";
+
+    { std::FILE* f = std::fopen(socketPath.c_str(), "wb"); std::fclose(f); }
+    EXPECT_FALSE(postCloseToRunningInstance(folder.string(), "tovmira", &refusal));
+    EXPECT_EQ(refusal, "The stop socket " + socketPath.string() + " cannot be used: it is not a socket.");
+
+    if (geteuid() != 0)
+        return;
+    // Another user's listener at the name (bound here, then handed over).
+    fs::remove(socketPath);
+    int folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ("/proc/self/fd/" + std::to_string(folderFd) + "/tovmira.sock").copy(address.sun_path, sizeof address.sun_path - 1);
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(s, 1), 0);
+    close(folderFd);
+    ASSERT_EQ(lchown(socketPath.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(postCloseToRunningInstance(folder.string(), "tovmira", &refusal));
+    EXPECT_EQ(refusal,
+              "The stop socket " + socketPath.string() + " cannot be used: it belongs to another user (user id 65534).");
+    close(s);
 }

@@ -153,7 +153,12 @@ double MemoryIniFile::getDouble(const std::string& section, const std::string& k
 bool MemoryIniFile::getBool(const std::string& section, const std::string& key, bool defaultValue) {
     if (!hasKey(section, key))
         setBool(section, key, defaultValue);
-    return getBool(section, key);
+    const std::string text = getString(section, key);
+    if (text == "Yes" || text == "No")
+        return text == "Yes";
+    replaceByDefault("MemoryIniFile::getBool", section, key, text, "not Yes or No", defaultValue ? "Yes" : "No");
+    setBool(section, key, defaultValue);
+    return defaultValue;
 }
 
 int MemoryIniFile::getRangedInt(const std::string& section, const std::string& key) {
@@ -183,20 +188,27 @@ double MemoryIniFile::getRanged(const std::string& section, const std::string& k
     if (parseStrict(text, *row, value) && row->holds(value))
         return value;
 
-    // The file may hold any text, a line of a million digits among them:
-    // the log shows its start.
-    constexpr size_t SHOWN = 40;
-    const std::string shown = text.size() > SHOWN ? text.substr(0, SHOWN) + "..." : text;
     auto number = [kind](double v) {
         return kind == ConfigRange::INT ? formatInt(static_cast<int>(v)) : format("%g", v);
     };
     const std::string extra = row->bHasExtra ? " or " + number(row->extra) : std::string();
-    logEvent("MemoryIniFile::getRanged",
-             format("Key '%s' in section '%s' holds '%s', outside %s..%s%s: using the default %s.", key.c_str(),
-                    section.c_str(), shown.c_str(), number(row->lowest).c_str(), number(row->highest).c_str(),
-                    extra.c_str(), number(row->defaultValue).c_str()));
+    replaceByDefault("MemoryIniFile::getRanged", section, key, text,
+                     format("outside %s..%s%s", number(row->lowest).c_str(), number(row->highest).c_str(),
+                            extra.c_str()),
+                     number(row->defaultValue));
     store(row->defaultValue);
     return row->defaultValue;
+}
+
+void MemoryIniFile::replaceByDefault(const char* function, const std::string& section, const std::string& key, const std::string& text,
+                                     const std::string& expected, const std::string& defaultText) {
+    // The file may hold any text, a line of a million digits among them:
+    // the log shows its start.
+    constexpr size_t SHOWN = 40;
+    const std::string shown = text.size() > SHOWN ? text.substr(0, SHOWN) + "..." : text;
+    logEvent(function,
+             format("Key '%s' in section '%s' holds '%s', %s: using the default %s.", key.c_str(), section.c_str(),
+                    shown.c_str(), expected.c_str(), defaultText.c_str()));
 }
 
 void MemoryIniFile::setString(const std::string& section, const std::string& key, const std::string& value) {

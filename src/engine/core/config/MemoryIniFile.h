@@ -47,6 +47,10 @@ public:
 
     // The configuration pattern of the services: when the key is missing the
     // default is stored first with the typed setter, then the key is read.
+    // The on/off settings are the user's to edit too: a value other than
+    // "Yes" or "No" is logged with its key, replaced in the store by the
+    // default (so the next save writes it as the program writes it) and the
+    // default returned, as for the ranged numbers below.
     std::string getString(const std::string& section, const std::string& key, const std::string& defaultValue);
     int getInt(const std::string& section, const std::string& key, int defaultValue);
     double getDouble(const std::string& section, const std::string& key, double defaultValue);
@@ -88,4 +92,8 @@ public:
 
 private:
     double getRanged(const std::string& section, const std::string& key, ConfigRange::Kind kind);
+    // The one log line of a user's value that is not what the key holds
+    // (expected says what it should be), before the caller stores the default.
+    static void replaceByDefault(const char* function, const std::string& section, const std::string& key, const std::string& text,
+                                 const std::string& expected, const std::string& defaultText);
 };

@@ -21,7 +21,7 @@ DiskFile::DiskFile(const std::string& name, int mode) {
         if (stream)
             size = static_cast<std::int32_t>(length);
     } else if (mode & WRITE) {
-        stream = std::fopen(name.c_str(), "wb");
+        stream = openOwnFileForWriting(name.c_str(), OwnWrite::Truncate, (mode & PRIVATE) != 0);
         if (stream)
             size = 0;
     }

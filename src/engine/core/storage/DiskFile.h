@@ -13,7 +13,14 @@ class DiskFile : public FileHandle {
 public:
     // Open modes, tested in this order; any other value opens nothing.
     static constexpr int READ = 1;  // binary; only a regular file opens; size measured at open
-    static constexpr int WRITE = 2; // binary; an existing file is truncated
+    // Binary; an existing regular file is truncated, and a link or anything
+    // but a regular file at the name is refused (not followed).
+    static constexpr int WRITE = 2;
+    // With WRITE: a new file is made with mode 0600, for the files of the
+    // data folder (log, screenshots), which are the user's alone. Without it
+    // a new file gets the usual mode (0666 less the umask), as the archives
+    // and the files unpacked from them do.
+    static constexpr int PRIVATE = 4;
 
     DiskFile(const std::string& name, int mode);
     // Closes the stream; buffered output is written.

@@ -1,12 +1,23 @@
 #include "engine/core/storage/Folders.h"
 
+#include "engine/core/storage/ErrorManager.h"
 #include "platform/win32/WinFiles.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 constexpr DWORD SHELL_PATH_SIZE = 260;
 constexpr DWORD CURRENT_DIRECTORY_SIZE = 1024;
+
+// A level of the data folder that another user made, or that is a link,
+// would have the program write its files where that user chose: the program
+// refuses to run rather than use it.
+void refuseUntrustedFolder(const std::string& path) {
+    const std::string reason = untrustedFolderReason(path.c_str());
+    if (!reason.empty())
+        ErrorManager::error("The data folder %s cannot be used: %s.", path.c_str(), reason.c_str());
+}
 } // namespace
 
 std::string getUserDataPath(bool create) {
@@ -32,15 +43,23 @@ std::string getUserDataPath(bool create) {
 std::string findUserDataPath() {
     const char* u3 = std::getenv("U3_APP_DATA_PATH");
     std::string p;
+    std::vector<const char*> levels = {"/2.90"};
     if (u3 && *u3) {
-        p = std::string(u3) + "/2.90";
+        p = u3;
     } else {
         char buffer[SHELL_PATH_SIZE];
         if (!SHGetSpecialFolderPathA(nullptr, buffer, SHELL_PATH_SIZE, CSIDL_COMMON_APPDATA, FALSE))
             return "";
-        p = std::string(buffer) + "/Drovane/Tovmira/2.90";
+        p = buffer;
+        levels = {"/Drovane", "/Tovmira", "/2.90"};
     }
-    return GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES ? p + "/" : "";
+    for (const char* level : levels) {
+        p += level;
+        refuseUntrustedFolder(p);
+        if (GetFileAttributesA(p.c_str()) != FILE_ATTRIBUTE_DIRECTORY)
+            return "";
+    }
+    return p + "/";
 }
 
 std::string getCommonAppDataPath() {
@@ -54,6 +73,7 @@ void createSharedDirectory(const std::string& path) {
     // Private to the user: a folder open to every account would let anyone
     // on the machine change another user's records and crash reports.
     CreateDirectoryA(path.c_str(), nullptr);
+    refuseUntrustedFolder(path);
 }
 
 std::string getProgramDirectory() {

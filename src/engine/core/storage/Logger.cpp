@@ -33,7 +33,7 @@ Logger::Logger() : logPath(getLogPath()) {
     if (GetModuleFileNameA(nullptr, exe, sizeof exe) == 0)
         std::strcpy(exe, "Unknown");
 
-    auto f = std::make_unique<DiskFile>(logPath, DiskFile::WRITE);
+    auto f = std::make_unique<DiskFile>(logPath, DiskFile::WRITE | DiskFile::PRIVATE);
     if (f->bOk)
         pFile = f.release();
     pCurrent = this;

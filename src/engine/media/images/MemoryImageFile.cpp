@@ -158,7 +158,7 @@ void MemoryImageFile::releaseFileBytes() {
 }
 
 void MemoryImageFile::saveTGA(const std::string& fileName) {
-    DiskFile file(fileName, DiskFile::WRITE);
+    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
     if (!file.bOk)
         return;
     std::uint8_t header[TGA_HEADER_SIZE] = {};
@@ -175,7 +175,7 @@ void MemoryImageFile::saveTGA(const std::string& fileName) {
 }
 
 void MemoryImageFile::saveBMP(const std::string& fileName) {
-    DiskFile file(fileName, DiskFile::WRITE);
+    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
     if (!file.bOk)
         return;
     const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
@@ -206,9 +206,10 @@ void MemoryImageFile::saveBMP(const std::string& fileName) {
 }
 
 void MemoryImageFile::saveJPG(const std::string& fileName, int quality) {
-    std::FILE* out = std::fopen(fileName.c_str(), "wb");
-    if (out == nullptr)
+    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
+    if (!file.bOk)
         return;
+    std::FILE* out = file.stream;
 
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors; // an encoder error is fatal
@@ -237,7 +238,6 @@ void MemoryImageFile::saveJPG(const std::string& fileName, int quality) {
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
-    std::fclose(out);
     jpeg_destroy_compress(&cinfo);
 }
 

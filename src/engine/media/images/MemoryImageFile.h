@@ -40,6 +40,9 @@ public:
     void loadBMP();
     void loadJPG();
 
+    // The screenshot writers: a new file is the user's alone (mode 0600), and
+    // nothing but a regular file at the name is written (a link is not
+    // followed); a file that cannot be opened is skipped.
     void saveTGA(const std::string& fileName);
     void saveBMP(const std::string& fileName);
     // quality 0..100.

@@ -223,6 +223,27 @@ TEST_F(IniFile, DefaultsAreWrittenBackAndExistingValuesKept) {
     EXPECT_EQ(contents(MemoryIniFile(path())), expected);
 }
 
+// An on/off setting reads as what the program wrote; any other text gives
+// the default, which replaces it so that the next save repairs the file.
+TEST_F(IniFile, SwitchesHoldingAnythingButYesOrNoGetTheirDefaultBack) {
+    const struct {
+        std::string text;
+        bool defaultValue;
+        bool value;
+        const char* stored;
+    } cases[] = {
+        {"Yes", false, true, "Yes"},   {"No", true, false, "No"},  {"nan", true, true, "Yes"},
+        {"nan", false, false, "No"},   {"yes", false, false, "No"}, {"Y", false, false, "No"},
+        {"", true, true, "Yes"},       {"Yes ", false, false, "No"}, {std::string(1000000, 'Y'), true, true, "Yes"},
+    };
+    for (const auto& c : cases) {
+        MemoryIniFile ini("");
+        ini.setString("QelAudio", "bMute", c.text);
+        EXPECT_EQ(ini.getBool("QelAudio", "bMute", c.defaultValue), c.value) << c.text.substr(0, 8);
+        EXPECT_EQ(ini.getString("QelAudio", "bMute"), c.stored) << c.text.substr(0, 8);
+    }
+}
+
 TEST_F(IniFile, SetStringReplacesAndRemoveKeyErases) {
     MemoryIniFile ini("");
     ini.setString("S", "k", "old");

@@ -1,10 +1,12 @@
 #include "StorageTestSupport.h"
 #include "engine/core/storage/BufferFile.h"
 #include "engine/core/storage/DiskFile.h"
+#include "engine/core/storage/Folders.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -68,6 +70,60 @@ TEST(DiskFile, WriteModeTruncatesAndEndsLinesWithCrLf) {
         f.writeLine("two");
     }
     EXPECT_EQ(readText(dir / "lines.txt"), "one\r\n\r\ntwo\r\n");
+}
+
+// The log and the crash log's copy are written in the data folder: a new
+// file is the user's alone, and a link or a pipe planted at the name is
+// neither written through nor waited on.
+TEST(DiskFile, WritersOfTheDataFolderMakePrivateFilesAndFollowNoLink) {
+    const fs::path dir = scratchDir();
+    writeText(dir / "source.log", "log lines\n");
+    const struct {
+        const char* label;
+        std::function<bool(const fs::path&)> write; // true when it wrote
+    } writers[] = {
+        {"DiskFile::WRITE | PRIVATE",
+         [](const fs::path& p) {
+             DiskFile f(p.string(), DiskFile::WRITE | DiskFile::PRIVATE);
+             f.writeLine("new");
+             return f.bOk;
+         }},
+        {"copyFile", [&](const fs::path& p) {
+             copyFile((dir / "source.log").string(), p.string());
+             return fs::is_regular_file(p) && !fs::is_symlink(p) && readText(p) == "log lines\n";
+         }},
+    };
+    for (const auto& w : writers) {
+        const fs::path fresh = dir / (std::string("fresh-") + w.label);
+        EXPECT_TRUE(w.write(fresh)) << w.label;
+        EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << w.label;
+
+        writeText(dir / "victim", "keep");
+        const fs::path link = dir / (std::string("link-") + w.label);
+        fs::create_symlink(dir / "victim", link);
+        EXPECT_FALSE(w.write(link)) << w.label;
+        EXPECT_EQ(readText(dir / "victim"), "keep") << w.label;
+
+        const fs::path pipe = dir / (std::string("pipe-") + w.label);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        EXPECT_FALSE(w.write(pipe)) << w.label;
+    }
+}
+
+// Archives and unpacked files are read by others too: they keep the usual
+// mode, and still write through no link.
+TEST(DiskFile, PlainWritesGetTheUsualModeAndFollowNoLink) {
+    const fs::path dir = scratchDir();
+    const mode_t mask = umask(022);
+    { DiskFile f((dir / "game.dat").string(), DiskFile::WRITE); EXPECT_TRUE(f.bOk); }
+    umask(mask);
+    EXPECT_EQ(fs::status(dir / "game.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    writeText(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "link.dat");
+    { DiskFile f((dir / "link.dat").string(), DiskFile::WRITE); EXPECT_FALSE(f.bOk); }
+    EXPECT_EQ(readText(dir / "victim"), "keep");
 }
 
 TEST(DiskFile, ReadWindowStopsAtItsEnd) {

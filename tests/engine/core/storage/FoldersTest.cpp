@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -219,4 +222,75 @@ TEST_F(Folders, DeletingRemovesFilesOnly) {
     EXPECT_FALSE(fs::exists(scratch / "crash.log"));
     EXPECT_FALSE(fs::is_symlink(scratch / "link"));
     EXPECT_EQ(readAll(scratch / "gfx" / "kept"), "k");
+}
+
+// A level of the data folder that the program did not make for this user is
+// where another account chose to have the files written: the start ends with
+// a message naming the level and what is wrong, never by writing there.
+TEST_F(Folders, UntrustedLevelsAreRefusedByName) {
+    struct Case {
+        const char* label;
+        const char* level; // below the application-data folder
+        std::function<void(const fs::path& root)> plant;
+        const char* reason;
+    };
+    const fs::path elsewhere = scratch / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::vector<Case> cases = {
+        {"a link to a folder", "Drovane", [&](const fs::path& root) { fs::create_directory_symlink(elsewhere, root / "Drovane"); },
+         "it is a symbolic link, not a folder"},
+        {"a file", "Drovane/Tovmira",
+         [](const fs::path& root) {
+             fs::create_directories(root / "Drovane");
+             writeAll(root / "Drovane/Tovmira", "x");
+         },
+         "it is not a folder"},
+        {"open to everybody", "Drovane/Tovmira/2.90",
+         [](const fs::path& root) {
+             fs::create_directories(root / "Drovane/Tovmira/2.90");
+             fs::permissions(root / "Drovane/Tovmira/2.90", fs::perms::all);
+         },
+         "other users can write to it .mode 0777."},
+        {"open to the group", "Drovane",
+         [](const fs::path& root) {
+             fs::create_directories(root / "Drovane");
+             fs::permissions(root / "Drovane", fs::perms::owner_all | fs::perms::group_all);
+         },
+         "other users can write to it .mode 0770."},
+        {"below a folder anybody may write to, without the sticky bit", "Drovane",
+         [](const fs::path& root) { fs::permissions(root, fs::perms::all); },
+         "other users can write to the folder above it, .*, which has no sticky bit"},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"made by another user", "Drovane",
+                         [](const fs::path& root) {
+                             fs::create_directories(root / "Drovane");
+                             ASSERT_EQ(chown((root / "Drovane").c_str(), 65534, 65534), 0);
+                         },
+                         "it belongs to another user .user id 65534."});
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path root = scratch / ("root" + std::to_string(n++));
+        fs::create_directories(root);
+        c.plant(root);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        const std::string message =
+            std::string("The data folder ") + (root / c.level).string() + " cannot be used: " + c.reason;
+        EXPECT_EXIT(getUserDataPath(false), testing::ExitedWithCode(255), message) << c.label;
+        // The stop request looks for the folder without making it, and
+        // refuses it the same way.
+        EXPECT_EXIT(findUserDataPath(), testing::ExitedWithCode(255), message) << c.label;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.label;
+        fs::permissions(root, fs::perms::owner_all);
+    }
+}
+
+TEST_F(Folders, ASharedParentWithTheStickyBitIsFine) {
+    const fs::path root = scratch / "shared";
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::all | fs::perms::sticky_bit);
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    EXPECT_EQ(getUserDataPath(true), (root / "Drovane/Tovmira/2.90").string() + "/");
+    EXPECT_EQ(findUserDataPath(), (root / "Drovane/Tovmira/2.90").string() + "/");
+    EXPECT_EQ(permsOf(root / "Drovane"), fs::perms::owner_all);
 }

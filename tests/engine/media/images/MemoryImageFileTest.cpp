@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -396,6 +398,40 @@ TEST_F(ImageFiles, WritersIntoAMissingFolderWriteNothingAndGoOn) {
     image->saveBMP(nowhere + ".bmp");
     image->saveJPG(nowhere + ".jpg", 60);
     EXPECT_FALSE(fs::exists(folder + "/missing"));
+}
+
+// Screenshots land in the data folder: each writer makes a file only the
+// user can read, and writes through nothing planted at its name.
+TEST_F(ImageFiles, ScreenshotWritersMakePrivateFilesAndFollowNoLink) {
+    auto image = patterned(4, 4);
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> save;
+    } writers[] = {
+        {"shot.tga", [&](const std::string& p) { image->saveTGA(p); }},
+        {"shot.bmp", [&](const std::string& p) { image->saveBMP(p); }},
+        {"shot.jpg", [&](const std::string& p) { image->saveJPG(p, 60); }},
+    };
+    const std::string victim = path("victim");
+    for (const auto& w : writers) {
+        w.save(path(w.name));
+        EXPECT_EQ(fs::status(path(w.name)).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << w.name;
+
+        { std::ofstream(victim, std::ios::binary) << "keep"; }
+        const std::string link = path(std::string("link.") + w.name);
+        fs::create_symlink(victim, link);
+        w.save(link);
+        EXPECT_EQ(fs::file_size(victim), 4u) << w.name;
+        EXPECT_TRUE(fs::is_symlink(link)) << w.name;
+
+        // A pipe at the name would block an ordinary open for writing.
+        const std::string pipe = path(std::string("pipe.") + w.name);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        w.save(pipe);
+        EXPECT_TRUE(fs::is_fifo(pipe)) << w.name;
+    }
 }
 
 TEST(BlankImage, IsZeroFilledWithMeaningfulAlpha) {
