@@ -138,6 +138,41 @@ std::string fragmentPreamble(const GLDevice::ProgramKey& k) {
     return text;
 }
 
+// An argument as the fragment program reads it: texture, factor and zero
+// keep their source, every other source is the diffuse colour (which is also
+// the current colour at stage 0), and the complement and alpha-replicate
+// modifiers stay.
+int programArgument(int a) {
+    constexpr int MODIFIERS = static_cast<int>(D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE);
+    int source = a & 15;
+    if (source != static_cast<int>(D3DTA_TEXTURE) && source != static_cast<int>(D3DTA_TFACTOR) && source != 4)
+        source = static_cast<int>(D3DTA_DIFFUSE);
+    return source | (a & MODIFIERS);
+}
+
+// One channel's operation and arguments reduced to what the program computes
+// from them: a disabled stage passes the diffuse colour, without a texture only
+// the second argument counts, a selection reads only the argument it selects,
+// and an operation the program does not know modulates.
+void programOperation(int hasTex, int& op, int& arg1, int& arg2) {
+    if (op == D3DTOP_DISABLE) {
+        arg1 = arg2 = 0;
+        return;
+    }
+    arg1 = programArgument(arg1);
+    arg2 = programArgument(arg2);
+    if (!hasTex) {
+        op = D3DTOP_SELECTARG2;
+        arg1 = 0;
+    } else if (op == D3DTOP_SELECTARG1) {
+        arg2 = 0;
+    } else if (op == D3DTOP_SELECTARG2) {
+        arg1 = 0;
+    } else if (op < static_cast<int>(D3DTOP_MODULATE2X) || op > static_cast<int>(D3DTOP_SUBTRACT)) {
+        op = D3DTOP_MODULATE;
+    }
+}
+
 D3DMATRIX identityMatrix() {
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -551,6 +586,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
                           (dw == bw && dh == bh) ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window);
+    ++frameSerial;
     // The presented picture is gone from the back buffer either way, so the
     // next frame may draw where the window's size now allows.
     chooseFramebuffer();
@@ -1031,6 +1067,13 @@ void GLDevice::applyState() {
         rs[D3DRS_ALPHABLENDENABLE] && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
         rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA)
         key.alphaTest = key.alphaFunc = 0;
+    // States that compute the same colours share one program: each program
+    // costs the driver a compile and most of a megabyte kept for good.
+    if (key.alphaTest == 0 || key.alphaFunc < static_cast<int>(D3DCMP_NEVER) ||
+        key.alphaFunc > static_cast<int>(D3DCMP_GREATEREQUAL))
+        key.alphaTest = key.alphaFunc = 0;
+    programOperation(key.hasTex, key.colorOp, key.colorArg1, key.colorArg2);
+    programOperation(key.hasTex, key.alphaOp, key.alphaArg1, key.alphaArg2);
     // A program that does not build (it never should) leaves the last one.
     if (Program* p = programFor(key))
         current = p;
@@ -1123,6 +1166,7 @@ void GLDevice::flush() {
         glActiveTexture(GL_TEXTURE0);
         unsigned name = pStageTexture->glTexture();
         glBindTexture(GL_TEXTURE_2D, name);
+        pStageTexture->markDrawn(frameSerial);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     std::size_t bytes = batch.size() * sizeof(StreamVertex);

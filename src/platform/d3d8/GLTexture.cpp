@@ -58,11 +58,21 @@ GLTexture::GLTexture(GLDevice* pDevice, UINT width, UINT height, D3DFORMAT forma
 GLTexture::~GLTexture() {
     if (pDevice) {
         pDevice->removeTexture(this);
-        if (glName) {
-            pDevice->makeCurrent();
-            glDeleteTextures(1, &glName);
-        }
+        deleteGlNames();
     }
+}
+
+void GLTexture::deleteGlNames() {
+    if (!glName && retired.empty())
+        return;
+    pDevice->makeCurrent();
+    if (glName)
+        glDeleteTextures(1, &glName);
+    for (const Retired& r : retired)
+        glDeleteTextures(1, &r.name);
+    glName = 0;
+    glStore = Store::None;
+    retired.clear();
 }
 
 ULONG GLTexture::AddRef() { return ++refs; }
@@ -126,13 +136,14 @@ void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
     UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
     if (w == 0 || h == 0)
         return;
-    if (!glName) {
+    if (!mirror.empty() || !glName) {
+        const std::vector<std::uint32_t>& from = mirror.empty() ? kept : mirror;
         for (UINT y = 0; y < h; ++y) {
             std::uint32_t* row = out + static_cast<std::size_t>(y) * pitch;
-            if (kept.empty())
+            if (from.empty())
                 std::fill(row, row + w, 0u);
             else
-                std::memcpy(row, &kept[static_cast<std::size_t>(r.top + y) * width + r.left], w * 4);
+                std::memcpy(row, &from[static_cast<std::size_t>(r.top + y) * width + r.left], w * 4);
         }
         return;
     }
@@ -247,6 +258,12 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         return;
     }
     pDevice->makeCurrent();
+    if (glName && pDevice->isCurrentFrame(drawnFrame))
+        renameForWrite();
+    if (!mirror.empty())
+        for (UINT y = 0; y < h; ++y)
+            std::memcpy(&mirror[static_cast<std::size_t>(r.top + y) * width + r.left],
+                        texels + static_cast<std::size_t>(y) * pitch, w * 4);
     const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
     if (!glName && kept.empty()) {
         // The first texels: a whole image goes up in the store it needs; the
@@ -266,6 +283,10 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         return;
     }
     // The store is too narrow for the new texels: widen it with them.
+    if (!mirror.empty()) {
+        createStore(storeFor(mirror.data(), width, height, width), mirror.data());
+        return;
+    }
     std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
     RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
     readTexels(all, whole.data(), width);
@@ -273,6 +294,30 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         std::memcpy(&whole[static_cast<std::size_t>(r.top + y) * width + r.left], texels + static_cast<std::size_t>(y) * pitch,
                     w * 4);
     createStore(storeFor(whole.data(), width, height, width), whole.data());
+}
+
+void GLTexture::renameForWrite() {
+    auto free = std::find_if(retired.begin(), retired.end(),
+                             [&](const Retired& r) { return !pDevice->isCurrentFrame(r.drawnFrame); });
+    if (free == retired.end() && glNameCount() >= MAX_GL_NAMES)
+        return;
+    if (mirror.empty()) {
+        // Reading the texels back only waits for draws that write them.
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+        RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        readTexels(all, whole.data(), width);
+        mirror = std::move(whole);
+    }
+    Retired old{glName, glStore, drawnFrame};
+    if (free != retired.end()) {
+        glName = free->name;
+        *free = old;
+    } else {
+        glName = 0;
+        retired.push_back(old);
+    }
+    drawnFrame = 0;
+    createStore(storeFor(mirror.data(), width, height, width), mirror.data());
 }
 
 unsigned GLTexture::glTexture() {
@@ -289,14 +334,16 @@ unsigned GLTexture::glTexture() {
 }
 
 void GLTexture::detach() {
-    if (glName) {
+    if (!mirror.empty()) {
+        kept = std::move(mirror);
+        mirror.clear();
+    } else if (glName) {
         std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
         RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
         readTexels(all, whole.data(), width);
         kept = std::move(whole);
-        glDeleteTextures(1, &glName);
     }
-    glName = 0;
-    glStore = Store::None;
+    deleteGlNames();
+    drawnFrame = 0;
     pDevice = nullptr;
 }
