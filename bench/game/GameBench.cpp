@@ -5,7 +5,9 @@
 // sent to GL in each wave (two triangles each, counted by the preloaded
 // present counter), and the run's peak resident memory. The peers are the
 // floor program (bench/floor) under the same measurement:
-//   busiest-wave: ours is the processor time per frame of the costliest wave;
+//   busiest-wave: ours is the processor time per frame of the costliest wave
+//     (the costliest of the first round, measured again in every round: the
+//     dearest of a hundred noisy waves would favour the peer);
 //     the peer draws a full-screen opaque background and that wave's average
 //     number of quads per frame, blended, in one draw call a frame, for as
 //     many frames as the wave had, as fast as it can.
@@ -74,7 +76,6 @@ double peerMemoryMb() {
     return mb;
 }
 
-// One whole game: its costliest wave and its peak memory.
 struct GameRun {
     double busiestMs = 0; // processor time per frame
     int busiestWave = 0, busiestFrames = 0;
@@ -82,7 +83,9 @@ struct GameRun {
     double peakMb = -1;
 };
 
-bool runGame(int round, bool bWaves, GameRun& run) {
+// One whole game: its costliest wave, or the given wave (0: the costliest),
+// and its peak memory.
+bool runGame(int round, bool bWaves, int chosenWave, GameRun& run) {
     measured::SharedPresents presents;
     measured::Child child = measured::start({"./tovmira-autoplay", "--seed", "1", "--invulnerable"}, presents, {}, true);
     char line[512];
@@ -100,7 +103,7 @@ bool runGame(int round, bool bWaves, GameRun& run) {
                 if (bWaves)
                     std::fprintf(stderr, "bench_game: wave %d frames %d %.3f ms/frame %.1f quads/frame %.1f MB round %d\n",
                                  wave, frames, perFrame, quads, residentMb(child.pid), round);
-                if (perFrame > run.busiestMs) {
+                if (chosenWave ? wave == chosenWave : perFrame > run.busiestMs) {
                     run.busiestMs = perFrame;
                     run.busiestWave = wave;
                     run.busiestFrames = frames;
@@ -133,12 +136,14 @@ void spread(const char* what, const std::vector<double>& v) {
 int main() {
     const bool bWaves = std::getenv("TOV_BENCH_WAVES") != nullptr;
     std::vector<double> oursMs, peerMs, oursMb, peerMb;
+    int busiestWave = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         GameRun run;
-        if (!runGame(round, bWaves, run)) {
+        if (!runGame(round, bWaves, busiestWave, run)) {
             std::fprintf(stderr, "bench_game: the run did not reach the end\n");
             return 1;
         }
+        busiestWave = run.busiestWave;
         int quads = static_cast<int>(std::lround(run.busiestQuads));
         double ms = peerFrameMs(quads, run.busiestFrames);
         double mb = peerMemoryMb();
@@ -147,8 +152,8 @@ int main() {
             return 1;
         }
         std::fprintf(stderr,
-                     "bench_game: round %d: the costliest wave was wave %d: %d frames, %d quads a frame, %.3f ms a "
-                     "frame against the floor's %.3f; peak %.1f MB against %.1f\n",
+                     "bench_game: round %d: wave %d: %d frames, %d quads a frame, %.3f ms a frame against the "
+                     "floor's %.3f; peak %.1f MB against %.1f\n",
                      round, run.busiestWave, run.busiestFrames, quads, run.busiestMs, ms, run.peakMb, mb);
         oursMs.push_back(run.busiestMs);
         peerMs.push_back(ms);

@@ -148,6 +148,10 @@ private:
     bool filtersBlend() const;
     // Sets the sampler's filters for the batch about to be drawn.
     void applyFilters();
+    // Whether every fragment of the batch about to be drawn has alpha 1.
+    bool fragmentsOpaque() const;
+    // Turns blending on or off for the batch about to be drawn.
+    void applyBlend();
 
     ULONG refs = 1;
     void* pWindow;
@@ -192,6 +196,7 @@ private:
     std::vector<StreamVertex> batch;
     Batch batchKind = Batch::None;
     bool bBatchTexelExact = true; // every triangle gathered maps texels one to one on pixels
+    bool bBatchOpaqueColours = true; // every vertex gathered has alpha 255
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     std::set<GLTexture*> textures;
     std::uint64_t frameSerial = 1; // counts presents

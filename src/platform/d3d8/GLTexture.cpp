@@ -25,6 +25,17 @@ bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
     return true;
 }
 
+// Whether every texel of the rectangle has full alpha.
+bool allOpaque(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+    for (UINT y = 0; y < h; ++y) {
+        const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
+        for (UINT x = 0; x < w; ++x)
+            if ((row[x] & ALPHA) != ALPHA)
+                return false;
+    }
+    return true;
+}
+
 // Zero texels enough for any rectangle of w x h.
 const std::uint32_t* zeros(std::size_t count) {
     static std::vector<std::uint32_t> buffer;
@@ -239,6 +250,11 @@ void GLTexture::zeroOutside(const RECT& r) {
 
 void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pitch) {
     UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
+    // A part written opaque keeps an opaque texture opaque; only a whole
+    // image can make it opaque, as the texels outside a part are not scanned.
+    const bool bRectOpaque = allOpaque(texels, w, h, pitch);
+    bOpaque = bRectOpaque && (bWhole || bOpaque);
     if (!pDevice) {
         // No GL context of its own: the texels wait in memory for the next draw.
         if (glName) {
@@ -264,7 +280,6 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         for (UINT y = 0; y < h; ++y)
             std::memcpy(&mirror[static_cast<std::size_t>(r.top + y) * width + r.left],
                         texels + static_cast<std::size_t>(y) * pitch, w * 4);
-    const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
     if (!glName && kept.empty()) {
         // The first texels: a whole image goes up in the store it needs; the
         // rest of a partly written texture stays zero, which only four bytes hold.

@@ -47,6 +47,9 @@ public:
     // The device is going away: read the texels back into memory and drop
     // the GL object.
     void detach();
+    // Whether every texel is known to be fully opaque (an X8R8G8B8 texture
+    // always is): blending it at full vertex alpha gives its own colours.
+    bool isOpaque() const { return format == D3DFMT_X8R8G8B8 || bOpaque; }
     // The device sends a draw that samples this texture in the given frame.
     void markDrawn(std::uint64_t frame) { drawnFrame = frame; }
     // The GL textures this texture has used so far (1 until it is renamed).
@@ -87,6 +90,8 @@ private:
     std::vector<std::uint32_t> kept;
     // Every texel, kept from the first rename on and written with each lock.
     std::vector<std::uint32_t> mirror;
+    // Every texel written so far has alpha 255 and every texel was written.
+    bool bOpaque = false;
     // The frame of the device's last draw that sampled glName.
     std::uint64_t drawnFrame = 0;
     // GL textures this texture used before, with the frame that last drew each.

@@ -555,6 +555,62 @@ TEST_F(DrawingLayer, ATextureRewrittenBetweenDrawsOfOneFrameDrawsWhatEachDrawSaw
     texture->Release();
 }
 
+TEST_F(DrawingLayer, OpaqueDrawsReplaceTheTargetAndTranslucentOnesStillBlend) {
+    // Source-alpha blending of fully opaque fragments is skipped; whatever
+    // makes a fragment translucent (a vertex, the factor, a texel written
+    // later into an opaque texture, a border beyond its edge) must blend.
+    setFilter(D3DTEXF_POINT);
+    const std::uint32_t target = 0xFF0000FFu;
+    struct Case {
+        const char* name;
+        DWORD diffuse, factor, alphaArg2;
+        std::uint32_t rewritten; // 0: the texture stays as made
+        bool bBorder;
+        std::uint32_t expected;
+    } cases[] = {
+        {"opaque texture and vertices", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, false, 0xFF804020u},
+        {"translucent vertices", 0x80FFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, false, 0xFF40208Fu},
+        {"translucent factor", 0xFFFFFFFFu, 0x80FFFFFFu, D3DTA_TFACTOR, 0, false, 0xFF40208Fu},
+        {"a translucent texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0x80804020u, false, 0xFF40208Fu},
+        {"an opaque texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0xFF804020u, false, 0xFF804020u},
+        {"a clear border beyond the edge", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, true, target},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xFF804020u));
+        if (c.rewritten) {
+            RECT one{0, 0, 1, 1};
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(texture->LockRect(0, &lr, &one, 0), D3D_OK);
+            *static_cast<std::uint32_t*>(lr.pBits) = c.rewritten;
+            texture->UnlockRect(0);
+        }
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, c.factor);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+        device->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0);
+        DWORD address = c.bBorder ? D3DTADDRESS_BORDER : D3DTADDRESS_WRAP;
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, target, 1.0f, 0);
+        // With a border, the quad reaches one texture width past the edge.
+        IDirect3DVertexBuffer8* vb = makeQuad(100, 100, 4, 4, c.diffuse);
+        if (c.bBorder) {
+            Vertex* v = nullptr;
+            ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<BYTE**>(&v), 0), D3D_OK);
+            for (int i = 0; i < 4; ++i)
+                v[i].u += 1.0f;
+            vb->Unlock();
+        }
+        drawQuad(vb, texture);
+        std::vector<std::uint32_t> p = grab();
+        std::uint32_t got = p[100 * 640 + 100];
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(channel(got, shift), channel(c.expected, shift), 1) << "channel at bit " << shift;
+        vb->Release();
+        texture->Release();
+    }
+}
+
 TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
     GLDevice* gl = static_cast<GLDevice*>(device);
     IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xC0806040u));
