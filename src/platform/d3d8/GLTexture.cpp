@@ -14,27 +14,22 @@ namespace {
 constexpr std::uint32_t WHITE = 0x00FFFFFFu;
 constexpr std::uint32_t ALPHA = 0xFF000000u;
 
-// Whether every texel of the rectangle is white, whatever its alpha.
-bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+// Whether every texel of the rectangle has all the bits of mask set.
+bool allHave(std::uint32_t mask, const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
     for (UINT y = 0; y < h; ++y) {
         const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
         for (UINT x = 0; x < w; ++x)
-            if ((row[x] & WHITE) != WHITE)
+            if ((row[x] & mask) != mask)
                 return false;
     }
     return true;
 }
 
+// Whether every texel of the rectangle is white, whatever its alpha.
+bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) { return allHave(WHITE, texels, w, h, pitch); }
+
 // Whether every texel of the rectangle has full alpha.
-bool allOpaque(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
-    for (UINT y = 0; y < h; ++y) {
-        const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
-        for (UINT x = 0; x < w; ++x)
-            if ((row[x] & ALPHA) != ALPHA)
-                return false;
-    }
-    return true;
-}
+bool allOpaque(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) { return allHave(ALPHA, texels, w, h, pitch); }
 
 // Zero texels enough for any rectangle of w x h.
 const std::uint32_t* zeros(std::size_t count) {
