@@ -16,6 +16,8 @@
 //   tovmira-floor memory LIST           every texture of LIST uploaded at the
 //       game's sizes, every sound decoded, the music read; one frame, exit.
 // LIST holds one file a line: "texture NAME", "sound NAME" or "music NAME".
+#include "platform/d3d8/RasteriserThreads.h"
+
 #include <SDL2/SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -445,6 +447,9 @@ int memory(const char* listPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The game's own choice of software rasteriser threads, so both sides
+    // draw with the same driver set-up.
+    chooseRasteriserThreads();
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "startup" && argc == 4)
         return startup(argv[2], std::atoi(argv[3]));

@@ -5,18 +5,24 @@
 // sent to GL in each wave (two triangles each, counted by the preloaded
 // present counter), and the run's peak resident memory. The peers are the
 // floor program (bench/floor) under the same measurement:
-//   busiest-wave: ours is the processor time per frame of the costliest wave;
+//   busiest-wave: ours is the processor time per frame of the costliest wave
+//     (the costliest of the first round, measured again in every round: the
+//     dearest of a hundred noisy waves would favour the peer);
 //     the peer draws a full-screen opaque background and that wave's average
 //     number of quads per frame, blended, in one draw call a frame, for as
-//     many frames as the wave had, as fast as it can (the median of three runs).
+//     many frames as the wave had, as fast as it can.
 //   game-memory: ours is the whole game's peak resident memory; the peer's is
 //     that of the floor program holding every texture of the load list at the
 //     game's sizes and every sound decoded, after drawing one frame.
-// Prints
+// The machine's load drifts, so the two sides are measured in ROUNDS rounds,
+// each a whole game, then the floor's frames for that game's costliest wave,
+// then the floor's memory; each figure is the median of its rounds, and the
+// spread of both sides goes to the error stream. Prints
 //   BENCH busiest-wave ours=<ms per frame> peer=<ms per frame> unit=ms speedup=<peer/ours>
 //   BENCH game-memory ours=<peak MB> peer=<peak MB> unit=MB speedup=<peer/ours>
 // The first wave is left out: its line also carries the loader, the intro and
-// the menu. Set TOV_BENCH_WAVES=1 for one line per wave on the error stream.
+// the menu. Set TOV_BENCH_WAVES=1 for one line per wave of every round on the
+// error stream.
 // Needs an X display.
 #include "../floor/Measured.h"
 #include "frontend/global/Loader.h"
@@ -27,7 +33,7 @@
 
 namespace {
 
-constexpr int PEER_RUNS = 3;
+constexpr int ROUNDS = 3;
 
 // Resident memory now, in MB.
 double residentMb(pid_t pid) {
@@ -70,18 +76,21 @@ double peerMemoryMb() {
     return mb;
 }
 
-} // namespace
+struct GameRun {
+    double busiestMs = 0; // processor time per frame
+    int busiestWave = 0, busiestFrames = 0;
+    double busiestQuads = 0;
+    double peakMb = -1;
+};
 
-int main() {
-    const bool bWaves = std::getenv("TOV_BENCH_WAVES") != nullptr;
+// One whole game: its costliest wave, or the given wave (0: the costliest),
+// and its peak memory.
+bool runGame(int round, bool bWaves, int chosenWave, GameRun& run) {
     measured::SharedPresents presents;
     measured::Child child = measured::start({"./tovmira-autoplay", "--seed", "1", "--invulnerable"}, presents, {}, true);
     char line[512];
     double previous = measured::processorMs(child.pid);
     std::uint64_t previousVertices = presents.log->triangleVertices.load();
-    double busiest = 0;
-    int busiestWave = 0, busiestFrames = 0;
-    double busiestQuads = 0;
     bool bEnded = false;
     while (std::fgets(line, sizeof line, child.out)) {
         double now = measured::processorMs(child.pid);
@@ -92,13 +101,13 @@ int main() {
             if (wave > 1 && frames > 0) {
                 double perFrame = (now - previous) / frames;
                 if (bWaves)
-                    std::fprintf(stderr, "bench_game: wave %d frames %d %.3f ms/frame %.1f quads/frame %.1f MB\n", wave,
-                                 frames, perFrame, quads, residentMb(child.pid));
-                if (perFrame > busiest) {
-                    busiest = perFrame;
-                    busiestWave = wave;
-                    busiestFrames = frames;
-                    busiestQuads = quads;
+                    std::fprintf(stderr, "bench_game: wave %d frames %d %.3f ms/frame %.1f quads/frame %.1f MB round %d\n",
+                                 wave, frames, perFrame, quads, residentMb(child.pid), round);
+                if (chosenWave ? wave == chosenWave : perFrame > run.busiestMs) {
+                    run.busiestMs = perFrame;
+                    run.busiestWave = wave;
+                    run.busiestFrames = frames;
+                    run.busiestQuads = quads;
                 }
             }
             previous = now;
@@ -108,32 +117,56 @@ int main() {
         }
     }
     child.out = (std::fclose(child.out), nullptr);
-    double peakMb = measured::finish(child);
-    if (peakMb < 0 || !bEnded || busiest <= 0) {
-        std::fprintf(stderr, "bench_game: the run did not reach the end\n");
-        return 1;
-    }
-    int quads = static_cast<int>(std::lround(busiestQuads));
-    std::vector<double> peers;
-    for (int i = 0; i < PEER_RUNS; ++i) {
-        double ms = peerFrameMs(quads, busiestFrames);
-        if (ms < 0) {
+    run.peakMb = measured::finish(child);
+    return run.peakMb >= 0 && bEnded && run.busiestMs > 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void spread(const char* what, const std::vector<double>& v) {
+    std::fprintf(stderr, "bench_game: %s median %.3f, from %.3f to %.3f over %zu rounds\n", what, median(v),
+                 *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), v.size());
+}
+
+} // namespace
+
+int main() {
+    const bool bWaves = std::getenv("TOV_BENCH_WAVES") != nullptr;
+    std::vector<double> oursMs, peerMs, oursMb, peerMb;
+    int busiestWave = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        GameRun run;
+        if (!runGame(round, bWaves, busiestWave, run)) {
+            std::fprintf(stderr, "bench_game: the run did not reach the end\n");
+            return 1;
+        }
+        busiestWave = run.busiestWave;
+        int quads = static_cast<int>(std::lround(run.busiestQuads));
+        double ms = peerFrameMs(quads, run.busiestFrames);
+        double mb = peerMemoryMb();
+        if (ms < 0 || mb < 0) {
             std::fprintf(stderr, "bench_game: the floor program failed\n");
             return 1;
         }
-        peers.push_back(ms);
+        std::fprintf(stderr,
+                     "bench_game: round %d: wave %d: %d frames, %d quads a frame, %.3f ms a frame against the "
+                     "floor's %.3f; peak %.1f MB against %.1f\n",
+                     round, run.busiestWave, run.busiestFrames, quads, run.busiestMs, ms, run.peakMb, mb);
+        oursMs.push_back(run.busiestMs);
+        peerMs.push_back(ms);
+        oursMb.push_back(run.peakMb);
+        peerMb.push_back(mb);
     }
-    std::sort(peers.begin(), peers.end());
-    double peerMs = peers[peers.size() / 2];
-    double peerMb = peerMemoryMb();
-    if (peerMb < 0) {
-        std::fprintf(stderr, "bench_game: the floor program failed\n");
-        return 1;
-    }
-    std::fprintf(stderr, "bench_game: the costliest wave was wave %d: %d frames, %d quads a frame\n", busiestWave,
-                 busiestFrames, quads);
+    spread("busiest-wave ours (ms a frame)", oursMs);
+    spread("busiest-wave floor (ms a frame)", peerMs);
+    spread("game-memory ours (MB)", oursMb);
+    spread("game-memory floor (MB)", peerMb);
     std::fflush(stderr);
-    std::printf("BENCH busiest-wave ours=%.3f peer=%.3f unit=ms speedup=%.2f\n", busiest, peerMs, peerMs / busiest);
-    std::printf("BENCH game-memory ours=%.1f peer=%.1f unit=MB speedup=%.2f\n", peakMb, peerMb, peerMb / peakMb);
+    double ours = median(oursMs), peer = median(peerMs), oursPeak = median(oursMb), peerPeak = median(peerMb);
+    std::printf("BENCH busiest-wave ours=%.3f peer=%.3f unit=ms speedup=%.2f\n", ours, peer, peer / ours);
+    std::printf("BENCH game-memory ours=%.1f peer=%.1f unit=MB speedup=%.2f\n", oursPeak, peerPeak, peerPeak / oursPeak);
     return 0;
 }

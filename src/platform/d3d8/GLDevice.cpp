@@ -138,6 +138,41 @@ std::string fragmentPreamble(const GLDevice::ProgramKey& k) {
     return text;
 }
 
+// An argument as the fragment program reads it: texture, factor and zero
+// keep their source, every other source is the diffuse colour (which is also
+// the current colour at stage 0), and the complement and alpha-replicate
+// modifiers stay.
+int programArgument(int a) {
+    constexpr int MODIFIERS = static_cast<int>(D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE);
+    int source = a & 15;
+    if (source != static_cast<int>(D3DTA_TEXTURE) && source != static_cast<int>(D3DTA_TFACTOR) && source != 4)
+        source = static_cast<int>(D3DTA_DIFFUSE);
+    return source | (a & MODIFIERS);
+}
+
+// One channel's operation and arguments reduced to what the program computes
+// from them: a disabled stage passes the diffuse colour, without a texture only
+// the second argument counts, a selection reads only the argument it selects,
+// and an operation the program does not know modulates.
+void programOperation(int hasTex, int& op, int& arg1, int& arg2) {
+    if (op == D3DTOP_DISABLE) {
+        arg1 = arg2 = 0;
+        return;
+    }
+    arg1 = programArgument(arg1);
+    arg2 = programArgument(arg2);
+    if (!hasTex) {
+        op = D3DTOP_SELECTARG2;
+        arg1 = 0;
+    } else if (op == D3DTOP_SELECTARG1) {
+        arg2 = 0;
+    } else if (op == D3DTOP_SELECTARG2) {
+        arg1 = 0;
+    } else if (op < static_cast<int>(D3DTOP_MODULATE2X) || op > static_cast<int>(D3DTOP_SUBTRACT)) {
+        op = D3DTOP_MODULATE;
+    }
+}
+
 D3DMATRIX identityMatrix() {
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -507,6 +542,7 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* pParams) {
     makeCurrent();
     batch.clear();
     bBatchTexelExact = true;
+    bBatchOpaqueColours = true;
     batchKind = Batch::None;
     params = *pParams;
     if (!createTarget())
@@ -551,6 +587,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
                           (dw == bw && dh == bh) ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window);
+    ++frameSerial;
     // The presented picture is gone from the back buffer either way, so the
     // next frame may draw where the window's size now allows.
     chooseFramebuffer();
@@ -858,8 +895,10 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* p
             out.x = x, out.y = y, out.z = z;
         }
         out.color = 0xFFFFFFFFu;
-        if (layout.color >= 0)
+        if (layout.color >= 0) {
             std::memcpy(&out.color, v + layout.color, 4);
+            bBatchOpaqueColours = bBatchOpaqueColours && (out.color >> 24) == 0xFF;
+        }
         out.u = out.v = 0.0f;
         if (layout.texCoord >= 0) {
             std::memcpy(&out.u, v + layout.texCoord, 4);
@@ -1031,6 +1070,13 @@ void GLDevice::applyState() {
         rs[D3DRS_ALPHABLENDENABLE] && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
         rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA)
         key.alphaTest = key.alphaFunc = 0;
+    // States that compute the same colours share one program: each program
+    // costs the driver a compile and most of a megabyte kept for good.
+    if (key.alphaTest == 0 || key.alphaFunc < static_cast<int>(D3DCMP_NEVER) ||
+        key.alphaFunc > static_cast<int>(D3DCMP_GREATEREQUAL))
+        key.alphaTest = key.alphaFunc = 0;
+    programOperation(key.hasTex, key.colorOp, key.colorArg1, key.colorArg2);
+    programOperation(key.hasTex, key.alphaOp, key.alphaArg1, key.alphaArg2);
     // A program that does not build (it never should) leaves the last one.
     if (Program* p = programFor(key))
         current = p;
@@ -1041,15 +1087,7 @@ void GLDevice::applyState() {
         glUseProgram(prog.name);
         sent.program = prog.name;
     }
-    int blend = rs[D3DRS_ALPHABLENDENABLE] ? 1 : 0;
-    if (blend != sent.blend) {
-        if (blend)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-        sent.blend = blend;
-    }
-    if (blend) {
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
         GLenum source = blendFactor(rs[D3DRS_SRCBLEND], true), dest = blendFactor(rs[D3DRS_DESTBLEND], false);
         if (source != sent.blendSource || dest != sent.blendDest) {
             glBlendFunc(source, dest);
@@ -1113,6 +1151,7 @@ void GLDevice::flush() {
     makeCurrent();
     if (bStateDirty)
         applyState();
+    applyBlend();
     if (pStageTexture) {
         // A texture whose device went away joins the device that draws it.
         if (!pStageTexture->pDevice) {
@@ -1123,6 +1162,7 @@ void GLDevice::flush() {
         glActiveTexture(GL_TEXTURE0);
         unsigned name = pStageTexture->glTexture();
         glBindTexture(GL_TEXTURE_2D, name);
+        pStageTexture->markDrawn(frameSerial);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     std::size_t bytes = batch.size() * sizeof(StreamVertex);
@@ -1148,6 +1188,57 @@ void GLDevice::flush() {
     glDrawArrays(mode, first, static_cast<GLsizei>(batch.size()));
     batch.clear();
     bBatchTexelExact = true;
+    bBatchOpaqueColours = true;
+}
+
+bool GLDevice::fragmentsOpaque() const {
+    const DWORD* ts = stageStates[0];
+    const DWORD* rs = renderStates;
+    // Full alpha from one argument, as the program reads it.
+    auto opaque = [&](DWORD a) {
+        if (a & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE))
+            return false;
+        switch (a & 15) {
+        case D3DTA_TEXTURE: return pStageTexture && pStageTexture->isOpaque();
+        case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
+        case 4: return false; // zero
+        default: return bBatchOpaqueColours; // diffuse
+        }
+    };
+    if (pStageTexture) {
+        // Texels from beyond the edge take the border colour.
+        int wrapS = addressMode(ts[D3DTSS_ADDRESSU]), wrapT = addressMode(ts[D3DTSS_ADDRESSV]);
+        if ((wrapS == GL_CLAMP_TO_BORDER || wrapT == GL_CLAMP_TO_BORDER) && (ts[D3DTSS_BORDERCOLOR] >> 24) != 0xFF)
+            return false;
+    }
+    DWORD op = ts[D3DTSS_ALPHAOP], arg1 = ts[D3DTSS_ALPHAARG1], arg2 = ts[D3DTSS_ALPHAARG2];
+    if (op == D3DTOP_DISABLE)
+        return bBatchOpaqueColours;
+    if (!pStageTexture)
+        return opaque(arg2);
+    switch (op) {
+    case D3DTOP_SELECTARG1: return opaque(arg1);
+    case D3DTOP_SELECTARG2: return opaque(arg2);
+    case D3DTOP_MODULATE: return opaque(arg1) && opaque(arg2);
+    default: return false;
+    }
+}
+
+void GLDevice::applyBlend() {
+    const DWORD* rs = renderStates;
+    int blend = rs[D3DRS_ALPHABLENDENABLE] ? 1 : 0;
+    // Source-alpha blending of fragments of full alpha writes their own
+    // colours exactly, and the rasteriser need not read the target for them.
+    if (blend && batchKind == Batch::Triangles && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+        rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && fragmentsOpaque())
+        blend = 0;
+    if (blend != sent.blend) {
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        sent.blend = blend;
+    }
 }
 
 void GLDevice::readBackBuffer(std::vector<std::uint32_t>& out) {

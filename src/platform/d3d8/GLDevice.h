@@ -89,6 +89,11 @@ public:
     // Binds a framebuffer for reading a texture's texels, and lets it go.
     void bindReadTexture(unsigned name);
     void unbindReadTexture();
+    // Whether frame (as a texture's markDrawn got it) is the frame being drawn,
+    // which Present has not yet shown.
+    bool isCurrentFrame(std::uint64_t frame) const { return frame == frameSerial; }
+    // The fragment programs built so far, one per stage arithmetic in use.
+    std::size_t programCount() const { return programs.size(); }
 
     // What a fragment program is specialised for: the stage-0 states that
     // choose its arithmetic (the texture factor and alpha reference stay
@@ -143,6 +148,10 @@ private:
     bool filtersBlend() const;
     // Sets the sampler's filters for the batch about to be drawn.
     void applyFilters();
+    // Whether every fragment of the batch about to be drawn has alpha 1.
+    bool fragmentsOpaque() const;
+    // Turns blending on or off for the batch about to be drawn.
+    void applyBlend();
 
     ULONG refs = 1;
     void* pWindow;
@@ -187,6 +196,8 @@ private:
     std::vector<StreamVertex> batch;
     Batch batchKind = Batch::None;
     bool bBatchTexelExact = true; // every triangle gathered maps texels one to one on pixels
+    bool bBatchOpaqueColours = true; // every vertex gathered has alpha 255
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     std::set<GLTexture*> textures;
+    std::uint64_t frameSerial = 1; // counts presents
 };

@@ -1,6 +1,7 @@
 #include "platform/d3d8/GLDirect3D.h"
 
 #include "platform/d3d8/GLDevice.h"
+#include "platform/d3d8/RasteriserThreads.h"
 
 #include <SDL2/SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
@@ -128,6 +129,7 @@ D3DCAPS8 layerCaps() {
 } // namespace
 
 GLDirect3D::GLDirect3D() {
+    chooseRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return;
     bVideo = true;

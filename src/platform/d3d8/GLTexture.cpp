@@ -14,16 +14,22 @@ namespace {
 constexpr std::uint32_t WHITE = 0x00FFFFFFu;
 constexpr std::uint32_t ALPHA = 0xFF000000u;
 
-// Whether every texel of the rectangle is white, whatever its alpha.
-bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+// Whether every texel of the rectangle has all the bits of mask set.
+bool allHave(std::uint32_t mask, const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
     for (UINT y = 0; y < h; ++y) {
         const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
         for (UINT x = 0; x < w; ++x)
-            if ((row[x] & WHITE) != WHITE)
+            if ((row[x] & mask) != mask)
                 return false;
     }
     return true;
 }
+
+// Whether every texel of the rectangle is white, whatever its alpha.
+bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) { return allHave(WHITE, texels, w, h, pitch); }
+
+// Whether every texel of the rectangle has full alpha.
+bool allOpaque(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) { return allHave(ALPHA, texels, w, h, pitch); }
 
 // Zero texels enough for any rectangle of w x h.
 const std::uint32_t* zeros(std::size_t count) {
@@ -58,11 +64,21 @@ GLTexture::GLTexture(GLDevice* pDevice, UINT width, UINT height, D3DFORMAT forma
 GLTexture::~GLTexture() {
     if (pDevice) {
         pDevice->removeTexture(this);
-        if (glName) {
-            pDevice->makeCurrent();
-            glDeleteTextures(1, &glName);
-        }
+        deleteGlNames();
     }
+}
+
+void GLTexture::deleteGlNames() {
+    if (!glName && retired.empty())
+        return;
+    pDevice->makeCurrent();
+    if (glName)
+        glDeleteTextures(1, &glName);
+    for (const Retired& r : retired)
+        glDeleteTextures(1, &r.name);
+    glName = 0;
+    glStore = Store::None;
+    retired.clear();
 }
 
 ULONG GLTexture::AddRef() { return ++refs; }
@@ -126,13 +142,14 @@ void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
     UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
     if (w == 0 || h == 0)
         return;
-    if (!glName) {
+    if (!mirror.empty() || !glName) {
+        const std::vector<std::uint32_t>& from = mirror.empty() ? kept : mirror;
         for (UINT y = 0; y < h; ++y) {
             std::uint32_t* row = out + static_cast<std::size_t>(y) * pitch;
-            if (kept.empty())
+            if (from.empty())
                 std::fill(row, row + w, 0u);
             else
-                std::memcpy(row, &kept[static_cast<std::size_t>(r.top + y) * width + r.left], w * 4);
+                std::memcpy(row, &from[static_cast<std::size_t>(r.top + y) * width + r.left], w * 4);
         }
         return;
     }
@@ -228,6 +245,11 @@ void GLTexture::zeroOutside(const RECT& r) {
 
 void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pitch) {
     UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
+    // A part written opaque keeps an opaque texture opaque; only a whole
+    // image can make it opaque, as the texels outside a part are not scanned.
+    const bool bRectOpaque = allOpaque(texels, w, h, pitch);
+    bOpaque = bRectOpaque && (bWhole || bOpaque);
     if (!pDevice) {
         // No GL context of its own: the texels wait in memory for the next draw.
         if (glName) {
@@ -247,7 +269,12 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         return;
     }
     pDevice->makeCurrent();
-    const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
+    if (glName && pDevice->isCurrentFrame(drawnFrame))
+        renameForWrite();
+    if (!mirror.empty())
+        for (UINT y = 0; y < h; ++y)
+            std::memcpy(&mirror[static_cast<std::size_t>(r.top + y) * width + r.left],
+                        texels + static_cast<std::size_t>(y) * pitch, w * 4);
     if (!glName && kept.empty()) {
         // The first texels: a whole image goes up in the store it needs; the
         // rest of a partly written texture stays zero, which only four bytes hold.
@@ -266,6 +293,10 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         return;
     }
     // The store is too narrow for the new texels: widen it with them.
+    if (!mirror.empty()) {
+        createStore(storeFor(mirror.data(), width, height, width), mirror.data());
+        return;
+    }
     std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
     RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
     readTexels(all, whole.data(), width);
@@ -273,6 +304,30 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         std::memcpy(&whole[static_cast<std::size_t>(r.top + y) * width + r.left], texels + static_cast<std::size_t>(y) * pitch,
                     w * 4);
     createStore(storeFor(whole.data(), width, height, width), whole.data());
+}
+
+void GLTexture::renameForWrite() {
+    auto free = std::find_if(retired.begin(), retired.end(),
+                             [&](const Retired& r) { return !pDevice->isCurrentFrame(r.drawnFrame); });
+    if (free == retired.end() && glNameCount() >= MAX_GL_NAMES)
+        return;
+    if (mirror.empty()) {
+        // Reading the texels back only waits for draws that write them.
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+        RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        readTexels(all, whole.data(), width);
+        mirror = std::move(whole);
+    }
+    Retired old{glName, glStore, drawnFrame};
+    if (free != retired.end()) {
+        glName = free->name;
+        *free = old;
+    } else {
+        glName = 0;
+        retired.push_back(old);
+    }
+    drawnFrame = 0;
+    createStore(storeFor(mirror.data(), width, height, width), mirror.data());
 }
 
 unsigned GLTexture::glTexture() {
@@ -289,14 +344,16 @@ unsigned GLTexture::glTexture() {
 }
 
 void GLTexture::detach() {
-    if (glName) {
+    if (!mirror.empty()) {
+        kept = std::move(mirror);
+        mirror.clear();
+    } else if (glName) {
         std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
         RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
         readTexels(all, whole.data(), width);
         kept = std::move(whole);
-        glDeleteTextures(1, &glName);
     }
-    glName = 0;
-    glStore = Store::None;
+    deleteGlNames();
+    drawnFrame = 0;
     pDevice = nullptr;
 }

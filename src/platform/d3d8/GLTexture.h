@@ -10,6 +10,14 @@
 // alpha) is kept in one channel, swizzled back to white with that alpha; any
 // other in four. Locks see A8R8G8B8 whatever the store; a write the store
 // cannot hold widens it first.
+//
+// Writing into a GL texture that a draw of the frame still being rendered
+// reads makes the software rasteriser finish that frame's pending work first.
+// A texture written after it was drawn in the same frame (a font's glyph cache
+// is refilled between the strings it draws) therefore moves to another GL
+// texture of its own, which gets the whole image from a copy kept in memory;
+// the old one keeps serving the draws already sent and is used again once its
+// frame has been presented. At most MAX_GL_NAMES of them exist per texture.
 #include "platform/d3d8/D3D8.h"
 
 #include <cstdint>
@@ -39,6 +47,14 @@ public:
     // The device is going away: read the texels back into memory and drop
     // the GL object.
     void detach();
+    // Whether every texel is known to be fully opaque (an X8R8G8B8 texture
+    // always is): blending it at full vertex alpha gives its own colours.
+    bool isOpaque() const { return format == D3DFMT_X8R8G8B8 || bOpaque; }
+    // The device sends a draw that samples this texture in the given frame.
+    void markDrawn(std::uint64_t frame) { drawnFrame = frame; }
+    // The GL textures this texture has used so far (1 until it is renamed).
+    std::size_t glNameCount() const { return (glName ? 1 : 0) + retired.size(); }
+    static constexpr std::size_t MAX_GL_NAMES = 8;
 
     UINT width;
     UINT height;
@@ -62,12 +78,29 @@ private:
     // Zero texels everywhere but in r, on a store made without texels.
     void zeroOutside(const RECT& r);
     void uploadRect(const RECT& r, const std::uint32_t* texels, UINT pitch);
+    // Moves to a GL texture that no draw of this frame reads, holding the
+    // current texels; stays when every one is still in use.
+    void renameForWrite();
+    void deleteGlNames();
 
     ULONG refs = 1;
     unsigned glName = 0;
     Store glStore = Store::None;
     // The texels while no GL texture holds them (after the device went away).
     std::vector<std::uint32_t> kept;
+    // Every texel, kept from the first rename on and written with each lock.
+    std::vector<std::uint32_t> mirror;
+    // Every texel written so far has alpha 255 and every texel was written.
+    bool bOpaque = false;
+    // The frame of the device's last draw that sampled glName.
+    std::uint64_t drawnFrame = 0;
+    // GL textures this texture used before, with the frame that last drew each.
+    struct Retired {
+        unsigned name;
+        Store store;
+        std::uint64_t drawnFrame;
+    };
+    std::vector<Retired> retired;
     std::unique_ptr<std::uint32_t[]> staging; // the locked rectangle while a lock is held
     bool bLocked = false;
     RECT lockedRect{};

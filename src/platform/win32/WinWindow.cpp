@@ -1,5 +1,6 @@
 #include "platform/win32/WinWindow.h"
 
+#include "platform/d3d8/RasteriserThreads.h"
 #include "platform/win32/WinKeyboard.h"
 #include "platform/win32/WinXDisplay.h"
 
@@ -82,6 +83,8 @@ constexpr KeyRow keyRows[] = {
 HWND createMainWindow(const char* caption, int clientWidth, int clientHeight) {
     if (g.pWindow)
         return g.pWindow;
+    // Before the window opens GL on the display, which fixes it.
+    chooseRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         g.error = SDL_GetError();
         return nullptr;

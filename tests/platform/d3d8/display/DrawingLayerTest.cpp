@@ -3,6 +3,8 @@
 // simulated device loss must walk the states the frame loop recovers from.
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3DX8.h"
+#include "platform/d3d8/GLDevice.h"
+#include "platform/d3d8/GLTexture.h"
 #include "platform/win32/WinWindow.h"
 
 #include <gtest/gtest.h>
@@ -487,6 +489,182 @@ TEST_F(DrawingLayer, GatheredDrawsKeepWhatEachDrawSaw) {
     EXPECT_EQ(p[21 * 640 + 51], 0xFFFF0000u);
     EXPECT_EQ(p[1 * 640 + 41], 0xFF00FF00u);
     EXPECT_EQ(p[21 * 640 + 31], 0xFF000000u);
+    vb->Release();
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, ATextureRewrittenBetweenDrawsOfOneFrameDrawsWhatEachDrawSaw) {
+    // A glyph cache is refilled between the strings it draws. Each draw must
+    // show the texels of its moment, the untouched texels must survive every
+    // rewrite, and the GL textures behind it stay bounded and are used again
+    // in later frames.
+    setFilter(D3DTEXF_POINT);
+    const std::uint32_t background = 0xFF203040u;
+    IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, background));
+    GLTexture* gl = static_cast<GLTexture*>(texture);
+    const int writes = static_cast<int>(GLTexture::MAX_GL_NAMES) + 3; // past the bound, too
+    auto colourOf = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 20 + 10) << 16 | 0x00FF00u; };
+    auto rewriteLeftHalf = [&](std::uint32_t colour) {
+        RECT left{0, 0, 2, 4};
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(texture->LockRect(0, &lr, &left, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 2; ++x)
+                reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = colour;
+        texture->UnlockRect(0);
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        for (int i = 0; i < writes; ++i) {
+            rewriteLeftHalf(colourOf(i + frame));
+            IDirect3DVertexBuffer8* vb = makeQuad(8 * i, 0, 4, 4, 0xFFFFFFFFu);
+            drawQuad(vb, texture);
+            vb->Release();
+        }
+        std::vector<std::uint32_t> p = grab();
+        for (int i = 0; i < writes; ++i) {
+            EXPECT_EQ(p[1 * 640 + 8 * i], colourOf(i + frame)) << "draw " << i;
+            EXPECT_EQ(p[2 * 640 + 8 * i + 3], background) << "draw " << i;
+        }
+        EXPECT_LE(gl->glNameCount(), GLTexture::MAX_GL_NAMES);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    // A lock that reads sees the last texels written.
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<std::uint32_t*>(lr.pBits)[0], colourOf(writes));
+    EXPECT_EQ(static_cast<std::uint32_t*>(lr.pBits)[3], background);
+    texture->UnlockRect(0);
+    // And the texels outlive the device.
+    device->Release();
+    device = nullptr;
+    D3DPRESENT_PARAMETERS pp = parameters(640, 480);
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                &device),
+              D3D_OK);
+    applyEngineState();
+    setFilter(D3DTEXF_POINT);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    IDirect3DVertexBuffer8* vb = makeQuad(0, 0, 4, 4, 0xFFFFFFFFu);
+    drawQuad(vb, texture);
+    vb->Release();
+    std::vector<std::uint32_t> p = grab();
+    EXPECT_EQ(p[0], colourOf(writes));
+    EXPECT_EQ(p[3], background);
+    texture->Release();
+}
+
+TEST_F(DrawingLayer, OpaqueDrawsReplaceTheTargetAndTranslucentOnesStillBlend) {
+    // Source-alpha blending of fully opaque fragments is skipped; whatever
+    // makes a fragment translucent (a vertex, the factor, a texel written
+    // later into an opaque texture, a border beyond its edge) must blend.
+    setFilter(D3DTEXF_POINT);
+    const std::uint32_t target = 0xFF0000FFu;
+    struct Case {
+        const char* name;
+        DWORD diffuse, factor, alphaArg2;
+        std::uint32_t rewritten; // 0: the texture stays as made
+        bool bBorder;
+        std::uint32_t expected;
+    } cases[] = {
+        {"opaque texture and vertices", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, false, 0xFF804020u},
+        {"translucent vertices", 0x80FFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, false, 0xFF40208Fu},
+        {"translucent factor", 0xFFFFFFFFu, 0x80FFFFFFu, D3DTA_TFACTOR, 0, false, 0xFF40208Fu},
+        {"a translucent texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0x80804020u, false, 0xFF40208Fu},
+        {"an opaque texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0xFF804020u, false, 0xFF804020u},
+        {"a clear border beyond the edge", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, true, target},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xFF804020u));
+        if (c.rewritten) {
+            RECT one{0, 0, 1, 1};
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(texture->LockRect(0, &lr, &one, 0), D3D_OK);
+            *static_cast<std::uint32_t*>(lr.pBits) = c.rewritten;
+            texture->UnlockRect(0);
+        }
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, c.factor);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+        device->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0);
+        DWORD address = c.bBorder ? D3DTADDRESS_BORDER : D3DTADDRESS_WRAP;
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, target, 1.0f, 0);
+        // With a border, the quad reaches one texture width past the edge.
+        IDirect3DVertexBuffer8* vb = makeQuad(100, 100, 4, 4, c.diffuse);
+        if (c.bBorder) {
+            Vertex* v = nullptr;
+            ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<BYTE**>(&v), 0), D3D_OK);
+            for (int i = 0; i < 4; ++i)
+                v[i].u += 1.0f;
+            vb->Unlock();
+        }
+        drawQuad(vb, texture);
+        std::vector<std::uint32_t> p = grab();
+        std::uint32_t got = p[100 * 640 + 100];
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(channel(got, shift), channel(c.expected, shift), 1) << "channel at bit " << shift;
+        vb->Release();
+        texture->Release();
+    }
+}
+
+TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
+    GLDevice* gl = static_cast<GLDevice*>(device);
+    IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xC0806040u));
+    IDirect3DVertexBuffer8* vb = makeQuad(300, 300, 4, 4, 0xFF00FF00u);
+    setFilter(D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000u);
+    struct Stage {
+        bool bTexture;
+        DWORD colorOp, colorArg1, colorArg2;
+        DWORD alphaTest, alphaFunc;
+    };
+    struct Case {
+        const char* name;
+        Stage first, second;
+        bool bShared;
+    } cases[] = {
+        {"a selection ignores the other argument", {true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0}, true},
+        {"a disabled stage ignores both", {true, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_DISABLE, D3DTA_TFACTOR, D3DTA_TEXTURE, 0, 0}, true},
+        {"without a texture only the second argument counts",
+         {false, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0},
+         {false, D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0, 0}, true},
+        {"current is diffuse at stage 0", {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 0, 0}, true},
+        {"an alpha test that always passes is none",
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, TRUE, D3DCMP_ALWAYS},
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, FALSE, D3DCMP_LESS}, true},
+        {"diffuse and factor differ", {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0}, false},
+    };
+    auto drawWith = [&](const Stage& s) {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, s.colorArg1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, s.colorArg2);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
+        device->SetRenderState(D3DRS_ALPHAFUNC, s.alphaFunc ? s.alphaFunc : D3DCMP_ALWAYS);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(vb, s.bTexture ? texture : nullptr);
+        return grab()[301 * 640 + 301];
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint32_t first = drawWith(c.first);
+        std::size_t programs = gl->programCount();
+        std::uint32_t second = drawWith(c.second);
+        if (c.bShared) {
+            EXPECT_EQ(gl->programCount(), programs);
+            EXPECT_EQ(second, first);
+        } else {
+            EXPECT_EQ(gl->programCount(), programs + 1);
+            EXPECT_NE(second, first);
+        }
+    }
     vb->Release();
     texture->Release();
 }
