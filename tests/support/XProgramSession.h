@@ -114,7 +114,9 @@ protected:
     }
 
     // Starts the program and waits until its window is up with the pointer
-    // in it; window then names its X window.
+    // in it; window then names its X window. The wait is long because at the
+    // start of a full test run every core is busy; it ends as soon as the
+    // window is there.
     void launch() {
         program = std::make_unique<ProgramProcess>(std::vector<std::string>{}, environment, link.name);
         std::string found;
@@ -124,8 +126,8 @@ protected:
                 found = out ? *out : "";
                 return !found.empty();
             },
-            20s))
-            << "the program's window did not appear";
+            60s))
+            << "the program's window did not appear" << logTail();
         window = found.substr(0, found.find('\n'));
         auto geometry = xdotool("getwindowgeometry " + window);
         ASSERT_TRUE(geometry.has_value());
