@@ -1,7 +1,8 @@
 #pragma once
 // A file on the disk, read or written through a buffered stdio stream. Also
 // the program's writer of files (log, configuration, records, archives).
-// A failed open is not reported: callers test bOk. Main thread only.
+// A failed open is not reported: callers test bOk. An object belongs to one
+// thread: the loader's read-ahead workers each open files of their own.
 #include "engine/core/storage/FileHandle.h"
 
 #include <cstddef>
