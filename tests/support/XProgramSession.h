@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -109,6 +110,19 @@ protected:
         std::string text = logText();
         return "\n--- end of Tovmira.log ---\n" + (text.size() > 1500 ? text.substr(text.size() - 1500) : text);
     }
+    // What the X server holds and what xdotool says of it, for a failure
+    // message when the program's window cannot be found.
+    static std::string windowsOnTheServer() {
+        std::string text = "\n--- windows on " + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "?") + " ---\n";
+        FILE* pipe = popen("timeout 5 xwininfo -root -tree 2>&1 | head -40; timeout 5 xdotool search --name . 2>&1 | head -5", "r");
+        if (!pipe)
+            return text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+        return text;
+    }
     bool logHas(const std::string& text, std::chrono::milliseconds limit) const {
         return waitForText(logPath(), text, limit);
     }
@@ -120,14 +134,15 @@ protected:
     void launch() {
         program = std::make_unique<ProgramProcess>(std::vector<std::string>{}, environment, link.name);
         std::string found;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                auto out = xdotool(std::string("search --name \"") + PROGRAM_WINDOW_TITLE + "\"");
-                found = out ? *out : "";
-                return !found.empty();
-            },
-            60s))
-            << "the program's window did not appear" << logTail();
+        // By its title, or else by the process that owns it.
+        auto search = [&] {
+            auto out = xdotool(std::string("search --name \"") + PROGRAM_WINDOW_TITLE + "\"");
+            if (!out || out->empty())
+                out = xdotool("search --pid " + std::to_string(program->pid));
+            found = out ? *out : "";
+            return !found.empty();
+        };
+        ASSERT_TRUE(waitUntil(search, 60s)) << "the program's window did not appear" << windowsOnTheServer() << logTail();
         window = found.substr(0, found.find('\n'));
         auto geometry = xdotool("getwindowgeometry " + window);
         ASSERT_TRUE(geometry.has_value());
