@@ -248,8 +248,7 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
     const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
     // A part written opaque keeps an opaque texture opaque; only a whole
     // image can make it opaque, as the texels outside a part are not scanned.
-    const bool bRectOpaque = allOpaque(texels, w, h, pitch);
-    bOpaque = bRectOpaque && (bWhole || bOpaque);
+    bOpaque = (bWhole || bOpaque) && allOpaque(texels, w, h, pitch);
     if (!pDevice) {
         // No GL context of its own: the texels wait in memory for the next draw.
         if (glName) {
