@@ -128,12 +128,10 @@ protected:
     }
 
     // Starts the program and waits until its window is up with the pointer
-    // in it; window then names its X window. The wait is long because at the
-    // start of a full test run every core is busy; it ends as soon as the
-    // window is there.
+    // in it; window then names its X window.
     void launch() {
-        program = std::make_unique<ProgramProcess>(std::vector<std::string>{}, environment, link.name);
         std::string found;
+        std::string missed;
         // By its title, or else by the process that owns it.
         auto search = [&] {
             auto out = xdotool(std::string("search --name \"") + PROGRAM_WINDOW_TITLE + "\"");
@@ -142,7 +140,18 @@ protected:
             found = out ? *out : "";
             return !found.empty();
         };
-        ASSERT_TRUE(waitUntil(search, 60s)) << "the program's window did not appear" << windowsOnTheServer() << logTail();
+        // At the start of a full test run, with a display server starting
+        // and stopping for every test, a copy has been seen running with its
+        // window on none of this display's windows: that copy is ended and
+        // the program started once more.
+        for (int attempt = 0; attempt < 2 && found.empty(); ++attempt) {
+            program = std::make_unique<ProgramProcess>(std::vector<std::string>{}, environment, link.name);
+            if (!waitUntil(search, 30s)) {
+                missed += "\nattempt " + std::to_string(attempt + 1) + ": " + windowsOnTheServer() + logTail();
+                program->kill9();
+            }
+        }
+        ASSERT_FALSE(found.empty()) << "the program's window did not appear" << missed;
         window = found.substr(0, found.find('\n'));
         auto geometry = xdotool("getwindowgeometry " + window);
         ASSERT_TRUE(geometry.has_value());
