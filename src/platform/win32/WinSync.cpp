@@ -62,7 +62,10 @@ public:
 
     bool kill(UINT id) {
         std::lock_guard<std::mutex> lock(mutex);
-        return entries.erase(id) > 0;
+        const bool bKilled = entries.erase(id) > 0;
+        if (bKilled)
+            cv.notify_all();
+        return bKilled;
     }
 
     ~TimerThread() {
@@ -87,8 +90,11 @@ private:
             for (auto it = entries.begin(); it != entries.end(); ++it)
                 if (it->second.due < firstDue->second.due)
                     firstDue = it;
-            if (Clock::now() < firstDue->second.due) {
-                cv.wait_until(lock, firstDue->second.due);
+            // Wait on a copy: a kill while waiting frees the entry, and the
+            // wait reads its deadline again when it wakes.
+            const Clock::time_point due = firstDue->second.due;
+            if (Clock::now() < due) {
+                cv.wait_until(lock, due);
                 continue;
             }
             UINT id = firstDue->first;
