@@ -60,6 +60,10 @@ autoplay_check "another seed plays another game" \
   bash -c '! cmp -s <(grep "^wave " "$1" | head -10) <(grep "^wave " "$2" | head -10)' _ "$runs/same1" "$runs/other"
 autoplay_check "a losable run ends" grep -Eq '^END (ended|game-over) ' "$runs/mortal"
 autoplay_check "a losable run enters its score" grep -Eq 'hall of fame row [0-9]+$' "$runs/mortal.err"
+# A stage setup the drawing layer did not build at start brings the shader
+# compiler's megabytes back, in the middle of the game, to build its program.
+autoplay_check "the game draws only with the programs built at start" \
+  bash -c '! grep -q "without a program built at start" "$@"' _ "$runs/same1.err" "$runs/mortal.err"
 rm -rf "$runs"
 [ "$failed" -eq 0 ] || exit 1
 

@@ -3,6 +3,7 @@
 #include "platform/d3d8/GLSurface.h"
 #include "platform/d3d8/GLTexture.h"
 #include "platform/d3d8/GLVertexBuffer.h"
+#include "platform/win32/WinMemory.h"
 
 #include <SDL2/SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
@@ -105,6 +106,29 @@ void main() {
     fragColor = vec4(color, alpha);
 }
 )";
+
+// The stage setups the engine draws with, as applyState reduces them. Their
+// programs are built before anything is loaded, and the shader compiler is
+// let go at once: it holds several megabytes (its built-in functions and
+// types) that would otherwise stay for the whole run. A setup missing here
+// still works; it brings the compiler back for a frame.
+constexpr int TEX = static_cast<int>(D3DTA_TEXTURE), DIFFUSE = static_cast<int>(D3DTA_DIFFUSE),
+              TFACTOR = static_cast<int>(D3DTA_TFACTOR), MODULATE = static_cast<int>(D3DTOP_MODULATE),
+              ARG1 = static_cast<int>(D3DTOP_SELECTARG1), ARG2 = static_cast<int>(D3DTOP_SELECTARG2),
+              GREATER = static_cast<int>(D3DCMP_GREATER);
+const GLDevice::ProgramKey stageSetups[] = {
+    // texture, colour op and arguments, alpha op and arguments, alpha test
+    {1, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, 0}, // sprites, texts
+    {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0},                     // images as they are
+    {1, ARG1, TEX, 0, ARG1, TEX, 0, 1, GREATER},               // cut-out images
+    {1, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0, 0},           // images faded by the colour
+    {1, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0, 0},           // images tinted by the colour
+    {1, ARG1, TEX, 0, MODULATE, TEX, TFACTOR, 0, 0},           // images faded by the factor
+    {1, MODULATE, TEX, TFACTOR, ARG1, TEX, 0, 0, 0},           // images tinted by the factor
+    {1, MODULATE, TEX, TFACTOR, MODULATE, TEX, TFACTOR, 0, 0}, // images tinted and faded
+    {0, ARG2, 0, DIFFUSE, ARG2, 0, DIFFUSE, 0, 0},             // untextured shapes
+    {0, ARG2, 0, DIFFUSE, ARG2, 0, DIFFUSE, 1, GREATER},       // untextured cut-out shapes
+};
 
 GLuint compileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
@@ -299,14 +323,11 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
     vertexShader = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
     if (!vertexShader)
         return;
-    // The engine's usual stage: a texture modulated by the diffuse colour.
-    ProgramKey usual;
-    usual.hasTex = 1;
-    usual.colorOp = usual.alphaOp = D3DTOP_MODULATE;
-    usual.colorArg1 = usual.alphaArg1 = D3DTA_TEXTURE;
-    usual.colorArg2 = usual.alphaArg2 = D3DTA_DIFFUSE;
-    if (!programFor(usual))
-        return;
+    for (const ProgramKey& key : stageSetups)
+        if (!programFor(key))
+            return;
+    bStartProgramsBuilt = true;
+    releaseCompiler();
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -588,6 +609,8 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     }
     SDL_GL_SwapWindow(window);
     ++frameSerial;
+    if (bCompilerHeld)
+        releaseCompiler();
     // The presented picture is gone from the back buffer either way, so the
     // next frame may draw where the window's size now allows.
     chooseFramebuffer();
@@ -1018,11 +1041,22 @@ void GLDevice::stateChanging() {
     bStateDirty = true;
 }
 
+void GLDevice::releaseCompiler() {
+    glReleaseShaderCompiler();
+    bCompilerHeld = false;
+    releaseFreedHeap();
+}
+
 GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
     auto found = programs.find(key);
     if (found != programs.end())
         return &found->second;
     std::string source = fragmentPreamble(key) + fragmentShaderBody;
+    if (bStartProgramsBuilt)
+        std::fprintf(stderr, "drawing: a stage setup without a program built at start; the shader compiler comes "
+                             "back for it:\n%s",
+                     fragmentPreamble(key).c_str() + std::strlen("#version 330 core\n"));
+    bCompilerHeld = true;
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, source.c_str());
     if (!fs)
         return nullptr;

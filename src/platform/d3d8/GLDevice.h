@@ -121,6 +121,8 @@ private:
     };
     // The program for key, built on first use; null when it does not build.
     Program* programFor(const ProgramKey& key);
+    // Lets the shader compiler's own memory go; the next program brings it back.
+    void releaseCompiler();
 
     struct StreamVertex {
         float x, y, z;
@@ -166,6 +168,8 @@ private:
     std::size_t vboUsed = 0; // bytes of the stream buffer written since it was last orphaned
     std::map<ProgramKey, Program> programs;
     Program* current = nullptr;
+    bool bCompilerHeld = false; // a program was built since the compiler was last let go
+    bool bStartProgramsBuilt = false;
 
     // What GL holds of the state applyState sends; forget() makes it unknown.
     struct Sent {
