@@ -323,6 +323,7 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
     vertexShader = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
     if (!vertexShader)
         return;
+    shareVertexStage();
     for (const ProgramKey& key : stageSetups)
         if (!programFor(key))
             return;
@@ -377,6 +378,11 @@ GLDevice::~GLDevice() {
     glDeleteVertexArrays(1, &vao);
     for (auto& entry : programs)
         glDeleteProgram(entry.second.name);
+    if (pipeline) {
+        glBindProgramPipeline(0);
+        glDeleteProgramPipelines(1, &pipeline);
+        glDeleteProgram(vertexStage.name);
+    }
     glDeleteShader(vertexShader);
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(pWindow), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
@@ -1041,6 +1047,29 @@ void GLDevice::stateChanging() {
     bStateDirty = true;
 }
 
+void GLDevice::shareVertexStage() {
+    if (!SDL_GL_ExtensionSupported("GL_ARB_separate_shader_objects"))
+        return;
+    GLuint program = glCreateProgram();
+    glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glAttachShader(program, vertexShader);
+    glLinkProgram(program);
+    glDetachShader(program, vertexShader);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return;
+    }
+    vertexStage.name = program;
+    vertexStage.uViewProj = glGetUniformLocation(program, "uViewProj");
+    vertexStage.uPixel = glGetUniformLocation(program, "uPixel");
+    glGenProgramPipelines(1, &pipeline);
+    glUseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, program);
+    glUseProgram(0);
+    glBindProgramPipeline(pipeline);
+}
+
 void GLDevice::releaseCompiler() {
     glReleaseShaderCompiler();
     bCompilerHeld = false;
@@ -1062,10 +1091,14 @@ GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
         return nullptr;
     Program p;
     p.name = glCreateProgram();
-    glAttachShader(p.name, vertexShader);
+    if (pipeline)
+        glProgramParameteri(p.name, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    else
+        glAttachShader(p.name, vertexShader);
     glAttachShader(p.name, fs);
     glLinkProgram(p.name);
-    glDetachShader(p.name, vertexShader);
+    if (!pipeline)
+        glDetachShader(p.name, vertexShader);
     glDeleteShader(fs);
     GLint linked = 0;
     glGetProgramiv(p.name, GL_LINK_STATUS, &linked);
@@ -1073,13 +1106,17 @@ GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
         glDeleteProgram(p.name);
         return nullptr;
     }
-    glUseProgram(p.name);
-    sent.program = p.name;
     p.uViewProj = glGetUniformLocation(p.name, "uViewProj");
     p.uPixel = glGetUniformLocation(p.name, "uPixel");
     p.uTFactor = glGetUniformLocation(p.name, "uTFactor");
     p.uAlphaRef = glGetUniformLocation(p.name, "uAlphaRef");
-    glUniform1i(glGetUniformLocation(p.name, "uTex"), 0);
+    if (pipeline) {
+        glProgramUniform1i(p.name, glGetUniformLocation(p.name, "uTex"), 0);
+    } else {
+        glUseProgram(p.name);
+        sent.program = p.name;
+        glUniform1i(glGetUniformLocation(p.name, "uTex"), 0);
+    }
     return &programs.emplace(key, p).first->second;
 }
 
@@ -1118,7 +1155,10 @@ void GLDevice::applyState() {
         return;
     Program& prog = *current;
     if (sent.program != prog.name) {
-        glUseProgram(prog.name);
+        if (pipeline)
+            glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, prog.name);
+        else
+            glUseProgram(prog.name);
         sent.program = prog.name;
     }
     if (rs[D3DRS_ALPHABLENDENABLE]) {
@@ -1135,26 +1175,41 @@ void GLDevice::applyState() {
         sent.colorMask = mask;
     }
     // Uniforms belong to their program: each remembers what it was given.
-    if (!prog.bSent || std::memcmp(prog.viewProj, viewProjection, sizeof viewProjection) != 0) {
-        glUniformMatrix4fv(prog.uViewProj, 1, GL_FALSE, viewProjection);
-        std::memcpy(prog.viewProj, viewProjection, sizeof viewProjection);
+    // The vertex stage's are the shared vertex program's where there is one.
+    Program& vertex = pipeline ? vertexStage : prog;
+    if (!vertex.bSent || std::memcmp(vertex.viewProj, viewProjection, sizeof viewProjection) != 0) {
+        if (pipeline)
+            glProgramUniformMatrix4fv(vertex.name, vertex.uViewProj, 1, GL_FALSE, viewProjection);
+        else
+            glUniformMatrix4fv(vertex.uViewProj, 1, GL_FALSE, viewProjection);
+        std::memcpy(vertex.viewProj, viewProjection, sizeof viewProjection);
     }
     float pixel[3] = {1.0f / static_cast<float>(params.BackBufferWidth), 1.0f / static_cast<float>(params.BackBufferHeight),
                       bDirect ? 1.0f : -1.0f};
-    if (!prog.bSent || std::memcmp(prog.pixel, pixel, sizeof pixel) != 0) {
-        glUniform3f(prog.uPixel, pixel[0], pixel[1], pixel[2]);
-        std::memcpy(prog.pixel, pixel, sizeof pixel);
+    if (!vertex.bSent || std::memcmp(vertex.pixel, pixel, sizeof pixel) != 0) {
+        if (pipeline)
+            glProgramUniform3f(vertex.name, vertex.uPixel, pixel[0], pixel[1], pixel[2]);
+        else
+            glUniform3f(vertex.uPixel, pixel[0], pixel[1], pixel[2]);
+        std::memcpy(vertex.pixel, pixel, sizeof pixel);
     }
+    vertex.bSent = true;
     DWORD f = rs[D3DRS_TEXTUREFACTOR];
     if (!prog.bSent || prog.tFactor != f) {
-        glUniform4f(prog.uTFactor, static_cast<float>((f >> 16) & 0xFF) / 255.0f,
-                    static_cast<float>((f >> 8) & 0xFF) / 255.0f, static_cast<float>(f & 0xFF) / 255.0f,
-                    static_cast<float>(f >> 24) / 255.0f);
+        float factor[4] = {static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f};
+        if (pipeline)
+            glProgramUniform4fv(prog.name, prog.uTFactor, 1, factor);
+        else
+            glUniform4fv(prog.uTFactor, 1, factor);
         prog.tFactor = f;
     }
     GLint alphaRef = static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF);
     if (!prog.bSent || prog.alphaRef != alphaRef) {
-        glUniform1i(prog.uAlphaRef, alphaRef);
+        if (pipeline)
+            glProgramUniform1i(prog.name, prog.uAlphaRef, alphaRef);
+        else
+            glUniform1i(prog.uAlphaRef, alphaRef);
         prog.alphaRef = alphaRef;
     }
     prog.bSent = true;

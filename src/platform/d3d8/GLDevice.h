@@ -123,6 +123,10 @@ private:
     Program* programFor(const ProgramKey& key);
     // Lets the shader compiler's own memory go; the next program brings it back.
     void releaseCompiler();
+    // Where the driver can combine programs of single stages, builds the vertex
+    // stage once for all fragment programs: each linked copy would cost the
+    // driver its own compiled vertex code.
+    void shareVertexStage();
 
     struct StreamVertex {
         float x, y, z;
@@ -168,6 +172,8 @@ private:
     std::size_t vboUsed = 0; // bytes of the stream buffer written since it was last orphaned
     std::map<ProgramKey, Program> programs;
     Program* current = nullptr;
+    Program vertexStage; // the shared vertex program, its name 0 without one
+    unsigned pipeline = 0; // combines vertexStage with the fragment program in use
     bool bCompilerHeld = false; // a program was built since the compiler was last let go
     bool bStartProgramsBuilt = false;
 
