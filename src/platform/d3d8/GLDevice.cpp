@@ -354,6 +354,7 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
     setDefaultStates();
     presentationChanged();
     chooseFramebuffer();
+    fitTarget();
     batch.reserve(4096);
     bReady = true;
 }
@@ -432,10 +433,16 @@ bool GLDevice::createTarget() {
         glGenFramebuffers(1, &fbo);
     if (!target)
         glGenTextures(1, &target);
-    UINT w = std::max<UINT>(params.BackBufferWidth, 1);
-    UINT h = std::max<UINT>(params.BackBufferHeight, 1);
-    params.BackBufferWidth = w;
-    params.BackBufferHeight = h;
+    params.BackBufferWidth = std::max<UINT>(params.BackBufferWidth, 1);
+    params.BackBufferHeight = std::max<UINT>(params.BackBufferHeight, 1);
+    bTargetStored = false;
+    return storeTarget();
+}
+
+bool GLDevice::storeTarget() {
+    UINT w = params.BackBufferWidth, h = params.BackBufferHeight;
+    if (!target)
+        glGenTextures(1, &target);
     glBindTexture(GL_TEXTURE_2D, target);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -452,7 +459,24 @@ bool GLDevice::createTarget() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     bStateDirty = true;
+    bTargetStored = true;
     return true;
+}
+
+void GLDevice::fitTarget() {
+    if (!bDirect) {
+        if (!bTargetStored)
+            storeTarget();
+    } else if (bTargetStored) {
+        // Only a texture that nothing holds gives its storage back.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
+        glDeleteTextures(1, &target);
+        target = 0;
+        bTargetStored = false;
+        bStateDirty = true;
+    }
 }
 
 void GLDevice::setDefaultStates() {
@@ -578,6 +602,7 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* pParams) {
     setDefaultStates();
     presentationChanged();
     chooseFramebuffer();
+    fitTarget();
     loss = Loss::None;
     lostPolls = 0;
     return D3D_OK;
@@ -620,6 +645,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     // The presented picture is gone from the back buffer either way, so the
     // next frame may draw where the window's size now allows.
     chooseFramebuffer();
+    fitTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
     bStateDirty = true;
     return loss == Loss::None ? D3D_OK : D3DERR_DEVICELOST;
@@ -1357,6 +1383,8 @@ void GLDevice::readBackBuffer(std::vector<std::uint32_t>& out) {
 void GLDevice::writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UINT pitchPixels) {
     makeCurrent();
     flush();
+    if (!bTargetStored && !storeTarget())
+        return;
     glBindTexture(GL_TEXTURE_2D, target);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitchPixels));

@@ -94,6 +94,8 @@ public:
     bool isCurrentFrame(std::uint64_t frame) const { return frame == frameSerial; }
     // The fragment programs built so far, one per stage arithmetic in use.
     std::size_t programCount() const { return programs.size(); }
+    // Whether frames are drawn straight into the window (else off screen).
+    bool drawsIntoWindow() const { return bDirect; }
 
     // What a fragment program is specialised for: the stage-0 states that
     // choose its arithmetic (the texture factor and alpha reference stay
@@ -135,7 +137,13 @@ private:
     };
     enum class Batch { None, Points, Lines, Triangles };
 
+    // The off-screen target at the back buffer's size; false when GL cannot
+    // draw into it.
     bool createTarget();
+    bool storeTarget();
+    // The target holds its storage (over a megabyte) only while it is drawn
+    // into: a frame drawn straight into the window needs none.
+    void fitTarget();
     void setDefaultStates();
     void presentationChanged();
     // Draws into the window itself when it matches the back buffer, else
@@ -174,6 +182,7 @@ private:
     Program* current = nullptr;
     Program vertexStage; // the shared vertex program, its name 0 without one
     unsigned pipeline = 0; // combines vertexStage with the fragment program in use
+    bool bTargetStored = false; // the off-screen target has its storage
     bool bCompilerHeld = false; // a program was built since the compiler was last let go
     bool bStartProgramsBuilt = false;
 

@@ -669,6 +669,36 @@ TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
     texture->Release();
 }
 
+// A window of the back buffer's size is drawn into straight; any other size
+// draws off screen and scales. Each change of size must leave a target that
+// the next frame really draws into.
+TEST_F(DrawingLayer, FramesBeforeDuringAndAfterAScaledWindowReadBackWhole) {
+    GLDevice* gl = static_cast<GLDevice*>(device);
+    IDirect3DVertexBuffer8* vb = makeQuad(300, 200, 40, 30, 0xFF20C040u);
+    struct Step {
+        int width, height;
+        bool bIntoWindow;
+        DWORD clear;
+    } steps[] = {{640, 480, true, 0xFF102030u}, {800, 600, false, 0xFF405060u}, {640, 480, true, 0xFF708090u},
+                 {720, 540, false, 0xFFA0B0C0u}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.width);
+        SetWindowPos(window, nullptr, 0, 0, s.width, s.height, SWP_NOMOVE);
+        for (int i = 0; i < 3; ++i) {
+            pumpWindowEvents();
+            device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+        ASSERT_EQ(gl->drawsIntoWindow(), s.bIntoWindow);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, s.clear, 1.0f, 0);
+        drawQuad(vb, nullptr);
+        std::vector<std::uint32_t> p = grab();
+        EXPECT_EQ(p[215 * 640 + 320], 0xFF20C040u) << "inside the quad";
+        EXPECT_EQ(p[10 * 640 + 10], s.clear) << "the cleared rest";
+        EXPECT_EQ(p[479 * 640 + 639], s.clear) << "the last pixel";
+    }
+    vb->Release();
+}
+
 TEST_F(DrawingLayer, FontDrawsTextInPixelsAndLeavesTheStatesAsFound) {
     LOGFONT lf;
     std::memset(&lf, 0, sizeof lf);
