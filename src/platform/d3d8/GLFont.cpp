@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,9 +25,15 @@ constexpr unsigned short upper1252[32] = {
 
 unsigned long codePoint(int byte) { return (byte >= 0x80 && byte < 0xA0) ? upper1252[byte - 0x80] : byte; }
 
+// The file of the face that best matches the description, or "" when there
+// is none. The lookup loads a configuration of its own and destroys it
+// afterwards: the process-wide one that FcInit keeps would hold the
+// configuration and the mapped font caches for as long as the program runs,
+// for one lookup at start.
 std::string findFontFile(const LOGFONT& lf) {
     std::string result;
-    if (!FcInit())
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
         return result;
     std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
     FcPattern* pattern = FcPatternCreate();
@@ -34,10 +41,10 @@ std::string findFontFile(const LOGFONT& lf) {
     FcPatternAddInteger(pattern, FC_WEIGHT, lf.lfWeight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+    FcPattern* match = FcFontMatch(config, pattern, &res);
     if (match) {
         FcChar8* file = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
@@ -45,29 +52,37 @@ std::string findFontFile(const LOGFONT& lf) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return result;
 }
 
 } // namespace
 
-GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf) : pDevice(device) {
+GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf)
+    : pDevice(device), requestedHeight(lf.lfHeight == 0 ? 12 : lf.lfHeight) {
     pDevice->AddRef();
-    std::string file = findFontFile(lf);
-    if (file.empty())
+    file = findFontFile(lf);
+    // A file the match names but that cannot be read fails here, as a
+    // missing one does, rather than at the first draw.
+    if (file.empty() || access(file.c_str(), R_OK) != 0)
         return;
+    bReady = true;
+}
+
+bool GLFont::makeGlyphs() {
+    bGlyphsTried = true;
     FT_Library library;
     if (FT_Init_FreeType(&library))
-        return;
+        return false;
     FT_Face face;
     if (FT_New_Face(library, file.c_str(), 0, &face)) {
         FT_Done_FreeType(library);
-        return;
+        return false;
     }
-    LONG height = lf.lfHeight == 0 ? 12 : lf.lfHeight;
     FT_Size_RequestRec request{};
     // A positive height is the whole cell, a negative one the characters alone.
-    request.type = height > 0 ? FT_SIZE_REQUEST_TYPE_CELL : FT_SIZE_REQUEST_TYPE_NOMINAL;
-    request.height = static_cast<FT_Long>(height > 0 ? height : -height) << 6;
+    request.type = requestedHeight > 0 ? FT_SIZE_REQUEST_TYPE_CELL : FT_SIZE_REQUEST_TYPE_NOMINAL;
+    request.height = static_cast<FT_Long>(requestedHeight > 0 ? requestedHeight : -requestedHeight) << 6;
     FT_Request_Size(face, &request);
     ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     lineHeight = static_cast<int>((face->size->metrics.height + 63) >> 6);
@@ -115,13 +130,16 @@ GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf) : pDevice(device) {
     textureHeight = 16;
     while (textureHeight < needed)
         textureHeight <<= 1;
+    IDirect3DTexture8* texture = nullptr;
     if (FAILED(pDevice->CreateTexture(static_cast<UINT>(textureWidth), static_cast<UINT>(textureHeight), 1, 0,
-                                      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture)))
-        return;
+                                      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+        return false;
     D3DLOCKED_RECT locked;
     // Every texel is written: white, with the glyphs' coverage as alpha.
-    if (FAILED(pTexture->LockRect(0, &locked, nullptr, LAYER_LOCK_OVERWRITE)))
-        return;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, LAYER_LOCK_OVERWRITE))) {
+        texture->Release();
+        return false;
+    }
     for (int y = 0; y < textureHeight; ++y)
         std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch),
                     textureWidth, 0x00FFFFFFu);
@@ -134,8 +152,9 @@ GLFont::GLFont(IDirect3DDevice8* device, const LOGFONT& lf) : pDevice(device) {
                 row[g.x + x] = 0x00FFFFFFu | (static_cast<std::uint32_t>(cover[y * g.width + x]) << 24);
         }
     }
-    pTexture->UnlockRect(0);
-    bReady = true;
+    texture->UnlockRect(0);
+    pTexture = texture;
+    return true;
 }
 
 GLFont::~GLFont() {
@@ -154,7 +173,9 @@ ULONG GLFont::Release() {
 }
 
 int GLFont::DrawTextA(const char* pString, int count, RECT* pRect, DWORD format, D3DCOLOR color) {
-    if (!pString || !pRect || !pTexture)
+    if (!pString || !pRect)
+        return 0;
+    if (!pTexture && (bGlyphsTried || !makeGlyphs()))
         return 0;
     std::size_t length = count < 0 ? std::strlen(pString) : static_cast<std::size_t>(count);
 

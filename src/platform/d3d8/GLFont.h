@@ -2,7 +2,16 @@
 // The drawing layer's font object: the glyphs of code page 1252 rendered once
 // with FreeType into a managed texture of the device, drawn as textured quads
 // in back-buffer pixels.
+//
+// Making the font only finds its face's file, and fails when there is none or
+// it cannot be read; FreeType renders the glyphs into the texture at the first
+// draw. A font that is never drawn (the debug font while the console and the
+// frame statistics stay off) so costs neither FreeType's pages nor the
+// texture. Should rendering fail then (the file gone since), the font draws
+// nothing from then on.
 #include "platform/d3d8/D3DX8.h"
+
+#include <string>
 
 class GLFont final : public ID3DXFont {
 public:
@@ -17,6 +26,8 @@ public:
 
 private:
     ~GLFont() override;
+    // Renders the glyphs and fills the texture; false when either fails.
+    bool makeGlyphs();
 
     struct Glyph {
         int x = 0, y = 0, width = 0, height = 0; // place in the texture
@@ -25,6 +36,9 @@ private:
 
     ULONG refs = 1;
     IDirect3DDevice8* pDevice;
+    std::string file;
+    LONG requestedHeight; // the description's, 12 for 0
+    bool bGlyphsTried = false;
     IDirect3DTexture8* pTexture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;

@@ -7,10 +7,15 @@
 #include "platform/d3d8/GLTexture.h"
 #include "platform/win32/WinWindow.h"
 
+#include "support/ScratchFolder.h"
+#include "support/ScratchFontConfig.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -732,6 +737,94 @@ TEST_F(DrawingLayer, FontDrawsTextInPixelsAndLeavesTheStatesAsFound) {
     device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
     EXPECT_EQ(blend, static_cast<DWORD>(FALSE));
     font->Release();
+}
+
+// The debug font's description: the system's face, regular, 12 pixels.
+const LOGFONT twelvePixels = [] {
+    LOGFONT lf;
+    std::memset(&lf, 0, sizeof lf);
+    lf.lfHeight = 12;
+    lf.lfWeight = 400;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    return lf;
+}();
+
+// The font finds its face when it is made and renders the glyphs only at its
+// first draw: that draw, and the height it returns, must be those of every
+// later one, whether the first text has glyphs to draw or none.
+TEST_F(DrawingLayer, FontFirstDrawShowsWhatLaterDrawsShow) {
+    for (bool bBlankFirst : {false, true}) {
+        SCOPED_TRACE(bBlankFirst ? "a blank line first" : "text first");
+        ID3DXFont* font = nullptr;
+        ASSERT_EQ(D3DXCreateFontIndirect(device, &twelvePixels, &font), D3D_OK);
+        int blankHeight[2], textHeight[2];
+        std::vector<std::uint32_t> frames[2];
+        for (int i = 0; i < 2; ++i) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            RECT blank{0, 0, 0, 0}, r{20, 30, 0, 0};
+            const char* text = "First \xC4\xE9 W&W\nsecond line";
+            if (bBlankFirst)
+                blankHeight[i] = font->DrawTextA("\n", -1, &blank, DT_NOPREFIX | DT_NOCLIP, 0xFFFFFFFFu);
+            textHeight[i] = font->DrawTextA(text, -1, &r, DT_NOPREFIX | DT_NOCLIP, 0xFFFFFFFFu);
+            if (!bBlankFirst)
+                blankHeight[i] = font->DrawTextA("\n", -1, &blank, DT_NOPREFIX | DT_NOCLIP, 0xFFFFFFFFu);
+            frames[i] = grab();
+        }
+        EXPECT_GT(blankHeight[0], 0);
+        EXPECT_EQ(blankHeight[0], blankHeight[1]);
+        EXPECT_EQ(textHeight[0], textHeight[1]);
+        EXPECT_EQ(textHeight[0], blankHeight[0]) << "two lines each";
+        int lit = 0;
+        for (std::uint32_t p : frames[0])
+            lit += (p & 0xFFFFFF) != 0;
+        EXPECT_GT(lit, 40);
+        EXPECT_TRUE(frames[0] == frames[1]);
+        font->Release();
+    }
+}
+
+// A face that cannot be found fails when the font is made, as the program
+// starts; one that goes away after that leaves a font that draws nothing.
+TEST_F(DrawingLayer, FontFindsItsFaceWhenMadeAndDrawsNothingWhenItIsGoneLater) {
+    const std::filesystem::path& installed = testsupport::INSTALLED_MONOSPACE_FACE;
+    ASSERT_TRUE(std::filesystem::exists(installed));
+    struct Case {
+        const char* name;
+        bool bInstalled;     // the face lies in the configuration's folder
+        bool bRemovedBefore; // and is removed after the font was made, before its first draw
+        HRESULT created;
+        bool bDraws;
+    };
+    const Case cases[] = {
+        {"no face", false, false, D3DERR_NOTAVAILABLE, false},
+        {"one face", true, false, D3D_OK, true},
+        {"face removed before the first draw", true, true, D3D_OK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchFontConfig config(testsupport::scratchFolder(
+            std::string("font-") + (c.bInstalled ? "1" : "0") + (c.bRemovedBefore ? "r" : "")));
+        std::filesystem::path face = config.faces / installed.filename();
+        if (c.bInstalled)
+            std::filesystem::copy_file(installed, face);
+        ID3DXFont* font = nullptr;
+        ASSERT_EQ(D3DXCreateFontIndirect(device, &twelvePixels, &font), c.created);
+        if (FAILED(c.created))
+            continue;
+        if (c.bRemovedBefore)
+            std::filesystem::remove(face);
+        for (int frame = 0; frame < 2; ++frame) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            RECT r{20, 30, 0, 0};
+            int height = font->DrawTextA("W&W", -1, &r, DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE, 0xFFFFFFFFu);
+            int lit = 0;
+            for (std::uint32_t p : grab())
+                lit += (p & 0xFFFFFF) != 0;
+            EXPECT_EQ(lit > 0, c.bDraws);
+            EXPECT_EQ(height > 0, c.bDraws);
+        }
+        font->Release();
+    }
 }
 
 } // namespace

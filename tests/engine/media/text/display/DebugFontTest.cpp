@@ -5,6 +5,9 @@
 #include "engine/core/engine/Console.h"
 #include "engine/media/text/FontGDI.h"
 
+#include "support/ScratchFolder.h"
+#include "support/ScratchFontConfig.h"
+
 #include <string>
 
 using namespace fonttest;
@@ -84,6 +87,14 @@ TEST_F(DebugFont, CreationFailureIsFatal) {
     EXPECT_EXIT(font->createDXobject(), testing::ExitedWithCode(255),
                 "D3DXCreateFontIndirect\\(qel->pQelGraphics->dxDevice,&logfont,&dxFont\\)");
     graphics->dxDevice = device;
+}
+
+// The font is made with the engine; a system without a face to draw it in
+// stops there, not at the first console line.
+TEST_F(DebugFont, NoFaceIsFatalWhenTheFontIsMade) {
+    testsupport::ScratchFontConfig config(testsupport::scratchFolder("no-face"));
+    EXPECT_EXIT(start(), testing::ExitedWithCode(255),
+                "D3DERR_NOTAVAILABLE.*D3DXCreateFontIndirect\\(qel->pQelGraphics->dxDevice,&logfont,&dxFont\\)");
 }
 
 TEST_F(DebugFont, ConsoleDrawsTheInputLineAndAtMost41HistoryLines) {
