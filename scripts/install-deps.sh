@@ -12,7 +12,7 @@ packages=(
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  librsvg2-dev libcairo2-dev
+  librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
 )

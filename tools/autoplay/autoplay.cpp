@@ -38,16 +38,18 @@
 #include "game/ships/PlayerShip.h"
 #include "platform/win32/WinWindow.h"
 
-#include <cairo.h>
+#include <png.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -181,12 +183,23 @@ bool saveFrame(const std::string& file) {
     std::unique_ptr<MemoryImageFile> image(qel->pQelGraphics->grabBackBuffer(&bOk));
     if (!bOk)
         return false;
-    // The pixels are 32-bit words 0xAARRGGBB, the layout of cairo's RGB24.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(image->pImageData), CAIRO_FORMAT_RGB24, image->width, image->height,
-        image->width * 4);
-    bool bWritten = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    // The pixels are 32-bit words 0xAARRGGBB; the picture keeps their colour.
+    const std::size_t count = static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
+    std::vector<unsigned char> rgb(count * 3);
+    const std::uint32_t* pixels = reinterpret_cast<const std::uint32_t*>(image->pImageData);
+    for (std::size_t i = 0; i < count; ++i) {
+        rgb[i * 3] = static_cast<unsigned char>(pixels[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<unsigned char>(pixels[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image->width);
+    png.height = static_cast<png_uint_32>(image->height);
+    png.format = PNG_FORMAT_RGB;
+    bool bWritten = png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
     return bWritten;
 }
 
