@@ -150,7 +150,7 @@ int main() {
     for (int round = 0; round < ROUNDS; ++round) {
         GameRun run;
         if (!runGame(round, bWaves, busiestWave, run)) {
-            std::fprintf(stderr, "bench_game: the run did not reach the end\n");
+            std::fprintf(stderr, "bench_game: the run did not reach the end or report its resident memory\n");
             return 1;
         }
         busiestWave = run.busiestWave;
