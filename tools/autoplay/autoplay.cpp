@@ -15,16 +15,16 @@
 // changes nothing else about the run or its output. One line per wave:
 //   wave <n> system <s> stage <t> frames <f> score <p0> <p1> lives <l0> <l1>
 //   created <c> killed <k> hash <16 hex digits of the game state>
-// --resident adds, after the frame in which each wave starts (the start gives
-// the freed heap back to the system, and the wave's enemies are not there
-// yet), the line
-//   resident wave <n> <kB resident>
-// so that the memory of different waves is compared at the same point of
-// each; it changes nothing else about the run or its other lines.
 // then: END <ended|game-over|error> frames <f> hash <h>. A wave that runs
 // past 20,000 frames ends the run with an error naming it. Everything it
 // writes goes to a scratch data folder of its own, removed at the end; the
 // hall-of-fame row the game entered is reported on the error stream.
+// --resident adds, after the frame in which each wave starts (the start gives
+// the freed heap back to the system, and the wave's enemies are not there
+// yet), the line, which comes before that wave's own
+//   resident wave <n> <kB resident>
+// so that the memory of different waves is compared at the same point of
+// each; it changes nothing else about the run or its other lines.
 // Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/QelRandom.h"
