@@ -23,6 +23,12 @@
 // The first wave is left out: its line also carries the loader, the intro and
 // the menu. Set TOV_BENCH_WAVES=1 for one line per wave of every round on the
 // error stream.
+// The resident memory's growth over the game has no peer, so it goes to the
+// error stream only: the run's own resident memory (--resident) right after
+// the start of wave FIRST_GROWTH_WAVE and of LAST_GROWTH_WAVE, taken at that
+// point because a wave holds more while it runs (its objects, the driver's
+// buffers in flight) than it leaves behind, and a sample read from outside
+// whenever a wave's line arrives would count that swing as growth.
 // Needs an X display.
 #include "../floor/Measured.h"
 #include "frontend/global/Loader.h"
@@ -34,16 +40,8 @@
 namespace {
 
 constexpr int ROUNDS = 3;
-
-// Resident memory now, in MB.
-double residentMb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
+constexpr int FIRST_GROWTH_WAVE = 10;
+constexpr int LAST_GROWTH_WAVE = 110;
 
 // The floor program's processor time per frame for quads a frame.
 double peerFrameMs(int quads, int frames) {
@@ -81,28 +79,40 @@ struct GameRun {
     int busiestWave = 0, busiestFrames = 0;
     double busiestQuads = 0;
     double peakMb = -1;
+    double firstMb = -1, lastMb = -1; // resident at the start of the growth's first and last wave
 };
 
 // One whole game: its costliest wave, or the given wave (0: the costliest),
 // and its peak memory.
 bool runGame(int round, bool bWaves, int chosenWave, GameRun& run) {
     measured::SharedPresents presents;
-    measured::Child child = measured::start({"./tovmira-autoplay", "--seed", "1", "--invulnerable"}, presents, {}, true);
+    measured::Child child =
+        measured::start({"./tovmira-autoplay", "--seed", "1", "--invulnerable", "--resident"}, presents, {}, true);
     char line[512];
     double previous = measured::processorMs(child.pid);
     std::uint64_t previousVertices = presents.log->triangleVertices.load();
     bool bEnded = false;
+    double startMb = 0; // the resident memory at the start of the wave under way
     while (std::fgets(line, sizeof line, child.out)) {
         double now = measured::processorMs(child.pid);
         std::uint64_t vertices = presents.log->triangleVertices.load();
         int wave = 0, frames = 0;
-        if (std::sscanf(line, "wave %d system %*d stage %*d frames %d", &wave, &frames) == 2) {
+        long kb = 0;
+        if (std::sscanf(line, "resident wave %d %ld", &wave, &kb) == 2) {
+            startMb = static_cast<double>(kb) / 1024.0;
+            if (wave == FIRST_GROWTH_WAVE)
+                run.firstMb = startMb;
+            else if (wave == LAST_GROWTH_WAVE)
+                run.lastMb = startMb;
+        } else if (std::sscanf(line, "wave %d system %*d stage %*d frames %d", &wave, &frames) == 2) {
             double quads = static_cast<double>(vertices - previousVertices) / 6.0 / std::max(frames, 1);
             if (wave > 1 && frames > 0) {
                 double perFrame = (now - previous) / frames;
                 if (bWaves)
-                    std::fprintf(stderr, "bench_game: wave %d frames %d %.3f ms/frame %.1f quads/frame %.1f MB round %d\n",
-                                 wave, frames, perFrame, quads, residentMb(child.pid), round);
+                    std::fprintf(stderr,
+                                 "bench_game: wave %d frames %d %.3f ms/frame %.1f quads/frame %.1f MB at its start "
+                                 "round %d\n",
+                                 wave, frames, perFrame, quads, startMb, round);
                 if (chosenWave ? wave == chosenWave : perFrame > run.busiestMs) {
                     run.busiestMs = perFrame;
                     run.busiestWave = wave;
@@ -118,7 +128,7 @@ bool runGame(int round, bool bWaves, int chosenWave, GameRun& run) {
     }
     child.out = (std::fclose(child.out), nullptr);
     run.peakMb = measured::finish(child);
-    return run.peakMb >= 0 && bEnded && run.busiestMs > 0;
+    return run.peakMb >= 0 && bEnded && run.busiestMs > 0 && run.firstMb > 0 && run.lastMb > 0;
 }
 
 double median(std::vector<double> v) {
@@ -135,12 +145,12 @@ void spread(const char* what, const std::vector<double>& v) {
 
 int main() {
     const bool bWaves = std::getenv("TOV_BENCH_WAVES") != nullptr;
-    std::vector<double> oursMs, peerMs, oursMb, peerMb;
+    std::vector<double> oursMs, peerMs, oursMb, peerMb, growthMb;
     int busiestWave = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         GameRun run;
         if (!runGame(round, bWaves, busiestWave, run)) {
-            std::fprintf(stderr, "bench_game: the run did not reach the end\n");
+            std::fprintf(stderr, "bench_game: the run did not reach the end or report its resident memory\n");
             return 1;
         }
         busiestWave = run.busiestWave;
@@ -153,17 +163,24 @@ int main() {
         }
         std::fprintf(stderr,
                      "bench_game: round %d: wave %d: %d frames, %d quads a frame, %.3f ms a frame against the "
-                     "floor's %.3f; peak %.1f MB against %.1f\n",
-                     round, run.busiestWave, run.busiestFrames, quads, run.busiestMs, ms, run.peakMb, mb);
+                     "floor's %.3f; peak %.1f MB against %.1f; resident at the start of wave %d %.1f MB, of wave %d "
+                     "%.1f MB\n",
+                     round, run.busiestWave, run.busiestFrames, quads, run.busiestMs, ms, run.peakMb, mb,
+                     FIRST_GROWTH_WAVE, run.firstMb, LAST_GROWTH_WAVE, run.lastMb);
         oursMs.push_back(run.busiestMs);
         peerMs.push_back(ms);
         oursMb.push_back(run.peakMb);
         peerMb.push_back(mb);
+        growthMb.push_back(run.lastMb - run.firstMb);
     }
     spread("busiest-wave ours (ms a frame)", oursMs);
     spread("busiest-wave floor (ms a frame)", peerMs);
     spread("game-memory ours (MB)", oursMb);
     spread("game-memory floor (MB)", peerMb);
+    char growth[96];
+    std::snprintf(growth, sizeof growth, "wave-growth ours (MB resident, wave %d to wave %d)", FIRST_GROWTH_WAVE,
+                  LAST_GROWTH_WAVE);
+    spread(growth, growthMb);
     std::fflush(stderr);
     double ours = median(oursMs), peer = median(peerMs), oursPeak = median(oursMb), peerPeak = median(peerMb);
     std::printf("BENCH busiest-wave ours=%.3f peer=%.3f unit=ms speedup=%.2f\n", ours, peer, peer / ours);

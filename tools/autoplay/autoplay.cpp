@@ -7,7 +7,7 @@
 // as active throughout.
 //
 //   tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]
-//                    [--screenshot WAVE FILE.png]
+//                    [--screenshot WAVE FILE.png] [--resident]
 //
 // --waves N stops after wave N; --invulnerable keeps every ship alive (for
 // tests; without it the run may end at "game over!"); --screenshot saves the
@@ -19,6 +19,12 @@
 // past 20,000 frames ends the run with an error naming it. Everything it
 // writes goes to a scratch data folder of its own, removed at the end; the
 // hall-of-fame row the game entered is reported on the error stream.
+// --resident adds, after the frame in which each wave starts (the start gives
+// the freed heap back to the system, and the wave's enemies are not there
+// yet), the line, which comes before that wave's own
+//   resident wave <n> <kB resident>
+// so that the memory of different waves is compared at the same point of
+// each; it changes nothing else about the run or its other lines.
 // Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/QelRandom.h"
@@ -69,11 +75,12 @@ struct Options {
     bool bInvulnerable = false;
     int screenshotWave = 0; // 0: none
     std::string screenshotFile;
+    bool bResident = false;
 };
 
 int usage() {
     std::fprintf(stderr, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]"
-                         " [--screenshot WAVE FILE.png]\n");
+                         " [--screenshot WAVE FILE.png] [--resident]\n");
     return 2;
 }
 
@@ -93,6 +100,8 @@ bool parse(int argc, char** argv, Options& o) {
         long v = 0;
         if (a == "--invulnerable") {
             o.bInvulnerable = true;
+        } else if (a == "--resident") {
+            o.bResident = true;
         } else if (a == "--seed" && i + 1 < argc && number(argv[i + 1], 0, 4294967295L, v)) {
             o.seed = static_cast<std::uint32_t>(v);
             ++i;
@@ -134,6 +143,16 @@ void eachLive(ObjectList* list, F f) {
     for (BasicLink* l = list->first; l; l = l->next)
         if (!l->bDead)
             f(static_cast<QelBase*>(l));
+}
+
+// This process's resident memory in kB, or -1 when it cannot be read.
+long residentKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 int countLive(ObjectList* list) {
@@ -255,6 +274,13 @@ private:
             madeBefore = Enemy::made;
         }
         ++waveFrames;
+        // The wave starts as the game enters its announcement.
+        bool bStarted = play->state == ContextGame::ANNOUNCE && lastState != ContextGame::ANNOUNCE;
+        lastState = play->state;
+        if (bStarted && options.bResident) {
+            std::printf("resident wave %d %ld\n", wave, residentKb());
+            std::fflush(stdout);
+        }
         if (wave == options.screenshotWave && waveFrames == SCREENSHOT_DELAY) {
             if (saveFrame(options.screenshotFile)) {
                 std::fprintf(stderr, "tovmira-autoplay: wave %d frame saved to %s\n", wave,
@@ -326,6 +352,7 @@ private:
     int waveFrames = 0;
     int outsideFrames = 0;
     int madeBefore = 0;
+    int lastState = -1;
     bool bGameOver = false;
     bool bGameEnded = false;
 };

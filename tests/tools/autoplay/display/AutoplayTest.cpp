@@ -1,6 +1,7 @@
-// The autoplay run's screenshot: a PNG picture of the frame drawn in the
-// wave asked for, taken without changing the run or its lines; a picture
-// that cannot be written ends the run as an error.
+// What the autoplay run adds on request without changing the run or its
+// lines: the screenshot, a PNG picture of the frame drawn in the wave asked
+// for (a picture that cannot be written ends the run as an error), and the
+// resident memory at the start of each wave.
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -68,6 +70,32 @@ TEST(AutoplayScreenshot, SavesAFrameOfTheWaveAsPngWithoutChangingTheRun) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.out.find("END error"), std::string::npos) << failed.out;
     std::filesystem::remove_all(scratch);
+}
+
+TEST(AutoplayResident, ReportsEachWavesStartBeforeItsLineWithoutChangingTheRun) {
+    RunResult plain = autoplay("--seed 1 --waves 2");
+    RunResult resident = autoplay("--seed 1 --waves 2 --resident");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(resident.status, 0);
+    std::istringstream lines(resident.out);
+    std::string line, others, order;
+    while (std::getline(lines, line)) {
+        int wave = 0;
+        long kb = 0;
+        char rest = 0;
+        if (line.rfind("resident ", 0) == 0) {
+            // The whole program with its textures holds tens of MB.
+            EXPECT_EQ(std::sscanf(line.c_str(), "resident wave %d %ld%c", &wave, &kb, &rest), 2) << line;
+            EXPECT_GT(kb, 10 * 1024) << line;
+            order += "r" + std::to_string(wave) + " ";
+        } else {
+            others += line + "\n";
+            if (std::sscanf(line.c_str(), "wave %d ", &wave) == 1)
+                order += "w" + std::to_string(wave) + " ";
+        }
+    }
+    EXPECT_EQ(others, plain.out);
+    EXPECT_EQ(order, "r1 w1 r2 w2 ");
 }
 
 } // namespace
