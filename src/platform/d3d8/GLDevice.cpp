@@ -355,7 +355,9 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
     presentationChanged();
     chooseFramebuffer();
     fitTarget();
-    batch.reserve(4096);
+    // Room for the largest batches of a busy wave: a vector that grows in the
+    // middle of a game leaves its old block behind in the heap.
+    batch.reserve(16384);
     bReady = true;
 }
 
