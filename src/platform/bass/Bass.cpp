@@ -178,14 +178,15 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, std::uint64_t offset, DWORD 
 }
 
 bool BASS_SampleDecode(const void* file, DWORD length, BASS_DECODED_SAMPLE& out) {
-    return BassMixer::decodeSample(file, length, out.pcm, out.chans, out.freq);
+    return BassMixer::decodeSample(file, length, out.pcm, out.scale, out.chans, out.freq);
 }
 
 HSAMPLE BASS_SampleLoadDecoded(BASS_DECODED_SAMPLE& decoded, DWORD max, DWORD flags) {
     if (!canLoad(TRUE))
         return 0;
     int error = BASS_OK;
-    HSAMPLE h = mixer->sampleAdd(std::move(decoded.pcm), decoded.chans, decoded.freq, max, flags, error);
+    HSAMPLE h = mixer->sampleAdd(std::move(decoded.pcm), decoded.scale, decoded.chans, decoded.freq, max,
+                                 flags, error);
     lastError = error;
     return h;
 }

@@ -10,6 +10,7 @@
 // relies on that.
 #include "platform/win32/WinTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 using HSAMPLE = DWORD;
@@ -149,7 +150,8 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, std::uint64_t offset, DWORD 
 // A sample file decoded whole ahead of its load: decoding needs no device and
 // shares nothing, so any thread may run it; the load stays a main-thread call.
 struct BASS_DECODED_SAMPLE {
-    std::vector<float> pcm; // interleaved frames
+    std::vector<std::int16_t> pcm; // interleaved frames, each value times scale / 32768
+    float scale = 1;
     int chans = 0;
     DWORD freq = 0;
 };

@@ -214,35 +214,38 @@ HSAMPLE BassMixer::sampleLoad(const void* data, DWORD length, DWORD max, DWORD s
         error = BASS_ERROR_ILLPARAM;
         return 0;
     }
-    std::vector<float> pcm;
+    std::vector<std::int16_t> pcm;
+    float scale = 1;
     int chans = 0;
     DWORD rate = 0;
-    if (!decodeSample(data, length, pcm, chans, rate)) {
+    if (!decodeSample(data, length, pcm, scale, chans, rate)) {
         error = BASS_ERROR_FILEFORM;
         return 0;
     }
-    return sampleAdd(std::move(pcm), chans, rate, max, sampleFlags, error);
+    return sampleAdd(std::move(pcm), scale, chans, rate, max, sampleFlags, error);
 }
 
-bool BassMixer::decodeSample(const void* data, DWORD length, std::vector<float>& pcm, int& chans, DWORD& rate) {
+bool BassMixer::decodeSample(const void* data, DWORD length, std::vector<std::int16_t>& pcm, float& scale,
+                             int& chans, DWORD& rate) {
     if (!data || length == 0)
         return false;
     OggDecoder decoder;
-    if (!decoder.open(data, length) || !decoder.decodeAll(pcm) || pcm.empty())
+    if (!decoder.open(data, length) || !decoder.decodeAll(pcm, scale) || pcm.empty())
         return false;
     chans = decoder.channels();
     rate = static_cast<DWORD>(decoder.rate());
     return true;
 }
 
-HSAMPLE BassMixer::sampleAdd(std::vector<float>&& pcm, int chans, DWORD rate, DWORD max, DWORD sampleFlags,
-                             int& error) {
+HSAMPLE BassMixer::sampleAdd(std::vector<std::int16_t>&& pcm, float scale, int chans, DWORD rate, DWORD max,
+                             DWORD sampleFlags, int& error) {
     if (max < 1 || max > 65535 || pcm.empty() || chans < 1) {
         error = BASS_ERROR_ILLPARAM;
         return 0;
     }
     Sample decoded;
     decoded.pcm = std::move(pcm);
+    decoded.scale = scale;
     decoded.chans = chans;
     decoded.rate = rate;
     decoded.sampleFlags = sampleFlags;
@@ -356,9 +359,12 @@ HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD st
         error = BASS_ERROR_FILEFORM;
         return 0;
     }
+    s->data = data;
+    s->length = static_cast<std::size_t>(length);
     s->loop = (streamFlags & BASS_SAMPLE_LOOP) != 0;
     s->chans = s->decoder.channels();
     s->rate = static_cast<DWORD>(s->decoder.rate());
+    s->decoder.close(); // until the stream is started
     HSTREAM handle;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -378,12 +384,12 @@ HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD st
         voice.inUse = true;
         voice.stream = s;
         voice.freq = static_cast<float>(s->rate);
+        s->voice = v;
         streams[slot].gen = nextGen(streams[slot].gen);
         streams[slot].stream = s;
         streams[slot].voice = v;
         handle = makeHandle(TYPE_STREAM, streams[slot].gen, found);
     }
-    fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS));
     error = BASS_OK;
     return handle;
 }
@@ -404,12 +410,13 @@ bool BassMixer::streamFree(HSTREAM handle) {
     // The decoder thread may hold its own reference; it sees the flag and stops.
     std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
     s->freed = true;
+    s->decoder.close();
     return true;
 }
 
 void BassMixer::fill(const std::shared_ptr<Stream>& s, size_t aheadFrames) {
     std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
-    if (s->freed)
+    if (s->freed || !s->decoder.isOpen())
         return;
     std::vector<float> chunk; // made on the first decode: most calls find the stream full
     for (int guard = 0; guard < 64; ++guard) {
@@ -433,11 +440,14 @@ void BassMixer::fill(const std::shared_ptr<Stream>& s, size_t aheadFrames) {
             s->ended = true;
             return;
         }
-        if (s->front > 0 && s->front * 2 > s->buffer.size()) {
+        // What has been played makes room when the new frames would not fit
+        // the room reserved at the start.
+        size_t adding = static_cast<size_t>(n) * static_cast<size_t>(s->chans);
+        if (s->front > 0 && s->buffer.size() + adding > s->buffer.capacity()) {
             s->buffer.erase(s->buffer.begin(), s->buffer.begin() + static_cast<long>(s->front));
             s->front = 0;
         }
-        s->buffer.insert(s->buffer.end(), chunk.begin(), chunk.begin() + n * s->chans);
+        s->buffer.insert(s->buffer.end(), chunk.begin(), chunk.begin() + static_cast<long>(adding));
     }
 }
 
@@ -446,13 +456,36 @@ void BassMixer::restartStream(const std::shared_ptr<Stream>& s) {
         std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
         if (s->freed)
             return;
-        s->decoder.rewind();
+        bool opened = s->decoder.isOpen() ? s->decoder.rewind() : s->decoder.open(s->data, s->length);
+        // Room for what the decoder keeps ahead and two decodes more, so that
+        // the buffer never grows while it plays; made and let go outside the
+        // mixer mutex, which the output waits on.
+        std::vector<float> room;
+        size_t frames = static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS) + 2 * DECODE_CHUNK_FRAMES;
+        room.reserve(frames * static_cast<size_t>(s->chans));
         std::lock_guard<std::mutex> lock(mutex);
-        s->buffer.clear();
+        s->buffer.swap(room);
+        s->front = 0;
+        s->ended = !opened;
+    }
+    fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS / 3));
+}
+
+void BassMixer::closeIfStopped(const std::shared_ptr<Stream>& s) {
+    std::vector<float> played; // let go of after the mixer mutex
+    std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
+    if (s->freed || !s->decoder.isOpen())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const Voice& v = voices[static_cast<size_t>(s->voice)];
+        if (v.stream.get() == s.get() && v.playing)
+            return;
+        played.swap(s->buffer);
         s->front = 0;
         s->ended = false;
     }
-    fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS / 3));
+    s->decoder.close();
 }
 
 std::vector<std::shared_ptr<BassMixer::Stream>> BassMixer::liveStreams() {
@@ -477,8 +510,10 @@ void BassMixer::decoderLoop() {
         if (quit)
             break;
         lock.unlock();
-        for (const auto& s : liveStreams())
+        for (const auto& s : liveStreams()) {
+            closeIfStopped(s);
             fill(s, static_cast<size_t>(s->rate * STREAM_AHEAD_SECONDS));
+        }
         lock.lock();
     }
 }
@@ -657,39 +692,43 @@ void BassMixer::mix(float* out, int frames) {
 }
 
 void BassMixer::mixVoice(Voice& v, float* out, int frames) {
-    const float* pcm;
-    size_t length; // frames available
-    int chans;
-    bool loop;
-    float gvol;
     Stream* s = v.stream.get();
-    if (s) {
-        pcm = s->buffer.data() + s->front;
-        chans = s->chans;
-        length = (s->buffer.size() - s->front) / static_cast<size_t>(chans);
-        loop = false;
-        gvol = gvolStream / 10000.0f;
-    } else {
+    if (!s) {
         const Sample& smp = samples[static_cast<size_t>(v.sample)];
-        pcm = smp.pcm.data();
-        chans = smp.chans;
-        length = smp.pcm.size() / static_cast<size_t>(chans);
-        loop = (smp.sampleFlags & BASS_SAMPLE_LOOP) != 0;
-        gvol = gvolSample / 10000.0f;
+        mixFrames(v, smp.pcm.data(), smp.pcm.size() / static_cast<size_t>(smp.chans), smp.chans,
+                  (smp.sampleFlags & BASS_SAMPLE_LOOP) != 0, false,
+                  gvolSample / 10000.0f * (smp.scale / 32768.0f), out, frames);
+        return;
     }
+    size_t length = (s->buffer.size() - s->front) / static_cast<size_t>(s->chans);
+    if (!mixFrames(v, s->buffer.data() + s->front, length, s->chans, false, !s->ended, gvolStream / 10000.0f,
+                   out, frames))
+        return;
+    // Streams drop what they have played.
+    size_t consumed = std::min(static_cast<size_t>(v.pos), length);
+    s->front += consumed * static_cast<size_t>(s->chans);
+    v.pos -= static_cast<double>(consumed);
+    if (s->ended && s->front >= s->buffer.size()) {
+        v.pos = 0;
+        stopVoice(v);
+    }
+}
+
+template <class T>
+bool BassMixer::mixFrames(Voice& v, const T* pcm, size_t length, int chans, bool loop, bool more, float gain,
+                          float* out, int frames) {
     bool sliding = v.slides[0].active || v.slides[1].active || v.slides[2].active;
     double step = v.freq / static_cast<double>(freq);
     float left = 0, right = 0;
     auto gains = [&] {
         // Linear balance: the centre keeps both sides at full level.
-        float g = v.vol * gvol;
+        float g = v.vol * gain;
         left = g * std::min(1.0f, 1.0f - v.pan);
         right = g * std::min(1.0f, 1.0f + v.pan);
     };
     gains();
     double pos = v.pos;
-    int i = 0;
-    for (; i < frames; ++i) {
+    for (int i = 0; i < frames; ++i) {
         if (sliding) {
             for (int k = 0; k < 3; ++k) {
                 Slide& sl = v.slides[k];
@@ -703,7 +742,7 @@ void BassMixer::mixVoice(Voice& v, float* out, int frames) {
                     if (sl.stopAtEnd) {
                         v.pos = pos;
                         stopVoice(v);
-                        return;
+                        return false;
                     }
                 }
             }
@@ -716,37 +755,28 @@ void BassMixer::mixVoice(Voice& v, float* out, int frames) {
             if (loop && length > 1) {
                 pos = std::fmod(pos, static_cast<double>(length - 1));
                 i0 = static_cast<size_t>(pos);
-            } else if (s && !s->ended) {
+            } else if (more) {
                 break; // stalled: wait for the decoder
             } else if (i0 >= length || length == 0) {
                 v.pos = pos;
                 stopVoice(v);
-                return;
+                return false;
             }
         }
         float frac = static_cast<float>(pos - static_cast<double>(i0));
         size_t i1 = i0 + 1 < length ? i0 + 1 : i0;
         float l, r;
         if (chans == 1) {
-            l = r = pcm[i0] + (pcm[i1] - pcm[i0]) * frac;
+            l = r = static_cast<float>(pcm[i0]) + static_cast<float>(pcm[i1] - pcm[i0]) * frac;
         } else {
-            l = pcm[i0 * 2] + (pcm[i1 * 2] - pcm[i0 * 2]) * frac;
-            r = pcm[i0 * 2 + 1] + (pcm[i1 * 2 + 1] - pcm[i0 * 2 + 1]) * frac;
+            l = static_cast<float>(pcm[i0 * 2]) + static_cast<float>(pcm[i1 * 2] - pcm[i0 * 2]) * frac;
+            r = static_cast<float>(pcm[i0 * 2 + 1]) +
+                static_cast<float>(pcm[i1 * 2 + 1] - pcm[i0 * 2 + 1]) * frac;
         }
         out[i * 2] += l * left;
         out[i * 2 + 1] += r * right;
         pos += step;
     }
-    if (s) {
-        // Streams drop what they have played.
-        size_t consumed = std::min(static_cast<size_t>(pos), length);
-        s->front += consumed * static_cast<size_t>(chans);
-        pos -= static_cast<double>(consumed);
-        if (s->ended && s->front >= s->buffer.size()) {
-            v.pos = 0;
-            stopVoice(v);
-            return;
-        }
-    }
     v.pos = pos;
+    return true;
 }

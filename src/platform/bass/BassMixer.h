@@ -47,11 +47,14 @@ public:
     std::uint64_t framesMixed() const;
 
     HSAMPLE sampleLoad(const void* data, DWORD length, DWORD max, DWORD sampleFlags, int& error);
-    // Decodes a whole Ogg Vorbis file; false when it is not one or holds no
-    // sound. Touches no mixer state: any thread may call it.
-    static bool decodeSample(const void* data, DWORD length, std::vector<float>& pcm, int& chans, DWORD& rate);
+    // Decodes a whole Ogg Vorbis file into 16-bit frames (each value times
+    // scale / 32768); false when it is not one or holds no sound. Touches no
+    // mixer state: any thread may call it.
+    static bool decodeSample(const void* data, DWORD length, std::vector<std::int16_t>& pcm, float& scale,
+                             int& chans, DWORD& rate);
     // A sample of decoded frames (moved in).
-    HSAMPLE sampleAdd(std::vector<float>&& pcm, int chans, DWORD rate, DWORD max, DWORD sampleFlags, int& error);
+    HSAMPLE sampleAdd(std::vector<std::int16_t>&& pcm, float scale, int chans, DWORD rate, DWORD max,
+                      DWORD sampleFlags, int& error);
     bool sampleInfo(HSAMPLE handle, BASS_SAMPLE* info);
     HCHANNEL sampleGetChannel(HSAMPLE handle, bool onlyNew, int& error);
     bool sampleFree(HSAMPLE handle);
@@ -91,16 +94,25 @@ private:
     struct Sample {
         std::uint16_t gen = 1;
         bool inUse = false;
-        std::vector<float> pcm; // interleaved
+        // Interleaved, in 16 bits: within half a step of a 16-bit output, at
+        // half the memory of floats, for every sound held all run.
+        std::vector<std::int16_t> pcm;
+        float scale = 1; // a value stands for value * scale / 32768
         int chans = 0;
         DWORD rate = 0;
         DWORD sampleFlags = 0;
         DWORD max = 1;
         std::vector<int> voices;
     };
+    // A stream's decoder is open, and its buffer held, only from its start
+    // until it is stopped (paused counts as playing): music not playing costs
+    // only its file's bytes.
     struct Stream {
         std::mutex decodeMutex;      // guards decoder
         OggDecoder decoder;
+        const void* data = nullptr;  // the file, opened again at each start
+        std::size_t length = 0;
+        int voice = -1;              // its voice slot, for the stream's life
         bool loop = false;
         bool freed = false;          // under decodeMutex
         // under the mixer mutex:
@@ -119,10 +131,18 @@ private:
     static void audioCallback(void* self, std::uint8_t* out, int bytes);
     void mix(float* out, int frames);
     void mixVoice(Voice& v, float* out, int frames);
+    // Mixes length source frames of a voice into out at gain per unit value;
+    // more says that frames may still come (a stream the decoder is behind
+    // on). False when the voice stopped.
+    template <class T>
+    bool mixFrames(Voice& v, const T* pcm, size_t length, int chans, bool loop, bool more, float gain,
+                   float* out, int frames);
     void decoderLoop();
     // Decodes until aheadFrames are buffered; takes the stream's decode mutex.
     void fill(const std::shared_ptr<Stream>& s, size_t aheadFrames);
     void restartStream(const std::shared_ptr<Stream>& s);
+    // Closes the decoder and drops the buffer of a stream that has stopped.
+    void closeIfStopped(const std::shared_ptr<Stream>& s);
     // The streams not yet freed (takes the mixer mutex).
     std::vector<std::shared_ptr<Stream>> liveStreams();
 

@@ -1,5 +1,7 @@
 #include "platform/bass/OggDecoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vorbis/vorbisfile.h>
@@ -21,10 +23,15 @@ long tellCallback(void* source) { return static_cast<OggDecoder*>(source)->tellB
 OggDecoder::OggDecoder() = default;
 
 OggDecoder::~OggDecoder() {
-    if (file) {
-        ov_clear(&file->vf);
-        delete file;
-    }
+    close();
+}
+
+void OggDecoder::close() {
+    if (!file)
+        return;
+    ov_clear(&file->vf);
+    delete file;
+    file = nullptr;
 }
 
 std::size_t OggDecoder::readBytes(void* to, std::size_t elementSize, std::size_t count) {
@@ -114,22 +121,64 @@ bool OggDecoder::rewind() {
         return false;
     if (!bPastStart)
         return true;
-    ov_clear(&file->vf);
-    delete file;
-    file = nullptr;
+    close();
     return open(bytes, size);
 }
 
-bool OggDecoder::decodeAll(std::vector<float>& out) {
+namespace {
+// The nearest 16-bit value, held to the 16-bit range; NaN, which no sound
+// should hold, is silence.
+std::int16_t sixteenBits(float v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<std::int16_t>(std::lrintf(std::clamp(v, -32768.0f, 32767.0f)));
+}
+} // namespace
+
+template <class Take> bool OggDecoder::readPieces(Take take) {
     if (!file)
         return false;
-    std::vector<float> chunk(4096 * static_cast<size_t>(chans));
+    std::vector<float> piece(4096 * static_cast<size_t>(chans));
     for (;;) {
-        long n = read(chunk.data(), 4096);
+        long n = read(piece.data(), 4096);
         if (n < 0)
             return false;
         if (n == 0)
             return true;
-        out.insert(out.end(), chunk.begin(), chunk.begin() + n * chans);
+        take(piece.data(), static_cast<size_t>(n * chans));
     }
+}
+
+bool OggDecoder::decodeAll(std::vector<float>& out) {
+    return readPieces(
+        [&](const float* values, size_t count) { out.insert(out.end(), values, values + count); });
+}
+
+bool OggDecoder::decodeAll(std::vector<std::int16_t>& out, float& scale) {
+    float peak = 0;
+    scale = 1;
+    if (!decodeScaled(out, scale, peak))
+        return false;
+    if (peak <= 32767.0f / 32768.0f)
+        return true;
+    // Past full scale: the first pass clipped, so decode again with the peak
+    // as the largest value.
+    scale = peak * (32768.0f / 32767.0f);
+    out.clear();
+    return rewind() && decodeScaled(out, scale, peak);
+}
+
+bool OggDecoder::decodeScaled(std::vector<std::int16_t>& out, float scale, float& peak) {
+    const float steps = 32768.0f / scale;
+    bool whole = readPieces([&](const float* values, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            float x = values[i];
+            if (std::fabs(x) > peak && std::isfinite(x))
+                peak = std::fabs(x);
+            out.push_back(sixteenBits(x * steps));
+        }
+    });
+    // Samples are held for the whole run: no spare room from the growth.
+    out.shrink_to_fit();
+    return whole;
 }

@@ -14,6 +14,9 @@ public:
 
     // False when the bytes are not an Ogg Vorbis stream.
     bool open(const void* data, std::size_t length);
+    bool isOpen() const { return file != nullptr; }
+    // Lets go of the decoding state; the bytes can be opened again.
+    void close();
     int channels() const { return chans; }
     long rate() const { return sampleRate; }
     // Decodes up to maxFrames interleaved float frames; 0 at the end, < 0 on a broken stream.
@@ -22,6 +25,11 @@ public:
     bool rewind();
     // Decodes everything that is left.
     bool decodeAll(std::vector<float>& out);
+    // Decodes a freshly opened stream whole into 16-bit frames, where a frame
+    // value v stands for v * scale / 32768. The scale is 1 unless the decoded
+    // sound goes past full scale (a lossy decode may overshoot), in which case
+    // it is decoded once more at its own peak, so that nothing is clipped.
+    bool decodeAll(std::vector<std::int16_t>& out, float& scale);
 
     // Read callbacks of libvorbisfile over the memory block.
     std::size_t readBytes(void* to, std::size_t size, std::size_t count);
@@ -29,6 +37,13 @@ public:
     long tellBytes() const { return static_cast<long>(position); }
 
 private:
+    // Reads to the end, handing each piece to take(values, count); false on
+    // a broken stream.
+    template <class Take> bool readPieces(Take take);
+    // One pass of decodeAll at 32768 / scale steps per unit; peak is the
+    // largest finite magnitude decoded.
+    bool decodeScaled(std::vector<std::int16_t>& out, float scale, float& peak);
+
     struct File;
     File* file = nullptr;
     const unsigned char* bytes = nullptr;

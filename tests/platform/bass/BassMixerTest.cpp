@@ -1,6 +1,7 @@
 // The mixer through SDL's disk audio driver: what the program would have
 // played lands in a raw file of float stereo frames that the tests read back.
 #include "platform/bass/Bass.h"
+#include "platform/bass/OggDecoder.h"
 #include "support/DiskAudioOutput.h"
 #include "support/OggTone.h"
 #include "support/ScratchFolder.h"
@@ -246,6 +247,85 @@ TEST_F(DiskAudio, FreedStreamHandleIsStale) {
     EXPECT_NE(again, st);
     EXPECT_FALSE(BASS_StreamFree(st));
     EXPECT_TRUE(BASS_StreamFree(again));
+}
+
+// Samples are held in 16 bits. Played at their own rate (no interpolation),
+// every output value is the file's decoded value to within half a 16-bit
+// step; a file that decodes past full scale takes coarser steps instead of
+// being clipped.
+TEST_F(DiskAudio, SamplesPlayTheirDecodedValuesToWithinHalfASixteenBitStep) {
+    const struct {
+        int channels;
+        float amplitude;
+    } cases[] = {{1, 0.5f}, {2, 0.5f}, {1, 1.5f}};
+    BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 5000); // the loud one stays below the output's limit
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.amplitude);
+        // A cosine: the first frame is loud, which finds the start in the output.
+        std::vector<unsigned char> ogg =
+            testsupport::encodeOgg(RATE, c.channels, RATE / 4, [&](int i, int channel) {
+                return c.amplitude * static_cast<float>(std::cos(2.0 * M_PI * (441 + 200 * channel) * i / RATE));
+            });
+        OggDecoder decoder;
+        std::vector<float> decoded;
+        ASSERT_TRUE(decoder.open(ogg.data(), ogg.size()) && decoder.decodeAll(decoded));
+        float loudest = static_cast<float>(peak(decoded));
+        HSAMPLE s = BASS_SampleLoad(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 1, 0);
+        ASSERT_NE(s, 0u);
+        HCHANNEL ch = BASS_SampleGetChannel(s, FALSE);
+        BASS_ChannelPlay(ch, FALSE);
+        ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(ch) == BASS_ACTIVE_STOPPED; }));
+        playFor(0.05);
+        Frames f = finish();
+        ASSERT_TRUE(BASS_Init(-1, RATE, BASS_DEVICE_3D, nullptr, nullptr)); // for the next case and TearDown
+
+        size_t start = 0;
+        while (start < f.left.size() && f.left[start] == 0)
+            ++start;
+        size_t frames = decoded.size() / static_cast<size_t>(c.channels);
+        ASSERT_GE(f.left.size(), start + frames);
+        const double step = std::max(1.0f, loudest * 32768.0f / 32767.0f) / 32768.0;
+        const double allowed = 0.5 * (0.5 * step) + 1e-6; // half a step at half volume
+        double worst = 0;
+        for (size_t i = 0; i < frames; ++i) {
+            size_t right = c.channels == 2 ? i * 2 + 1 : i;
+            worst = std::max({worst, std::fabs(f.left[start + i] - 0.5 * decoded[i * c.channels]),
+                              std::fabs(f.right[start + i] - 0.5 * decoded[right])});
+        }
+        EXPECT_LE(worst, allowed);
+        EXPECT_NEAR(peak(f.left), 0.5 * loudest, allowed);
+    }
+    BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 10000);
+}
+
+// A stream's decoder is let go of while the stream is stopped and opened
+// again when it starts, from the beginning; a paused stream keeps its place.
+TEST_F(DiskAudio, AStreamStoppedAndPlayedAgainStartsOverWhileAPausedOneResumes) {
+    const struct {
+        const char* what;
+        bool stop;
+        double loudSeconds; // a sine sits below the threshold for a small share of each period
+    } cases[] = {{"stopped", true, 0.3 * 0.96 + 0.96}, {"paused", false, 0.96}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> music = testsupport::oggTone(RATE, 2, 1.0, 300);
+        HSTREAM st = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
+        ASSERT_NE(st, 0u);
+        BASS_ChannelPlay(st, TRUE);
+        playFor(0.3);
+        if (c.stop)
+            BASS_ChannelStop(st);
+        else
+            BASS_ChannelPause(st);
+        sleepMs(200); // the decoder thread looks at every stream several times
+        EXPECT_EQ(BASS_ChannelIsActive(st), c.stop ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PAUSED);
+        BASS_ChannelPlay(st, FALSE);
+        ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(st) == BASS_ACTIVE_STOPPED; }));
+        Frames f = finish();
+        ASSERT_TRUE(BASS_Init(-1, RATE, BASS_DEVICE_3D, nullptr, nullptr));
+        EXPECT_NEAR(static_cast<double>(loudFrames(f.left, 0.02f)) / RATE, c.loudSeconds, 0.08);
+        EXPECT_NEAR(static_cast<double>(loudFrames(f.right, 0.02f)) / RATE, c.loudSeconds, 0.08);
+    }
 }
 
 TEST(AudioDevices, NoUsableDriverLeavesOnlyTheNoSoundDevice) {
