@@ -299,8 +299,11 @@ private:
             if (!waveLine(play))
                 return false;
         }
-        if (!bGameEnded && waveFrames > MAX_WAVE_FRAMES) {
-            std::fprintf(stderr, "tovmira-autoplay: wave %d ran past %d frames\n", wave, MAX_WAVE_FRAMES);
+        // The end screen waits for a press; one that never arrives (a window
+        // without the focus reads no keys) must not hold the run for ever.
+        if (waveFrames > MAX_WAVE_FRAMES) {
+            std::fprintf(stderr, "tovmira-autoplay: %s %d ran past %d frames\n", bGameEnded ? "the end after wave" : "wave",
+                         wave, MAX_WAVE_FRAMES);
             end("error");
             return false;
         }
