@@ -1,18 +1,20 @@
-// The program's entry point: the application object runs the game until its
-// window closes.
+// The program's entry point. The command line is answered first, before the
+// application object exists: help, the version, a bad option and a missing
+// display end here without a window, the data archive or the data folder.
+// Otherwise the application object runs the game until its window closes.
+#include "app/CommandLine.h"
 #include "app/shell/CMainApp.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
+    const CommandLine commandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.action != CommandLine::RUN)
+        return commandLine.answer(stdout, stderr);
     CMainApp app;
-    if (!app.InitInstance(commandLine))
+    if (!app.InitInstance(commandLine.commandLine))
         return 0;
     return app.run();
 }

@@ -8,6 +8,7 @@
 //
 //   tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]
 //                    [--screenshot WAVE FILE.png] [--resident]
+//   tovmira-autoplay --version
 //
 // --waves N stops after wave N; --invulnerable keeps every ship alive (for
 // tests; without it the run may end at "game over!"); --screenshot saves the
@@ -25,7 +26,9 @@
 //   resident wave <n> <kB resident>
 // so that the memory of different waves is compared at the same point of
 // each; it changes nothing else about the run or its other lines.
+// --version prints the name, the version and the date of the build and ends.
 // Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
+#include "BuildInfo.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/QelRandom.h"
 #include "engine/core/engine/SteppedClock.h"
@@ -76,11 +79,13 @@ struct Options {
     int screenshotWave = 0; // 0: none
     std::string screenshotFile;
     bool bResident = false;
+    bool bVersion = false;
 };
 
 int usage() {
     std::fprintf(stderr, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]"
-                         " [--screenshot WAVE FILE.png] [--resident]\n");
+                         " [--screenshot WAVE FILE.png] [--resident]\n"
+                         "       tovmira-autoplay --version\n");
     return 2;
 }
 
@@ -98,7 +103,9 @@ bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         long v = 0;
-        if (a == "--invulnerable") {
+        if (a == "--version") {
+            o.bVersion = true;
+        } else if (a == "--invulnerable") {
             o.bInvulnerable = true;
         } else if (a == "--resident") {
             o.bResident = true;
@@ -366,6 +373,10 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options))
         return usage();
+    if (options.bVersion) {
+        std::printf("tovmira-autoplay %s (built %s)\n", buildinfo::VERSION, buildinfo::BUILD_DATE);
+        return 0;
+    }
 
     fs::path scratch = makeScratch();
     if (scratch.empty()) {
