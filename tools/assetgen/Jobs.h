@@ -49,6 +49,11 @@ void addMusicJobs(std::vector<Job>& jobs);
 
 // Writes the window icon, a 64 x 64 BMP with alpha, to the given file.
 void writeIcon(const std::string& file);
+// Writes the same picture as the desktop theme's icons below folder:
+// hicolor/<n>x<n>/apps/<name>.png for each size and
+// hicolor/scalable/apps/<name>.svg. Throws when a file cannot be written or
+// the SVG, read back, draws another picture.
+void writeThemeIcons(const std::string& folder, const std::string& name, const std::vector<int>& sizes);
 
 // Writes the review sheet: every texture with its skins outlined and named.
 void writeContactSheet(const std::string& file, std::vector<TextureResult>& textures);

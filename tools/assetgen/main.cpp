@@ -1,13 +1,16 @@
-// assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET ICON_FILE
+// assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET ICON_FILE THEME_DIR ICON_NAME SIZE...
 // Generates every file of the game's data archive below OUT_DIR (which is
 // emptied first, so the archive holds exactly this run's files) from the
 // sources in SOURCE_DIR, writes the contact sheet for review and the window
-// icon, which the program loads from beside itself, not from the archive.
+// icon, which the program loads from beside itself, not from the archive,
+// and the desktop theme's icons of that picture below THEME_DIR, one PNG of
+// each SIZE and one SVG, named ICON_NAME.
 #include "Jobs.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -54,8 +57,18 @@ std::vector<TextureResult> Output::takeTextures() {
 
 int main(int argc, char** argv) {
     using namespace assetgen;
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET ICON_FILE\n");
+    std::vector<int> iconSizes;
+    for (int i = 7; i < argc; ++i) {
+        char* end = nullptr;
+        long size = std::strtol(argv[i], &end, 10);
+        if (*end || size < 1 || size > 4096) {
+            iconSizes.clear();
+            break;
+        }
+        iconSizes.push_back(int(size));
+    }
+    if (argc < 8 || iconSizes.empty()) {
+        std::fprintf(stderr, "usage: assetgen SOURCE_DIR OUT_DIR CONTACT_SHEET ICON_FILE THEME_DIR ICON_NAME SIZE...\n");
         return 2;
     }
     std::filesystem::remove_all(argv[2]);
@@ -101,6 +114,8 @@ int main(int argc, char** argv) {
     for (TextureResult& t : textures) cairo_surface_destroy(t.image);
     try {
         writeIcon(argv[4]);
+        std::filesystem::remove_all(argv[5]);
+        writeThemeIcons(argv[5], argv[6], iconSizes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: icon: %s\n", e.what());
         return 1;
