@@ -2,8 +2,11 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Where `make install` puts the game, and the staging folder in front of it.
+PREFIX  ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install uninstall deb deb-check clean
 
 all: build
 
@@ -27,6 +30,26 @@ bench: deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 	@scripts/run-benchmarks.sh $(BUILD)/release
+
+# The game, its data, desktop entry, AppStream data, icons and manual pages
+# (cmake/TovInstall.cmake); uninstall removes exactly what that installation
+# at the same DESTDIR and PREFIX made.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DTOV_RECORD_FOLDER="$(abspath $(BUILD))/installs" -DTOV_PREFIX="$(PREFIX)" \
+	  -P cmake/TovUninstall.cmake
+
+# The Debian package, built by dpkg-buildpackage from a copy of the tree in
+# $(BUILD)/deb, where the .deb lands (DEB_BUILD_OPTIONS=nocheck skips its tests).
+deb: deps
+	@scripts/build-deb.sh $(BUILD)/deb $(JOBS)
+
+# The package, then lintian on it: errors and warnings fail, the rest is listed.
+deb-check: deb
+	@lintian --fail-on error,warning --display-info --pedantic \
+	  $(BUILD)/deb/tovmira_*.changes
 
 clean:
 	rm -rf $(BUILD)

@@ -3,8 +3,22 @@
 # renderer), the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and each
 # fuzz target for a few seconds with leak detection on.
+#
+# usage: run-tests.sh [BUILD [STAGE...]]
+# The stages, all of them by default: xvfb (every test under Xvfb), autoplay
+# (the whole-game runs), asan, tsan, fuzz. The sanitiser and fuzz stages
+# build trees of their own below BUILD.
 set -euo pipefail
 build=${1:-build}
+shift || true
+stages=" ${*:-xvfb autoplay asan tsan fuzz} "
+for stage in $stages; do
+  case $stage in
+    xvfb|autoplay|asan|tsan|fuzz) ;;
+    *) echo "run-tests: unknown stage '$stage' (xvfb autoplay asan tsan fuzz)" >&2; exit 2 ;;
+  esac
+done
+want() { [[ "$stages" == *" $1 "* ]]; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -21,75 +35,81 @@ run_display() {
   fi
 }
 
-echo "== tests (Xvfb)"
-run_display ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+if want xvfb; then
+  echo "== tests (Xvfb)"
+  run_display ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+fi
 
-echo "== whole-game runs (tovmira-autoplay)"
-# The real game from the loader to the hall of fame, played by the autopilot
-# on the stepped clock, each run on an X server of its own and all at once:
-# the same seed twice (identical lines, both to the end), another seed for
-# ten waves (other lines), and one run that can be lost (its score entered).
-autoplay="$build/bin/tovmira-autoplay"
-runs=$(mktemp -d)
-own="$root/scripts/own-display.sh"
-"$own" "$autoplay" --seed 1 --invulnerable >"$runs/same1" 2>"$runs/same1.err" &
-same1=$!
-"$own" "$autoplay" --seed 1 --invulnerable >"$runs/same2" 2>"$runs/same2.err" &
-same2=$!
-"$own" "$autoplay" --seed 2 --invulnerable --waves 10 >"$runs/other" 2>"$runs/other.err" &
-other=$!
-"$own" "$autoplay" --seed 3 >"$runs/mortal" 2>"$runs/mortal.err" &
-mortal=$!
-failed=0
-for run in same1 same2 other mortal; do
-  pid=${!run}
-  if ! wait "$pid"; then
-    echo "autoplay $run exited with an error:"; tail -5 "$runs/$run" "$runs/$run.err"; failed=1
-  fi
-done
-autoplay_check() { # what is checked, then the command that checks it
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
-}
-autoplay_check "seed 1 reaches the end" grep -q '^END ended ' "$runs/same1"
-autoplay_check "seed 1 again reaches the end" grep -q '^END ended ' "$runs/same2"
-autoplay_check "seed 1 plays 110 waves" test "$(grep -c '^wave ' "$runs/same1")" -eq 110
-autoplay_check "the same seed replays the same game" cmp -s "$runs/same1" "$runs/same2"
-autoplay_check "seed 2 stops after wave 10" test "$(grep -c '^wave ' "$runs/other")" -eq 10
-autoplay_check "another seed plays another game" \
-  bash -c '! cmp -s <(grep "^wave " "$1" | head -10) <(grep "^wave " "$2" | head -10)' _ "$runs/same1" "$runs/other"
-autoplay_check "a losable run ends" grep -Eq '^END (ended|game-over) ' "$runs/mortal"
-autoplay_check "a losable run enters its score" grep -Eq 'hall of fame row [0-9]+$' "$runs/mortal.err"
-# A stage setup the drawing layer did not build at start brings the shader
-# compiler's megabytes back, in the middle of the game, to build its program.
-autoplay_check "the game draws only with the programs built at start" \
-  bash -c '! grep -q "without a program built at start" "$@"' _ "$runs/same1.err" "$runs/mortal.err"
-rm -rf "$runs"
-[ "$failed" -eq 0 ] || exit 1
+if want autoplay; then
+  echo "== whole-game runs (tovmira-autoplay)"
+  # The real game from the loader to the hall of fame, played by the autopilot
+  # on the stepped clock, each run on an X server of its own and all at once:
+  # the same seed twice (identical lines, both to the end), another seed for
+  # ten waves (other lines), and one run that can be lost (its score entered).
+  autoplay="$build/bin/tovmira-autoplay"
+  runs=$(mktemp -d)
+  own="$root/scripts/own-display.sh"
+  "$own" "$autoplay" --seed 1 --invulnerable >"$runs/same1" 2>"$runs/same1.err" &
+  same1=$!
+  "$own" "$autoplay" --seed 1 --invulnerable >"$runs/same2" 2>"$runs/same2.err" &
+  same2=$!
+  "$own" "$autoplay" --seed 2 --invulnerable --waves 10 >"$runs/other" 2>"$runs/other.err" &
+  other=$!
+  "$own" "$autoplay" --seed 3 >"$runs/mortal" 2>"$runs/mortal.err" &
+  mortal=$!
+  failed=0
+  for run in same1 same2 other mortal; do
+    pid=${!run}
+    if ! wait "$pid"; then
+      echo "autoplay $run exited with an error:"; tail -5 "$runs/$run" "$runs/$run.err"; failed=1
+    fi
+  done
+  autoplay_check() { # what is checked, then the command that checks it
+    local what=$1; shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+  }
+  autoplay_check "seed 1 reaches the end" grep -q '^END ended ' "$runs/same1"
+  autoplay_check "seed 1 again reaches the end" grep -q '^END ended ' "$runs/same2"
+  autoplay_check "seed 1 plays 110 waves" test "$(grep -c '^wave ' "$runs/same1")" -eq 110
+  autoplay_check "the same seed replays the same game" cmp -s "$runs/same1" "$runs/same2"
+  autoplay_check "seed 2 stops after wave 10" test "$(grep -c '^wave ' "$runs/other")" -eq 10
+  autoplay_check "another seed plays another game" \
+    bash -c '! cmp -s <(grep "^wave " "$1" | head -10) <(grep "^wave " "$2" | head -10)' _ "$runs/same1" "$runs/other"
+  autoplay_check "a losable run ends" grep -Eq '^END (ended|game-over) ' "$runs/mortal"
+  autoplay_check "a losable run enters its score" grep -Eq 'hall of fame row [0-9]+$' "$runs/mortal.err"
+  # A stage setup the drawing layer did not build at start brings the shader
+  # compiler's megabytes back, in the middle of the game, to build its program.
+  autoplay_check "the game draws only with the programs built at start" \
+    bash -c '! grep -q "without a program built at start" "$@"' _ "$runs/same1.err" "$runs/mortal.err"
+  rm -rf "$runs"
+  [ "$failed" -eq 0 ] || exit 1
+fi
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-asan="$build/asan"
-cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON \
-  -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$asan" -j "$jobs"
-# The data tests skip where no data was generated; only the windowed stage
-# below borrows the data, and gives it back.
-rm -f "$asan/bin/Tovmira.dat"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$asan" -j "$jobs" -L unit --output-on-failure --timeout 600
+if want asan; then
+  echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  asan="$build/asan"
+  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON \
+    -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$asan" -j "$jobs"
+  # The data tests skip where no data was generated; only the windowed stage
+  # below borrows the data, and gives it back.
+  rm -f "$asan/bin/Tovmira.dat"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$asan" -j "$jobs" -L unit --output-on-failure --timeout 600
 
-echo "== windowed shutdown tests under AddressSanitizer's leak check"
-# They read the game's data, which the sanitised build does not generate.
-ln -sf "$(realpath "$build")/bin/Tovmira.dat" "$asan/bin/Tovmira.dat"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$asan" -j "$jobs" -R "^ShellShutdown[.]" --output-on-failure --timeout 600
-rm -f "$asan/bin/Tovmira.dat"
+  echo "== windowed shutdown tests under AddressSanitizer's leak check"
+  # They read the game's data, which the sanitised build does not generate.
+  ln -sf "$(realpath "$build")/bin/Tovmira.dat" "$asan/bin/Tovmira.dat"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$asan" -j "$jobs" -R "^ShellShutdown[.]" --output-on-failure --timeout 600
+  rm -f "$asan/bin/Tovmira.dat"
+fi
 
-if find "$root/tests" -type d -name tsan | grep -q .; then
+if want tsan && find "$root/tests" -type d -name tsan | grep -q .; then
   echo "== threaded tests under ThreadSanitizer"
   tsan="$build/tsan"
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_TSAN=ON \
@@ -99,7 +119,7 @@ if find "$root/tests" -type d -name tsan | grep -q .; then
     ctest --test-dir "$tsan" -j "$jobs" -L tsan --output-on-failure --timeout 600
 fi
 
-if ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
+if want fuzz && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzz targets (bounded)"
   fuzz="$build/fuzz"
   CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOV_FUZZ=ON \
@@ -121,4 +141,4 @@ if ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
     rm -rf "$work" "$work.log"
   done
 fi
-echo "== all tests passed"
+echo "== all tests passed ($(echo $stages))"

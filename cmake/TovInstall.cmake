@@ -1,0 +1,90 @@
+# Install rules: `cmake --install build --prefix PREFIX` (with DESTDIR
+# honoured) installs the game the way the distribution ships games:
+#
+#   PREFIX/lib/games/tovmira/     tovmira, tovmira-autoplay, and links to the
+#                                 files they read beside themselves
+#   PREFIX/share/games/tovmira/   those files: Tovmira.dat, Tovmira.cfg.static,
+#                                 Tovmira-icon.bmp, readme.htm
+#   PREFIX/games/                 tovmira and tovmira-autoplay, links to the
+#                                 programs
+#   PREFIX/share/applications, share/metainfo, share/icons/hicolor,
+#   share/man/man6                the desktop entry, the AppStream data, the
+#                                 icons and the manual pages
+#
+# The programs find their own folder through /proc/self/exe, which names the
+# file and not the link it was started through, so the links on the path
+# work; the files beside them are links into share, where the architecture-
+# independent data lies. Every link is relative, so the tree works under any
+# prefix and DESTDIR. Nothing installed is written to at run time.
+#
+# Each installation records what it made in the build tree
+# (build/installs/<key>.txt, one per DESTDIR and prefix): the files and
+# links, and the folders that did not exist before it. cmake/TovUninstall.cmake
+# removes exactly those.
+if(NOT TOV_BUILD_DATA)
+  return()
+endif()
+
+set(TOV_RELEASE_DATE 2026-12-25)
+set(TOV_INSTALL_PROGRAM_DIR lib/games/tovmira)
+set(TOV_INSTALL_DATA_DIR share/games/tovmira)
+set(TOV_APPSTREAM_ID com.drovane.tovmira)
+set(TOV_DATA_FILES Tovmira.dat Tovmira.cfg.static Tovmira-icon.bmp readme.htm)
+set(TOV_INSTALLED_PROGRAMS tovmira tovmira-autoplay)
+
+# The manual pages and the AppStream data carry the version and its date.
+set(dist_out ${CMAKE_BINARY_DIR}/dist)
+configure_file(${CMAKE_SOURCE_DIR}/dist/${TOV_APPSTREAM_ID}.metainfo.xml.in
+  ${dist_out}/${TOV_APPSTREAM_ID}.metainfo.xml @ONLY)
+foreach(page tovmira tovmira-autoplay)
+  configure_file(${CMAKE_SOURCE_DIR}/dist/${page}.6.in ${dist_out}/${page}.6 @ONLY)
+endforeach()
+
+# The links, made in the build tree and installed as links.
+set(links ${CMAKE_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${links}/games ${links}/program)
+foreach(program ${TOV_INSTALLED_PROGRAMS})
+  file(CREATE_LINK ../${TOV_INSTALL_PROGRAM_DIR}/${program} ${links}/games/${program} SYMBOLIC)
+endforeach()
+foreach(data ${TOV_DATA_FILES})
+  file(CREATE_LINK ../../../${TOV_INSTALL_DATA_DIR}/${data} ${links}/program/${data} SYMBOLIC)
+endforeach()
+
+# Every folder the rules install into, for the record of what was made.
+set(destinations ${TOV_INSTALL_PROGRAM_DIR} ${TOV_INSTALL_DATA_DIR} games share/applications share/metainfo
+  share/man/man6 share/icons/hicolor/scalable/apps)
+foreach(size ${TOV_ICON_SIZES})
+  list(APPEND destinations share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# First: the folders that are missing before anything is installed.
+install(CODE "set(TOV_RECORD_FOLDER \"${CMAKE_BINARY_DIR}/installs\")
+set(TOV_DESTINATIONS \"${destinations}\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/TovInstallBegin.cmake)
+
+install(TARGETS ${TOV_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${TOV_INSTALL_PROGRAM_DIR})
+foreach(data ${TOV_DATA_FILES})
+  install(FILES ${TOV_BIN_DIR}/${data} DESTINATION ${TOV_INSTALL_DATA_DIR})
+  install(FILES ${links}/program/${data} DESTINATION ${TOV_INSTALL_PROGRAM_DIR})
+endforeach()
+foreach(program ${TOV_INSTALLED_PROGRAMS})
+  install(FILES ${links}/games/${program} DESTINATION games)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${TOV_ICON_NAME}.desktop DESTINATION share/applications)
+install(FILES ${dist_out}/${TOV_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${dist_out}/tovmira.6 ${dist_out}/tovmira-autoplay.6 DESTINATION share/man/man6)
+foreach(size ${TOV_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${TOV_ICON_NAME}.png
+    DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/apps/${TOV_ICON_NAME}.svg
+  DESTINATION share/icons/hicolor/scalable/apps)
+
+# Last: the record of what this installation made.
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/TovInstallEnd.cmake)
+
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DTOV_RECORD_FOLDER=${CMAKE_BINARY_DIR}/installs
+    -DTOV_PREFIX=${CMAKE_INSTALL_PREFIX} -P ${CMAKE_SOURCE_DIR}/cmake/TovUninstall.cmake
+  COMMENT "Removing what was installed at DESTDIR and ${CMAKE_INSTALL_PREFIX}"
+  VERBATIM)

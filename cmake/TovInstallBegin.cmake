@@ -1,0 +1,37 @@
+# Runs first in an installation: notes the folders it is about to make (each
+# destination and its parents below DESTDIR that do not exist yet), joined
+# to those a former installation at the same place made and that are still
+# there, so that uninstalling removes them and no folder that was there
+# before.
+include(${CMAKE_CURRENT_LIST_DIR}/TovInstallRecord.cmake)
+tov_install_root(tov_root "${CMAKE_INSTALL_PREFIX}")
+tov_install_record(tov_record "${TOV_RECORD_FOLDER}" "${tov_root}")
+set(tov_top "$ENV{DESTDIR}")
+if(tov_top STREQUAL "")
+  set(tov_top "/")
+endif()
+cmake_path(NORMAL_PATH tov_top)
+
+set(TOV_MADE_FOLDERS "")
+if(EXISTS "${tov_record}")
+  file(STRINGS "${tov_record}" tov_lines REGEX "^folder ")
+  foreach(line ${tov_lines})
+    string(SUBSTRING "${line}" 7 -1 folder)
+    if(IS_DIRECTORY "${folder}")
+      list(APPEND TOV_MADE_FOLDERS "${folder}")
+    endif()
+  endforeach()
+endif()
+foreach(destination ${TOV_DESTINATIONS})
+  set(folder "${tov_root}/${destination}")
+  while(NOT IS_DIRECTORY "${folder}")
+    list(APPEND TOV_MADE_FOLDERS "${folder}")
+    cmake_path(GET folder PARENT_PATH parent)
+    cmake_path(NORMAL_PATH parent)
+    if(parent STREQUAL folder OR parent STREQUAL tov_top OR "${parent}/" STREQUAL tov_top)
+      break()
+    endif()
+    set(folder "${parent}")
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES TOV_MADE_FOLDERS)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the Debian package with the distribution's own tools, from a copy
+# of the tree: dpkg-buildpackage writes its results beside the source
+# folder, and the copy keeps them inside the build folder.
+#
+# usage: build-deb.sh OUT_DIR [JOBS]
+# Leaves OUT_DIR/tovmira_<version>_<arch>.deb with its .changes and
+# .buildinfo. DEB_BUILD_OPTIONS is passed on (nocheck skips the tests).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:?usage: build-deb.sh OUT_DIR [JOBS]}
+jobs=${2:-$(nproc)}
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+source="$out/tovmira-$version"
+rm -rf "$source" "$out"/tovmira_* "$out"/tovmira-dbgsym_*
+mkdir -p "$source"
+
+# The files of the checkout (committed or not, less what git ignores), or
+# without git everything but the build folders.
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$root" ls-files -z --cached --others --exclude-standard |
+    (cd "$root" && xargs -0 -r sh -c 'for f; do [ -e "$f" ] || [ -L "$f" ] && printf "%s\0" "$f"; done' _) |
+    tar -C "$root" --null -T - -cf - | tar -C "$source" -xf -
+else
+  tar -C "$root" --exclude=./build --exclude='./build-*' -cf - . | tar -C "$source" -xf -
+fi
+
+cd "$source"
+start=$(date +%s)
+dpkg-buildpackage -us -uc -b -J"$jobs"
+echo "build-deb: $(ls "$out"/tovmira_*.deb) in $(( $(date +%s) - start )) s"
+cd "$out"
+rm -rf "$source"

@@ -1,0 +1,321 @@
+// The installed game as the distribution's tools and a user's desktop see
+// it: the exact tree `make install` makes (every file, link and mode), links
+// that reach the programs and their files, icons of the size their folder
+// names, the desktop entry, AppStream data and manual pages passing their
+// validators, one version everywhere, and an uninstall that removes exactly
+// what was installed.
+#include "frontend/global/Global.h"
+
+#include "support/CapturedRun.h"
+#include "support/InstallTree.h"
+#include "support/ProgramProcess.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::CapturedRun;
+using testsupport::InstallTree;
+using testsupport::runCaptured;
+
+namespace {
+
+enum Kind { FOLDER, FILE_, LINK };
+
+struct Entry {
+    const char* path;
+    Kind kind;
+    unsigned mode;      // for files and folders
+    const char* target; // for links
+};
+
+// The whole tree of an installation with the prefix /usr.
+constexpr Entry TREE[] = {
+    {"usr", FOLDER, 0755, nullptr},
+    {"usr/games", FOLDER, 0755, nullptr},
+    {"usr/games/tovmira", LINK, 0, "../lib/games/tovmira/tovmira"},
+    {"usr/games/tovmira-autoplay", LINK, 0, "../lib/games/tovmira/tovmira-autoplay"},
+    {"usr/lib", FOLDER, 0755, nullptr},
+    {"usr/lib/games", FOLDER, 0755, nullptr},
+    {"usr/lib/games/tovmira", FOLDER, 0755, nullptr},
+    {"usr/lib/games/tovmira/tovmira", FILE_, 0755, nullptr},
+    {"usr/lib/games/tovmira/tovmira-autoplay", FILE_, 0755, nullptr},
+    {"usr/lib/games/tovmira/Tovmira.dat", LINK, 0, "../../../share/games/tovmira/Tovmira.dat"},
+    {"usr/lib/games/tovmira/Tovmira.cfg.static", LINK, 0, "../../../share/games/tovmira/Tovmira.cfg.static"},
+    {"usr/lib/games/tovmira/Tovmira-icon.bmp", LINK, 0, "../../../share/games/tovmira/Tovmira-icon.bmp"},
+    {"usr/lib/games/tovmira/readme.htm", LINK, 0, "../../../share/games/tovmira/readme.htm"},
+    {"usr/share", FOLDER, 0755, nullptr},
+    {"usr/share/games", FOLDER, 0755, nullptr},
+    {"usr/share/games/tovmira", FOLDER, 0755, nullptr},
+    {"usr/share/games/tovmira/Tovmira.dat", FILE_, 0644, nullptr},
+    {"usr/share/games/tovmira/Tovmira.cfg.static", FILE_, 0644, nullptr},
+    {"usr/share/games/tovmira/Tovmira-icon.bmp", FILE_, 0644, nullptr},
+    {"usr/share/games/tovmira/readme.htm", FILE_, 0644, nullptr},
+    {"usr/share/applications", FOLDER, 0755, nullptr},
+    {"usr/share/applications/tovmira.desktop", FILE_, 0644, nullptr},
+    {"usr/share/metainfo", FOLDER, 0755, nullptr},
+    {"usr/share/metainfo/com.drovane.tovmira.metainfo.xml", FILE_, 0644, nullptr},
+    {"usr/share/man", FOLDER, 0755, nullptr},
+    {"usr/share/man/man6", FOLDER, 0755, nullptr},
+    {"usr/share/man/man6/tovmira.6", FILE_, 0644, nullptr},
+    {"usr/share/man/man6/tovmira-autoplay.6", FILE_, 0644, nullptr},
+    {"usr/share/icons", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/scalable", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/scalable/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/scalable/apps/tovmira.svg", FILE_, 0644, nullptr},
+    {"usr/share/icons/hicolor/16x16", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/16x16/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/16x16/apps/tovmira.png", FILE_, 0644, nullptr},
+    {"usr/share/icons/hicolor/32x32", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/32x32/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/32x32/apps/tovmira.png", FILE_, 0644, nullptr},
+    {"usr/share/icons/hicolor/48x48", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/48x48/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/48x48/apps/tovmira.png", FILE_, 0644, nullptr},
+    {"usr/share/icons/hicolor/64x64", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/64x64/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/64x64/apps/tovmira.png", FILE_, 0644, nullptr},
+    {"usr/share/icons/hicolor/128x128", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/128x128/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/128x128/apps/tovmira.png", FILE_, 0644, nullptr},
+    {"usr/share/icons/hicolor/256x256", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/256x256/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/256x256/apps/tovmira.png", FILE_, 0644, nullptr},
+    {"usr/share/icons/hicolor/512x512", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/512x512/apps", FOLDER, 0755, nullptr},
+    {"usr/share/icons/hicolor/512x512/apps/tovmira.png", FILE_, 0644, nullptr},
+};
+
+const std::vector<std::string> TOOL_ENVIRONMENT = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "HOME=/nonexistent"};
+
+std::string lines(const CapturedRun& run) { return "\n--- output ---\n" + run.out + "--- errors ---\n" + run.err; }
+
+bool haveTool(const std::string& tool) {
+    return runCaptured("/bin/sh", {"-c", "command -v " + tool}, TOOL_ENVIRONMENT).status == 0;
+}
+
+// The width and height of a PNG from its header; false when it is none.
+bool pngSize(const fs::path& file, std::uint32_t& width, std::uint32_t& height) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+    static constexpr unsigned char SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), header) || std::string(header + 12, header + 16) != "IHDR")
+        return false;
+    auto word = [&](int at) {
+        return std::uint32_t(header[at]) << 24 | std::uint32_t(header[at + 1]) << 16 |
+               std::uint32_t(header[at + 2]) << 8 | header[at + 3];
+    };
+    width = word(16);
+    height = word(20);
+    return true;
+}
+
+// One installation shared by the tests of the tree: installing is slow
+// next to what each test reads.
+class InstalledTree : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!InstallTree::buildHasData())
+            return;
+        fs::path staging = fs::path(TOV_TEST_DATA) / ("installed-tree-" + std::to_string(getpid()));
+        fs::remove_all(staging);
+        fs::create_directories(staging);
+        tree = new InstallTree(staging);
+        installRun = new CapturedRun(tree->install());
+    }
+    static void TearDownTestSuite() {
+        if (tree) {
+            tree->uninstall();
+            fs::remove_all(tree->staging);
+        }
+        delete tree;
+        delete installRun;
+        tree = nullptr;
+        installRun = nullptr;
+    }
+    void SetUp() override {
+        if (!tree)
+            GTEST_SKIP() << "this build has no data, and no install rules";
+        ASSERT_EQ(installRun->status, 0) << lines(*installRun);
+    }
+
+    static InstallTree* tree;
+    static CapturedRun* installRun;
+};
+
+InstallTree* InstalledTree::tree = nullptr;
+CapturedRun* InstalledTree::installRun = nullptr;
+
+TEST_F(InstalledTree, HoldsEveryFileLinkAndFolderWithItsModeAndNothingElse) {
+    std::set<std::string> expected;
+    for (const Entry& e : TREE) {
+        expected.insert(e.path);
+        const fs::path path = tree->at(e.path);
+        struct stat info;
+        ASSERT_EQ(lstat(path.c_str(), &info), 0) << e.path << " is missing";
+        switch (e.kind) {
+        case FOLDER:
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << e.path << " is no folder";
+            break;
+        case FILE_:
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << e.path << " is no plain file";
+            EXPECT_GT(info.st_size, 0) << e.path << " is empty";
+            break;
+        case LINK:
+            ASSERT_TRUE(S_ISLNK(info.st_mode)) << e.path << " is no link";
+            EXPECT_EQ(fs::read_symlink(path).string(), e.target) << e.path;
+            // Relative links reach their files in the staging folder too.
+            EXPECT_TRUE(fs::is_regular_file(path)) << e.path << " points at nothing";
+            break;
+        }
+        if (e.kind != LINK) {
+            EXPECT_EQ(info.st_mode & 07777, e.mode) << e.path << " has mode " << std::oct << (info.st_mode & 07777);
+        }
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(tree->staging))
+        EXPECT_TRUE(expected.count(fs::relative(entry.path(), tree->staging).string()))
+            << "not expected: " << entry.path();
+}
+
+// The link on the path and the files beside the program are the installed
+// files themselves, the same bytes as the build's.
+TEST_F(InstalledTree, LinksReachTheBuiltProgramsAndData) {
+    EXPECT_EQ(fs::canonical(tree->at("usr/games/tovmira")), fs::canonical(tree->at("usr/lib/games/tovmira/tovmira")));
+    for (const char* name : {"Tovmira.dat", "Tovmira.cfg.static", "Tovmira-icon.bmp", "readme.htm"}) {
+        const fs::path installed = tree->at(std::string("usr/lib/games/tovmira/") + name);
+        EXPECT_EQ(fs::canonical(installed), fs::canonical(tree->at(std::string("usr/share/games/tovmira/") + name)));
+        EXPECT_EQ(testsupport::readWholeFile(installed), testsupport::readWholeFile(fs::path(TOV_BIN_DIR) / name))
+            << name;
+    }
+}
+
+TEST_F(InstalledTree, IconsAreTheSizeTheirFolderSays) {
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(tree->at("usr/share/icons/hicolor"))) {
+        const std::string folder = entry.path().filename().string();
+        if (folder == "scalable")
+            continue;
+        std::smatch size;
+        ASSERT_TRUE(std::regex_match(folder, size, std::regex(R"((\d+)x(\d+))"))) << folder;
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(pngSize(entry.path() / "apps" / "tovmira.png", width, height)) << folder << ": no PNG";
+        EXPECT_EQ(std::to_string(width), size[1].str()) << folder;
+        EXPECT_EQ(std::to_string(height), size[2].str()) << folder;
+        ++found;
+    }
+    EXPECT_EQ(found, 7);
+    const std::string svg = testsupport::readWholeFile(tree->at("usr/share/icons/hicolor/scalable/apps/tovmira.svg"));
+    EXPECT_TRUE(std::regex_search(svg, std::regex(R"(<svg [^>]*viewBox="0 0 64 64")"))) << svg.substr(0, 300);
+    EXPECT_EQ(svg.find("<image"), std::string::npos) << "the scalable icon holds a bitmap";
+}
+
+// The validators the distribution runs on these files, as its users would;
+// each reports nothing (AppStream's pedantic notes and infos excepted).
+TEST_F(InstalledTree, DesktopEntryAppStreamDataAndManualPagesPassTheirValidators) {
+    for (const char* tool : {"desktop-file-validate", "appstreamcli", "groff", "man"})
+        ASSERT_TRUE(haveTool(tool)) << tool << " is needed (scripts/install-deps.sh)";
+
+    CapturedRun desktop = runCaptured("/usr/bin/desktop-file-validate",
+                                      {tree->at("usr/share/applications/tovmira.desktop").string()}, TOOL_ENVIRONMENT);
+    EXPECT_EQ(desktop.status, 0) << lines(desktop);
+    EXPECT_EQ(desktop.out + desktop.err, "") << lines(desktop);
+
+    const std::regex complaint("(^|\n)[EW]: ");
+    CapturedRun metainfo = runCaptured(
+        "/usr/bin/appstreamcli",
+        {"validate", "--no-net", "--pedantic", tree->at("usr/share/metainfo/com.drovane.tovmira.metainfo.xml").string()},
+        TOOL_ENVIRONMENT);
+    EXPECT_EQ(metainfo.status, 0) << lines(metainfo);
+    EXPECT_FALSE(std::regex_search(metainfo.out + metainfo.err, complaint)) << lines(metainfo);
+    // The whole tree: the metainfo with the desktop entry it launches.
+    CapturedRun appTree = runCaptured("/usr/bin/appstreamcli",
+                                      {"validate-tree", "--no-net", "--pedantic", tree->staging.string()},
+                                      TOOL_ENVIRONMENT);
+    EXPECT_EQ(appTree.status, 0) << lines(appTree);
+    EXPECT_FALSE(std::regex_search(appTree.out + appTree.err, complaint)) << lines(appTree);
+
+    for (const char* page : {"tovmira.6", "tovmira-autoplay.6"}) {
+        const std::string path = tree->at(std::string("usr/share/man/man6/") + page).string();
+        CapturedRun groff = runCaptured("/usr/bin/groff", {"-ww", "-z", "-t", "-man", path}, TOOL_ENVIRONMENT);
+        EXPECT_EQ(groff.status, 0) << page << lines(groff);
+        EXPECT_EQ(groff.out + groff.err, "") << page << lines(groff);
+        // As lintian reads a page: through man, at 80 columns.
+        std::vector<std::string> environment = TOOL_ENVIRONMENT;
+        environment.push_back("MANWIDTH=80");
+        CapturedRun man =
+            runCaptured("/usr/bin/man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", path}, environment);
+        EXPECT_EQ(man.status, 0) << page << lines(man);
+        EXPECT_EQ(man.err, "") << page << lines(man);
+    }
+}
+
+// The version the programs print is the one the AppStream data, the manual
+// pages and the package's changelog carry.
+TEST_F(InstalledTree, CarriesOneVersionEverywhere) {
+    const std::string version = Global::GAME_VERSION;
+    CapturedRun game = runCaptured(tree->at("usr/games/tovmira").string(), {"--version"}, TOOL_ENVIRONMENT);
+    EXPECT_EQ(game.out.rfind("tovmira " + version + " (built ", 0), 0u) << lines(game);
+    CapturedRun autoplay =
+        runCaptured(tree->at("usr/games/tovmira-autoplay").string(), {"--version"}, TOOL_ENVIRONMENT);
+    EXPECT_EQ(autoplay.status, 0) << lines(autoplay);
+    EXPECT_EQ(autoplay.out.rfind("tovmira-autoplay " + version + " (built ", 0), 0u) << lines(autoplay);
+    // Both programs of one build were built on one day.
+    EXPECT_EQ(game.out.substr(game.out.find("(built")), autoplay.out.substr(autoplay.out.find("(built")));
+
+    const std::string metainfo =
+        testsupport::readWholeFile(tree->at("usr/share/metainfo/com.drovane.tovmira.metainfo.xml"));
+    EXPECT_NE(metainfo.find("<release version=\"" + version + "\""), std::string::npos);
+    for (const char* page : {"tovmira.6", "tovmira-autoplay.6"}) {
+        const std::string text = testsupport::readWholeFile(tree->at(std::string("usr/share/man/man6/") + page));
+        EXPECT_NE(text.find("\"tovmira " + version + "\""), std::string::npos) << page;
+    }
+    const std::string changelog = testsupport::readWholeFile(fs::path(TOV_SOURCE_ROOT) / "debian" / "changelog");
+    EXPECT_EQ(changelog.rfind("tovmira (" + version + ") ", 0), 0u) << changelog.substr(0, 80);
+}
+
+// Uninstalling removes exactly what the installation made: into an empty
+// staging folder, installed twice, nothing is left; where the folders
+// existed with files of others, those stay and only the game's go.
+TEST(Uninstall, RemovesExactlyWhatTheInstallationMade) {
+    if (!InstallTree::buildHasData())
+        GTEST_SKIP() << "this build has no data, and no install rules";
+    const fs::path scratch = testsupport::scratchFolder("uninstall");
+
+    InstallTree fresh(scratch / "fresh");
+    fs::create_directories(fresh.staging);
+    for (int i = 0; i < 2; ++i) {
+        CapturedRun run = fresh.install();
+        ASSERT_EQ(run.status, 0) << lines(run);
+    }
+    CapturedRun removed = fresh.uninstall();
+    ASSERT_EQ(removed.status, 0) << lines(removed);
+    EXPECT_TRUE(fs::is_empty(fresh.staging))
+        << "left behind:" << testsupport::snapshotChanges({}, testsupport::treeSnapshot(fresh.staging));
+    CapturedRun again = fresh.uninstall();
+    EXPECT_NE(again.status, 0) << "a second uninstall found something to remove" << lines(again);
+
+    InstallTree shared(scratch / "shared");
+    const fs::path foreign = shared.at("usr/share/applications/other.desktop");
+    fs::create_directories(foreign.parent_path());
+    fs::create_directories(shared.at("usr/games"));
+    std::ofstream(foreign) << "[Desktop Entry]\n";
+    const auto before = testsupport::treeSnapshot(shared.staging, false);
+    ASSERT_EQ(shared.install().status, 0);
+    CapturedRun sharedRemoved = shared.uninstall();
+    ASSERT_EQ(sharedRemoved.status, 0) << lines(sharedRemoved);
+    EXPECT_EQ(testsupport::snapshotChanges(before, testsupport::treeSnapshot(shared.staging, false)), "");
+}
+
+} // namespace
