@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running, testing and
+# packaging need (every Build-Depends of debian/control is among them).
 # Skips what is installed; uses sudo when not run as root.
 set -euo pipefail
 
@@ -8,13 +9,16 @@ packages=(
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libx11-dev
   libgl-dev libgl1-mesa-dri
-  zlib1g-dev libjpeg62-turbo-dev
+  zlib1g-dev libjpeg-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  # the validators of the installed files, and the package's tools
+  desktop-file-utils appstream groff-base man-db
+  dpkg-dev debhelper fakeroot lintian git
 )
 
 missing=()

@@ -285,6 +285,28 @@ TEST_F(InstalledTree, CarriesOneVersionEverywhere) {
     EXPECT_EQ(changelog.rfind("tovmira (" + version + ") ", 0), 0u) << changelog.substr(0, 80);
 }
 
+// A package build on a clean machine needs nothing that the project's
+// install script does not install: every package the build depends on is
+// in its list.
+TEST(PackageBuild, DependsOnlyOnWhatTheInstallScriptInstalls) {
+    const std::string control = testsupport::readWholeFile(fs::path(TOV_SOURCE_ROOT) / "debian" / "control");
+    const std::string script = testsupport::readWholeFile(fs::path(TOV_SOURCE_ROOT) / "scripts" / "install-deps.sh");
+    std::smatch field;
+    ASSERT_TRUE(std::regex_search(control, field, std::regex(R"(\nBuild-Depends:((\n [^\n]*)+))")));
+    const std::string list = field[1].str();
+    const std::regex package(R"(([a-z0-9][a-z0-9+.-]*)[^,]*,)");
+    int count = 0;
+    for (std::sregex_iterator it(list.begin(), list.end(), package), end; it != end; ++it, ++count) {
+        std::string name = (*it)[1].str();
+        if (name == "debhelper-compat")
+            name = "debhelper";
+        const std::string word = std::regex_replace(name, std::regex(R"([+.])"), R"(\$&)");
+        EXPECT_TRUE(std::regex_search(script, std::regex("[ (\n]" + word + "[ )\n]")))
+            << name << " is a build dependency that scripts/install-deps.sh does not install";
+    }
+    EXPECT_GT(count, 10) << list;
+}
+
 // Uninstalling removes exactly what the installation made: into an empty
 // staging folder, installed twice, nothing is left; where the folders
 // existed with files of others, those stay and only the game's go.
