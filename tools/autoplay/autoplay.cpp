@@ -8,7 +8,7 @@
 //
 //   tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]
 //                    [--screenshot WAVE FILE.png] [--resident]
-//   tovmira-autoplay --version
+//   tovmira-autoplay --version | --help
 //
 // --waves N stops after wave N; --invulnerable keeps every ship alive (for
 // tests; without it the run may end at "game over!"); --screenshot saves the
@@ -26,7 +26,8 @@
 //   resident wave <n> <kB resident>
 // so that the memory of different waves is compared at the same point of
 // each; it changes nothing else about the run or its other lines.
-// --version prints the name, the version and the date of the build and ends.
+// --version prints the name, the version and the date of the build and ends;
+// -h or --help prints the usage on the output and ends.
 // Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
 #include "BuildInfo.h"
 #include "engine/core/engine/Qel.h"
@@ -80,13 +81,16 @@ struct Options {
     std::string screenshotFile;
     bool bResident = false;
     bool bVersion = false;
+    bool bHelp = false;
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]"
-                         " [--screenshot WAVE FILE.png] [--resident]\n"
-                         "       tovmira-autoplay --version\n");
-    return 2;
+// The usage on the error stream after a bad word (status 2), or on the
+// output when asked for (status 0).
+int usage(std::FILE* to = stderr, int status = 2) {
+    std::fprintf(to, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]"
+                     " [--screenshot WAVE FILE.png] [--resident]\n"
+                     "       tovmira-autoplay --version | --help\n");
+    return status;
 }
 
 bool number(const char* text, long low, long high, long& out) {
@@ -105,6 +109,8 @@ bool parse(int argc, char** argv, Options& o) {
         long v = 0;
         if (a == "--version") {
             o.bVersion = true;
+        } else if (a == "-h" || a == "--help") {
+            o.bHelp = true;
         } else if (a == "--invulnerable") {
             o.bInvulnerable = true;
         } else if (a == "--resident") {
@@ -373,6 +379,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options))
         return usage();
+    if (options.bHelp)
+        return usage(stdout, 0);
     if (options.bVersion) {
         std::printf("tovmira-autoplay %s (built %s)\n", buildinfo::VERSION, buildinfo::BUILD_DATE);
         return 0;

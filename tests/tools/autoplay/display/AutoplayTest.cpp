@@ -1,7 +1,9 @@
 // What the autoplay run adds on request without changing the run or its
 // lines: the screenshot, a PNG picture of the frame drawn in the wave asked
 // for (a picture that cannot be written ends the run as an error), and the
-// resident memory at the start of each wave.
+// resident memory at the start of each wave; and the words it answers
+// without running at all.
+#include "support/CapturedRun.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,43 @@ RunResult autoplay(const std::string& arguments) {
 std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
     return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
            bytes[at + 3];
+}
+
+// Help and the version end at once on the output with status 0, before
+// any scratch folder or window; a bad word gets the usage on the error
+// stream and status 2.
+TEST(AutoplayCommandLine, AnswersHelpVersionAndBadWordsWithoutRunning) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out; // what the output starts with
+        const char* err; // what the error stream starts with
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: tovmira-autoplay ", ""},
+        {{"-h"}, 0, "usage: tovmira-autoplay ", ""},
+        {{"--version"}, 0, "tovmira-autoplay ", ""},
+        {{"--seed", "7", "--help"}, 0, "usage: tovmira-autoplay ", ""},
+        {{"--bogus"}, 2, "", "usage: tovmira-autoplay "},
+        {{"--seed", "x", "--version"}, 2, "", "usage: tovmira-autoplay "},
+    };
+    const std::filesystem::path tmp = testsupport::scratchFolder("autoplay-words");
+    for (const Case& c : cases) {
+        const std::string words = c.args.front() + (c.args.size() > 1 ? " ..." : "");
+        testsupport::CapturedRun run = testsupport::runCaptured(
+            std::string(TOV_BIN_DIR) + "/tovmira-autoplay", c.args, {"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.string()},
+            "", std::chrono::seconds(10));
+        EXPECT_EQ(run.status, c.status) << words << "\n" << run.err;
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << words << "\n" << run.out;
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << words << "\n" << run.err;
+        if (!*c.out) {
+            EXPECT_EQ(run.out, "") << words;
+        }
+        if (!*c.err) {
+            EXPECT_EQ(run.err, "") << words;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << words << " made a scratch folder";
+    }
 }
 
 TEST(AutoplayScreenshot, SavesAFrameOfTheWaveAsPngWithoutChangingTheRun) {
