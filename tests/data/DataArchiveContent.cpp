@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -701,8 +702,18 @@ TEST_F(DataArchive, GeneratorRepeatsItsOutputByteForByte) {
     std::filesystem::path tool = std::filesystem::path(TOV_BIN_DIR) / ".." / "tools" / "assetgen" / "assetgen";
     ASSERT_TRUE(std::filesystem::exists(tool));
     std::string again = scratch + "/again";
+    // The theme icons at the sizes the build drew them.
+    std::filesystem::path builtIcons = std::filesystem::path(TOV_BIN_DIR) / ".." / "icons";
+    std::string sizes;
+    for (const auto& entry : std::filesystem::directory_iterator(builtIcons / "hicolor")) {
+        const std::string folder = entry.path().filename().string();
+        if (folder != "scalable")
+            sizes += " " + folder.substr(0, folder.find('x'));
+    }
+    ASSERT_FALSE(sizes.empty()) << "no theme icons in " << builtIcons;
     std::string command = "'" + tool.string() + "' '" + std::string(TOV_TESTS_DIR) + "/../assets' '" + again + "' '" +
-                          scratch + "/sheet.png' '" + scratch + "/icon.bmp' > /dev/null";
+                          scratch + "/sheet.png' '" + scratch + "/icon.bmp' '" + scratch + "/icons' tovmira" + sizes +
+                          " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     auto readAll = [](const std::string& file) {
         std::ifstream in(file, std::ios::binary);
@@ -710,12 +721,15 @@ TEST_F(DataArchive, GeneratorRepeatsItsOutputByteForByte) {
     };
     EXPECT_TRUE(readAll(std::string(TOV_BIN_DIR) + "/Tovmira-icon.bmp") == readAll(scratch + "/icon.bmp"))
         << "the icon differs between runs";
-    auto first = filesBelow(built), second = filesBelow(again);
-    ASSERT_EQ(first.size(), second.size());
-    for (const auto& [name, bytes] : first) {
-        auto other = second.find(name);
-        ASSERT_NE(other, second.end()) << name << " missing from the second run";
-        EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
+    for (const auto& [from, to] : {std::pair{built, std::filesystem::path(again)},
+                                   std::pair{builtIcons, std::filesystem::path(scratch) / "icons"}}) {
+        auto first = filesBelow(from), second = filesBelow(to);
+        ASSERT_EQ(first.size(), second.size()) << from;
+        for (const auto& [name, bytes] : first) {
+            auto other = second.find(name);
+            ASSERT_NE(other, second.end()) << name << " missing from the second run";
+            EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
+        }
     }
 }
 
