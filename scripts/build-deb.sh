@@ -17,14 +17,22 @@ source="$out/tovmira-$version"
 rm -rf "$source" "$out"/tovmira_* "$out"/tovmira-dbgsym_*
 mkdir -p "$source"
 
+# The build folder that holds OUT_DIR, when it lies in the checkout: none
+# of it goes into the copy, whether git ignores it or not (make BUILD=other).
+build_folder=$(realpath -m --relative-to="$root" "$out/..")
+case $build_folder in ..|../*|.) build_folder="" ;; esac
+
 # The files of the checkout (committed or not, less what git ignores), or
 # without git everything but the build folders.
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git -C "$root" ls-files -z --cached --others --exclude-standard |
-    (cd "$root" && xargs -0 -r sh -c 'for f; do [ -e "$f" ] || [ -L "$f" ] && printf "%s\0" "$f"; done' _) |
+    (cd "$root" && xargs -0 -r sh -c 'skip=$1; shift; for f; do
+        case $f in "$skip"/*) [ -n "$skip" ] && continue ;; esac
+        [ -e "$f" ] || [ -L "$f" ] && printf "%s\0" "$f"; done' _ "$build_folder") |
     tar -C "$root" --null -T - -cf - | tar -C "$source" -xf -
 else
-  tar -C "$root" --exclude=./build --exclude='./build-*' -cf - . | tar -C "$source" -xf -
+  tar -C "$root" --exclude=./build --exclude='./build-*' ${build_folder:+--exclude="./$build_folder"} -cf - . |
+    tar -C "$source" -xf -
 fi
 
 cd "$source"
