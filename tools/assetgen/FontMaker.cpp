@@ -6,7 +6,9 @@
 // cedilla) are cut to their readable ink so that the engine can stack them
 // on base glyphs; a font the engine composes nothing for (the tiny one)
 // gets its accented letters with the marks lifted one row clear. Every
-// glyph's cell ends at its ink, so that no letter is followed by a gap.
+// glyph's cell ends at its ink, so that no letter is followed by a gap;
+// tight cells start at it too, and a few letters are drawn narrower than
+// the typeface so that their overhangs leave no open gap beside them.
 #include "Codepage.h"
 #include "Jobs.h"
 
@@ -56,6 +58,32 @@ constexpr int CEDILLA = 184;
 constexpr int DIAERESIS = 168;
 
 constexpr int ACCENTS[7] = {96, 136, 152, 168, 176, 180, 184};
+
+// Letters drawn narrower than the typeface draws them, by columns cut off
+// the left and right of their ink. The engine has no kerning, so a letter
+// whose bar, arm or foot overhangs its stem by more than the font's other
+// letters do leaves an open gap beside its neighbours, as wide as a word
+// space ("MA YUS" for "MAYUS", "AL T" for "ALT"). Condensed to the small
+// font's width, the T's stem falls one column right of its bar's centre,
+// and the A's right foot and the Y's right arm end in a column of their own:
+// that column goes, so that the letters beside them stand as close as any.
+struct Narrowing {
+    const char* font;
+    int symbol;
+    int left;
+    int right;
+};
+constexpr Narrowing NARROWINGS[] = {
+    {"small", 'A', 0, 1},
+    {"small", 'T', 1, 0},
+    {"small", 'Y', 0, 1},
+};
+
+Narrowing narrowing(const FontLayout& layout, int symbol) {
+    for (const Narrowing& n : NARROWINGS)
+        if (n.symbol == symbol && std::string(n.font) == layout.name) return n;
+    return {layout.name, symbol, 0, 0};
+}
 
 bool isAccent(int symbol) { return std::find(std::begin(ACCENTS), std::end(ACCENTS), symbol) != std::end(ACCENTS); }
 
@@ -246,6 +274,18 @@ public:
         const int advance = int(std::lround(face->glyph->advance.x / 64.0));
         Bitmap b = !layout.composites && markedBase(symbol) ? withMarkLifted(symbol) : rendered();
         strengthen(b, 1.0);
+        // A tight cell starts at the glyph's first readable column as well:
+        // faint edge columns before the ink would stand as a gap before the
+        // letter. Narrowed letters lose their outer columns here too.
+        if (layout.tightCells) {
+            auto [left, right] = b.inkColumns();
+            if (right > left) {
+                const Narrowing n = narrowing(layout, symbol);
+                left += n.left;
+                right -= n.right;
+                b = b.cut(left, 0, right, b.h);
+            }
+        }
         // The cell ends at the glyph's last readable column: the columns a
         // typeface's advance or its faint edge pixels leave after the ink
         // would follow the letter with a gap. A font whose spacing is 0

@@ -94,9 +94,11 @@ struct FontRow {
 
 constexpr std::uint16_t CONTINUE = 0xffff;
 
+// The space advances keep a word space at least twice as wide as the
+// widest gap between two letters of a word, so that no word reads as two.
 constexpr FontRow FONTS[] = {
-    {"fontTiny", &Global::fontTiny, 3, 1, 0, 0, true, true, {{"fontTinyTex", CONTINUE}, {nullptr, 0}}, FontThen::Nothing},
-    {"fontSmall", &Global::fontSmall, 2, 1, 3, 5, true, true, {{"fontSmallTex", 0}, {nullptr, 0}}, FontThen::SetupThenVerify},
+    {"fontTiny", &Global::fontTiny, 5, 1, 0, 0, true, true, {{"fontTinyTex", CONTINUE}, {nullptr, 0}}, FontThen::Nothing},
+    {"fontSmall", &Global::fontSmall, 3, 1, 3, 5, true, true, {{"fontSmallTex", 0}, {nullptr, 0}}, FontThen::SetupThenVerify},
     {"fontMedium", &Global::fontMedium, 5, 0, 4, 7, true, true, {{"fontMediumTex", 0}, {nullptr, 0}}, FontThen::SetupThenVerify},
     {"fontLarge", &Global::fontLarge, 8, 1, 8, 12, false, false, {{"fontLargeTex1", 0}, {"fontLargeTex2", CONTINUE}}, FontThen::VerifyThenSetup},
 };

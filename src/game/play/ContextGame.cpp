@@ -69,9 +69,9 @@ ContextGame::ContextGame() : sway(0, 0, 0, 0) {
         pHud[i] = new PlayerHud(i);
     pSky = new Sky(false);
     pSky->targetSpeedY = WARP_SPEED;
-    pNameLabel = new TimedLabel(game->textMedium, 125);
-    pTitleLabel = new TimedLabel(game->textLarge, 150);
-    pSubtitleLabel = new TimedLabel(game->textMedium, 190);
+    pNameLabel = new TimedLabel(game->textMedium, NAME_ROW);
+    pTitleLabel = new TimedLabel(game->textLarge, TITLE_ROW);
+    pSubtitleLabel = new TimedLabel(game->textMedium, SUBTITLE_ROW);
     pEnemies = new ObjectList();
     pEnemyShots = new ObjectList();
     pPlayerShots = new ObjectList();

@@ -42,6 +42,12 @@ public:
     // The pickup kinds, as indices of bDroppedThisWave.
     static constexpr int PICKUP_KINDS = 5;
 
+    // The rows of the announcement lines: the wave's or system's name
+    // (medium font), its title (large) and its subtitle (medium).
+    static constexpr int NAME_ROW = 125;
+    static constexpr int TITLE_ROW = 150;
+    static constexpr int SUBTITLE_ROW = 190;
+
     ContextGame();
     // Clears the game pointer first, then deletes the lists, the HUDs, the
     // players, the sky and the labels; brings back the menu music.

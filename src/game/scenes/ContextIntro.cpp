@@ -26,8 +26,8 @@
 namespace {
 
 constexpr int HOME_PLANET = 7;
-constexpr double CAPTION_X = 320;
-constexpr double CAPTION_Y = 400;
+constexpr double CAPTION_X = ContextIntro::CAPTION_X;
+constexpr double CAPTION_Y = ContextIntro::CAPTION_Y;
 constexpr double CAPTION_SECONDS = 2.6;
 constexpr UColor WHITE = 0xFFFFFFFFu;
 
@@ -107,6 +107,8 @@ void ContextIntro::fillPlanetTable(int (&table)[PLANETS]) {
     table[PLANETS - 1] = SUN_X;
 }
 
+double ContextIntro::noticeTop(int lineHeight) { return lineTopAboveBottom(NOTICE_Y, lineHeight); }
+
 ContextIntro::ContextIntro() {
     bDeleteWhenPopped = true;
     bSkippable = true;
@@ -142,7 +144,8 @@ void ContextIntro::script() {
     } else if (t < STAGE_SPAN_AT) {
         game->bmp_logo->draw(0, 0);
         Skin::drawAt(static_cast<Skin*>(qel->pResourceManager->find("logo:0", true)), 0, 120, 0, WHITE);
-        game->textSmall->print(638, 470, qel->pLanguage->getString(StringId::COPYRIGHT), FONT_ALIGN_RIGHT);
+        game->textSmall->print(NOTICE_X, noticeTop(game->fontSmall->lineHeight),
+                               qel->pLanguage->getString(StringId::COPYRIGHT), FONT_ALIGN_RIGHT);
     } else if (t < PAN_AT) {
         if (isTime(STAGE_AT))
             buildStage();

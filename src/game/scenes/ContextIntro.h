@@ -19,6 +19,15 @@ class VorlackIntro;
 class ContextIntro : public ContextScene {
 public:
     static constexpr int PLANETS = 11;
+    // The captions, centred on this point of the screen in game pixels.
+    static constexpr double CAPTION_X = 320;
+    static constexpr double CAPTION_Y = 400;
+    // The notice line under the logo ends at NOTICE_X, with its top on
+    // row NOTICE_Y, or higher where a font's line that tall would leave
+    // no empty row between its descenders and the screen's bottom edge.
+    static constexpr double NOTICE_X = 638;
+    static constexpr double NOTICE_Y = 470;
+    static double noticeTop(int lineHeight);
 
     ContextIntro();
     ~ContextIntro() override;

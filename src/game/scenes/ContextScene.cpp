@@ -4,7 +4,22 @@
 #include "frontend/stack/TransitionOverlay.h"
 #include "game/core/GlobalGame.h"
 
+#include <algorithm>
+
+namespace {
+
+// The screen's height in game pixels.
+constexpr int SCREEN_ROWS = 480;
+
+} // namespace
+
 ContextScene::ContextScene() { bShowPointer = false; }
+
+double ContextScene::lineTopAboveBottom(double top, int lineHeight) {
+    // A line's glyphs reach down to its last row: that row stays one above
+    // the screen's last.
+    return std::min(top, static_cast<double>(SCREEN_ROWS - 1 - lineHeight));
+}
 
 ContextScene::~ContextScene() = default;
 

@@ -36,6 +36,12 @@ public:
     // nor one that a frame rendered again without a tick would repeat.
     bool isTime(double s) const;
 
+    // The top row for a line of text wanted at row `top` (game pixels) in a
+    // font whose glyphs are lineHeight rows tall: that row, or higher where
+    // the line's lowest row would leave no empty row above the screen's
+    // bottom edge.
+    static double lineTopAboveBottom(double top, int lineHeight);
+
     double sceneTime = 0;
     bool bFadeIn = false;
     double savedCameraX = 0;

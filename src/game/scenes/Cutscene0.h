@@ -9,6 +9,13 @@
 
 class Cutscene0 : public ContextCutscene {
 public:
+    // The row of the blinking title; the hint under the fighters stands on
+    // HINT_ROW, or higher where a font's line that tall would leave no
+    // empty row between its descenders and the screen's bottom edge.
+    static constexpr int TITLE_ROW = 100;
+    static constexpr int HINT_ROW = 465;
+    static int hintRow(int lineHeight);
+
     Cutscene0();
     ~Cutscene0() override;
 };

@@ -24,7 +24,7 @@ FighterIntro::FighterIntro(int player) : playerIndex(player) {
     PathMover::speed = 7.0;
     for (EngineFlame& flame : flames)
         flame.bEnabled = false;
-    Enemy::setPosition(213 * player + 214, 300);
+    Enemy::setPosition(HOME_SPACING * player + HOME_X, HOME_Y);
     changeState(STATE_WAITING, 0.0);
 }
 
@@ -38,9 +38,9 @@ void FighterIntro::update() {
     if (state == STATE_WAITING) {
         const QelInput* input = qel->pQelInput;
         int fireKey = global->gameData.keyBindings[Ship::ACTION_FIRE][playerIndex];
-        global->textSmall->print(px, py + 50, input->keyName(fireKey), FONT_ALIGN_CENTER);
+        global->textSmall->print(px, py + FIRE_KEY_BELOW, input->keyName(fireKey), FONT_ALIGN_CENTER);
         if (playerIndex == 0)
-            global->textSmall->print(px, py + 65, input->keyName(DIK_MOUSEBUTTON0), FONT_ALIGN_CENTER);
+            global->textSmall->print(px, py + MOUSE_BUTTON_BELOW, input->keyName(DIK_MOUSEBUTTON0), FONT_ALIGN_CENTER);
         // Only presses made while the selection is the screen: the click on
         // the menu that opened it is drawn here in the same frame, before the
         // selection was ever entered, and must not join anybody.

@@ -13,6 +13,14 @@ public:
     static constexpr int STATE_JOINING = 2;
     static constexpr int STATE_LEAVING = 3;
 
+    // Where a fighter waits, in game pixels, and the rows of the key names
+    // centred under it (the fire key; player 0's mouse button below it).
+    static constexpr int HOME_X = 214;
+    static constexpr int HOME_SPACING = 213;
+    static constexpr int HOME_Y = 300;
+    static constexpr int FIRE_KEY_BELOW = 50;
+    static constexpr int MOUSE_BUTTON_BELOW = 65;
+
     explicit FighterIntro(int playerIndex);
     ~FighterIntro() override;
     void update() override;

@@ -7,6 +7,9 @@
 // every label inside the panel or screen it stands in, every key name a
 // key-binding item can show inside its frame. A misfit is kept as
 // one line naming the language, the text's id, its width and its room.
+// The lines the scenes print on the 640 x 480 field (and the labels of a
+// screen) are checked by their ink as well: it keeps one empty pixel from
+// each edge, and a line that comes nearer is named with the edges it crosses.
 #include "engine/core/engine/Context.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/media/input/QelInput.h"
@@ -25,7 +28,11 @@
 #include "frontend/widgets/ValueSelector.h"
 #include "localisation/Language.h"
 
+#include "support/BackBufferPixels.h"
+#include "support/GlyphInk.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -79,6 +86,78 @@ public:
                  Span room) {
         int w = widthOf(font, text);
         within(where, id, text, x - w / 2, w, room);
+    }
+
+    // The field's size in pixels, and the empty pixels a line's ink keeps
+    // from each of its edges.
+    static constexpr int FIELD_WIDTH = 640;
+    static constexpr int FIELD_HEIGHT = 480;
+    static constexpr int FIELD_MARGIN = 1;
+
+    // The text printed with the font flags at the field point (x right, y
+    // down from the top-left corner, cut to whole pixels the way the game's
+    // print does) keeps its ink inside the field. bRows false: only its
+    // columns count (a line that scrolls through the field).
+    void onField(const std::string& where, const std::string& id, const std::string& text,
+                 const testsupport::GlyphInk& ink, FontQuad* font, double x, double y, int flags, bool bRows = true) {
+        const int w = font->measureText(text, nullptr).width;
+        int startX = 0, startY = 0; // from the point, y up
+        if (flags & FONT_ALIGN_RIGHT)
+            startX = -w;
+        if (flags & FONT_ALIGN_CENTER)
+            startX -= w / 2;
+        if (flags & FONT_ALIGN_VCENTER)
+            startY = font->lineHeight / 2;
+        if (flags & FONT_ALIGN_TOP_ON_POINT)
+            startY += font->lineHeight;
+        if (flags & FONT_ALIGN_CAPITALS)
+            startY += font->capitalHeight;
+        const int penX = FIELD_WIDTH / 2 + int(std::trunc(x - FIELD_WIDTH / 2)) + startX;
+        const int lineTop = FIELD_HEIGHT / 2 - int(std::trunc(FIELD_HEIGHT / 2 - y)) - startY;
+        const testsupport::PixelBox box = ink.line(text);
+        if (box.empty())
+            return;
+        const int left = penX + box.left, right = penX + box.right; // right and bottom exclusive
+        const int top = lineTop + box.top, bottom = lineTop + box.bottom;
+        std::string sides;
+        auto cross = [&sides](bool bCrossed, const char* side) {
+            if (bCrossed)
+                sides += std::string(sides.empty() ? "" : ", ") + side;
+        };
+        cross(left < FIELD_MARGIN, "left");
+        cross(right > FIELD_WIDTH - FIELD_MARGIN, "right");
+        cross(bRows && top < FIELD_MARGIN, "top");
+        cross(bRows && bottom > FIELD_HEIGHT - FIELD_MARGIN, "bottom");
+        if (sides.empty())
+            return;
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "%s %s (%s) \"%s\": ink in columns %d to %d, rows %d to %d of the %d x %d field: crosses its %s "
+                      "edge",
+                      LANGUAGE_CODES[language], id.c_str(), where.c_str(), text.c_str(), left, right - 1, top,
+                      bottom - 1, FIELD_WIDTH, FIELD_HEIGHT, sides.c_str());
+        misfits.emplace_back(line);
+    }
+
+    // Every label of the screen (and of the objects under it) on the field,
+    // the screen's centred units (y up) put on the field's pixels; the
+    // labels under `scrolling` are checked by their columns only.
+    void labelsOnField(QelBase* parent, const std::string& name,
+                       const std::function<const testsupport::GlyphInk&(FontQuad*)>& inkOf,
+                       const QelBase* scrolling = nullptr, float dx = 0, float dy = 0, bool bRows = true) {
+        for (BasicLink* link = parent->first; link; link = link->next) {
+            auto* child = static_cast<QelBase*>(link);
+            float x = dx, y = dy;
+            if (auto* r = dynamic_cast<Renderable*>(child)) {
+                x += r->position.x;
+                y += r->position.y;
+            }
+            auto* label = dynamic_cast<TextLabel*>(child);
+            if (label && !label->text.empty())
+                onField(name + ", label", idOf(label->text), label->text, inkOf(label->pFont), label->pFont,
+                        x + FIELD_WIDTH / 2, FIELD_HEIGHT / 2 - y, label->alignment, bRows);
+            labelsOnField(child, name, inkOf, scrolling, x, y, bRows && child != scrolling);
+        }
     }
 
     // The names of every input slot a binding can hold, in the current

@@ -1,7 +1,9 @@
 // Every text the menus, the bonus popups and the player selection's join
 // keys draw inside a fixed width fits it, in all five languages, measured with the fonts the loader made from
 // the built data; and a text made too long is reported with its language,
-// its id and its widths.
+// its id and its widths. Every line the intro, the credits, the player
+// selection and the game's announcements print keeps its ink inside the
+// 640 x 480 field, and a line that leaves it is named with the edge it crosses.
 #include "engine/core/engine/Qel.h"
 #include "frontend/global/Global.h"
 #include "frontend/screens/ContextCrashReport.h"
@@ -24,7 +26,12 @@
 #include "frontend/screens/ContextPlayers.h"
 #include "frontend/screens/ContextUploadScores.h"
 #include "frontend/screens/CreditsScroller.h"
+#include "game/play/ContextGame.h"
+#include "game/play/WaveInfo.h"
+#include "game/scenes/ContextIntro.h"
 #include "game/scenes/ContextPause.h"
+#include "game/scenes/Cutscene0.h"
+#include "game/ships/FighterIntro.h"
 
 #include "localisation/display/TextFit.h"
 #include "support/FrontEndFixture.h"
@@ -32,9 +39,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace {
 
+using testsupport::GlyphInk;
 using textfit::FitCheck;
 using textfit::Span;
 using textfit::widthOf;
@@ -123,6 +133,99 @@ protected:
         FrontEndFixture::TearDown();
     }
 
+    // The ink of the font's glyphs, drawn once per font.
+    const GlyphInk& inkOf(FontQuad* font) {
+        std::unique_ptr<GlyphInk>& ink = inks[font];
+        if (!ink) {
+            moveMouseTo(315, -235);
+            ink = std::make_unique<GlyphInk>(font, base, [this] { return snapshot(); });
+        }
+        return *ink;
+    }
+
+    // A line of a scene, printed as the game prints: at a field point, in
+    // game pixels.
+    void onField(FitCheck& check, const std::string& where, StringId id, FontQuad* font, double x, double y,
+                 int flags) {
+        const std::string text = qel->pLanguage->getString(id);
+        check.onField(where, check.idOf(text), text, inkOf(font), font, x, y, flags);
+    }
+
+    void checkIntro(FitCheck& check) {
+        FontQuad* small = global->fontSmall;
+        onField(check, "intro, notice", StringId::COPYRIGHT, small, ContextIntro::NOTICE_X,
+                ContextIntro::noticeTop(small->lineHeight), FONT_ALIGN_RIGHT);
+        for (int i = 0; i < INTRO_CAPTIONS; ++i)
+            onField(check, "intro, caption", StringId::INTRO1 + i, global->fontLarge, ContextIntro::CAPTION_X,
+                    ContextIntro::CAPTION_Y, FONT_ALIGN_CENTER);
+    }
+
+    // The credits lines scroll through the field: only their columns count.
+    void checkCredits(FitCheck& check) {
+        auto* credits = new ContextCredits();
+        const QelBase* scroller = nullptr;
+        for (BasicLink* link = credits->first; link; link = link->next)
+            if (auto* s = dynamic_cast<CreditsScroller*>(static_cast<QelBase*>(link)))
+                scroller = s;
+        ASSERT_NE(scroller, nullptr);
+        check.labelsOnField(credits, "credits", [this](FontQuad* f) -> const GlyphInk& { return inkOf(f); },
+                            scroller);
+        credits->destroy();
+    }
+
+    void checkPlayerSelection(FitCheck& check) {
+        onField(check, "player selection, title", StringId::CHOOSEPLAYERS1, global->fontLarge, 320,
+                Cutscene0::TITLE_ROW, FONT_ALIGN_CENTER);
+        onField(check, "player selection, hint", StringId::CHOOSEPLAYERS2, global->fontSmall, 320,
+                Cutscene0::hintRow(global->fontSmall->lineHeight), FONT_ALIGN_CENTER);
+        FontQuad* small = global->fontSmall;
+        const GlyphInk& ink = inkOf(small);
+        const std::vector<std::string> keys = FitCheck::bindableKeyNames();
+        for (int player = 0; player < 2; ++player) {
+            const int x = FighterIntro::HOME_X + player * FighterIntro::HOME_SPACING;
+            for (const std::string& key : keys)
+                check.onField("player selection, fire key", check.idOf(key), key, ink, small, x,
+                              FighterIntro::HOME_Y + FighterIntro::FIRE_KEY_BELOW, FONT_ALIGN_CENTER);
+        }
+        const std::string mouse = qel->pQelInput->keyName(DIK_MOUSEBUTTON0);
+        check.onField("player selection, mouse button", check.idOf(mouse), mouse, ink, small, FighterIntro::HOME_X,
+                      FighterIntro::HOME_Y + FighterIntro::MOUSE_BUTTON_BELOW, FONT_ALIGN_CENTER);
+    }
+
+    // The announcements of every wave, system start and end, and game over.
+    void checkAnnouncements(FitCheck& check) {
+        struct Line {
+            const char* where;
+            FontQuad* font;
+            int row;
+        };
+        const Line name{"announcement, name", global->fontMedium, ContextGame::NAME_ROW};
+        const Line title{"announcement, title", global->fontLarge, ContextGame::TITLE_ROW};
+        const Line subtitle{"announcement, subtitle", global->fontMedium, ContextGame::SUBTITLE_ROW};
+        auto print = [&](const Line& line, const std::string& text) {
+            if (!text.empty())
+                check.onField(line.where, check.idOf(text), text, inkOf(line.font), line.font, 320, line.row,
+                              FONT_ALIGN_CENTER);
+        };
+        const WaveTable waves = buildWaveTable();
+        for (int wave = 1; wave <= NUMWAVES; ++wave) {
+            print(name, waves[std::size_t(wave)].name);
+            print(title, waves[std::size_t(wave)].title);
+            print(subtitle, waves[std::size_t(wave)].subtitle);
+        }
+        auto text = [](StringId id) { return std::string(qel->pLanguage->getString(id)); };
+        print(name, text(StringId::NEWSYSTEM));
+        for (int system = 0; system < NUMSYSTEMS; ++system)
+            print(title, text(StringId::PLANETNAME1 + system));
+        for (StringId id : {StringId::SYSTEMEND10, StringId::SYSTEMENDDEFAULT, StringId::GAMEOVER})
+            print(title, text(id));
+        for (StringId id : {StringId::SYSTEMEND10B, StringId::SYSTEMENDDEFAULTB})
+            print(subtitle, text(id));
+    }
+
+    static constexpr int INTRO_CAPTIONS = 13;
+    std::map<FontQuad*, std::unique_ptr<GlyphInk>> inks;
+
     static void checkScreen(FitCheck& check, const Screen& s) {
         Context* screen = s.make();
         check.screen(screen, s.name, s.screenMargin);
@@ -181,6 +284,44 @@ TEST_F(TextFit, EveryTextFitsItsRoomInEveryLanguage) {
         misfits.insert(misfits.end(), check.misfits.begin(), check.misfits.end());
     }
     EXPECT_TRUE(misfits.empty()) << misfits.size() << " texts do not fit:\n" << textfit::report(misfits);
+}
+
+TEST_F(TextFit, EveryLineOfTheScenesStaysInsideTheFieldInEveryLanguage) {
+    std::vector<std::string> misfits;
+    for (int l = 0; l < LANGUAGE_MAX; ++l) {
+        qel->pLanguage->setCurrentLanguage(static_cast<LanguageIndex>(l));
+        FitCheck check(l);
+        checkIntro(check);
+        checkCredits(check);
+        checkPlayerSelection(check);
+        checkAnnouncements(check);
+        misfits.insert(misfits.end(), check.misfits.begin(), check.misfits.end());
+    }
+    EXPECT_TRUE(misfits.empty()) << misfits.size() << " lines leave the field:\n" << textfit::report(misfits);
+}
+
+// The notice where its line of the small font would end below the field's
+// last row, or where its last letter would stand in the field's last column
+// (the glyph spacing after it pushed past the edge), is named with that edge.
+TEST_F(TextFit, ALineLeavingTheFieldIsNamedWithItsLanguageIdAndEdge) {
+    FontQuad* small = global->fontSmall;
+    struct Case {
+        double x, y;
+        const char* edge;
+    };
+    const Case cases[] = {
+        {ContextIntro::NOTICE_X, ContextIntro::NOTICE_Y, "crosses its bottom edge"},
+        {641, ContextIntro::noticeTop(small->lineHeight), "crosses its right edge"},
+    };
+    qel->pLanguage->setCurrentLanguage(LANGUAGE_SPANISH);
+    for (const Case& c : cases) {
+        FitCheck check(LANGUAGE_SPANISH);
+        onField(check, "intro, notice", StringId::COPYRIGHT, small, c.x, c.y, FONT_ALIGN_RIGHT);
+        ASSERT_EQ(check.misfits.size(), 1u) << c.edge;
+        const std::string& m = check.misfits[0];
+        EXPECT_NE(m.find("es COPYRIGHT (intro, notice) \"Copyright"), std::string::npos) << m;
+        EXPECT_NE(m.find(c.edge), std::string::npos) << m;
+    }
 }
 
 TEST_F(TextFit, ATooLongTextIsNamedWithItsLanguageIdAndWidths) {

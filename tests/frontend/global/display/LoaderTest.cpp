@@ -132,8 +132,8 @@ TEST_F(LoaderRun, RegistersEveryResourceUnderItsNameWithTheFramesAndSettingsTheL
         bool bCache, bWhite;
     };
     const FontCase fonts[] = {
-        {"fontTiny", global->fontTiny, 3, 1, 0, 0, true, true},
-        {"fontSmall", global->fontSmall, 2, 1, 3, 5, true, true},
+        {"fontTiny", global->fontTiny, 5, 1, 0, 0, true, true},
+        {"fontSmall", global->fontSmall, 3, 1, 3, 5, true, true},
         {"fontMedium", global->fontMedium, 5, 0, 4, 7, true, true},
         {"fontLarge", global->fontLarge, 8, 1, 8, 12, false, false},
     };
