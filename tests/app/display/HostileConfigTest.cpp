@@ -36,7 +36,9 @@ struct HostileValue {
     std::string text;
 };
 
-const std::string MILLION_NINES(1000000, '9');
+// Far longer than any number type holds; the two long values together keep
+// the file below the size of the largest configuration the program reads.
+const std::string MANY_NINES(300000, '9');
 
 // Two starts, so that each key meets more than one kind of bad value. With
 // no language chosen the first start waits on the language choice, before
@@ -52,7 +54,7 @@ const Start FIRST_START = {{
                                {"Qel", "debugLevel", "-1"},
                                {"Qel", "debugCode", "abc"},
                                {"Qel", "maxFrameDuration", "0"},
-                               {"Qel", "defaultLanguage", MILLION_NINES},
+                               {"Qel", "defaultLanguage", MANY_NINES},
                                {"QelInput", "joystickDeadZone", "nan"},
                                {"QelInput", "repeatRate", "-inf"},
                                {"QelInput", "repeatDelay", "1e308"},
@@ -67,7 +69,7 @@ const Start FIRST_START = {{
                            "",
                            "Multilanguage mode (-1)."};
 const Start SECOND_START = {{
-                                {"Qel", "debugLevel", MILLION_NINES},
+                                {"Qel", "debugLevel", MANY_NINES},
                                 {"Qel", "debugCode", "-99999"},
                                 {"Qel", "maxFrameDuration", "nan"},
                                 {"QelInput", "joystickDeadZone", "-0.5"},
@@ -95,7 +97,7 @@ struct HostileSwitch {
 };
 const HostileSwitch BAD_SWITCHES[] = {
     {"QelAudio", "bMute", "nan", "No"},
-    {"QelInput", "bTrackMouse", std::string(1000000, 'x'), "Yes"},
+    {"QelInput", "bTrackMouse", std::string(300000, 'x'), "Yes"},
     {"QelInput", "bSwapMouseButtons", "yes", "No"},
 };
 
@@ -172,7 +174,7 @@ TEST_F(HostileConfig, EveryBadNumberAndSwitchIsReplacedByItsDefaultAndTheProgram
             EXPECT_NE(text.find(line), std::string::npos) << "no log line for " << v.key << "=" << shown;
             EXPECT_EQ(saved.getString(v.section, v.key), v.saved) << v.key << " was not written back";
         }
-        EXPECT_EQ(text.find(MILLION_NINES.substr(0, 41)), std::string::npos) << "the log holds a shortened value";
+        EXPECT_EQ(text.find(MANY_NINES.substr(0, 41)), std::string::npos) << "the log holds a shortened value";
         EXPECT_EQ(text.find(std::string(41, 'x')), std::string::npos) << "the log holds a shortened value";
     }
 }

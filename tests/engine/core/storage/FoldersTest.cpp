@@ -319,6 +319,7 @@ TEST_F(Folders, UntrustedOrMissingLevelsRefuseTheStartByNameAndMakeNothing) {
         std::string reason;
         bool bAsRootOnly = false;
         bool bNotAsRoot = false;
+        const char* whyNotAsRoot = "";
     };
     const fs::path elsewhere = scratch / "elsewhere";
     fs::create_directories(elsewhere);
@@ -414,14 +415,15 @@ TEST_F(Folders, UntrustedOrMissingLevelsRefuseTheStartByNameAndMakeNothing) {
              mode(root, fs::perms::all | fs::perms::sticky_bit);
              return root;
          },
-         "can be written by other users (mode 1777) and does not belong to root", false, true},
+         "can be written by other users (mode 1777) and does not belong to root", false, true,
+         "run as root the folder is root's, and a sticky folder of root's is trusted"},
         {"a data home where the user may not make a folder",
          [&](const fs::path& root) {
              xdg(root);
              mode(root, fs::perms::owner_read | fs::perms::owner_exec);
              return root / "Drovane";
          },
-         "could not be made: Permission denied", false, true},
+         "could not be made: Permission denied", false, true, "root may make a folder whatever its parent's mode"},
         {"a level of ours made by another user",
          [&](const fs::path& root) {
              xdg(root);
@@ -462,7 +464,7 @@ TEST_F(Folders, UntrustedOrMissingLevelsRefuseTheStartByNameAndMakeNothing) {
     for (const Case& c : cases) {
         if ((c.bAsRootOnly && !bRoot) || (c.bNotAsRoot && bRoot)) {
             std::printf("Skipped \"%s\": %s.\n", c.label,
-                        bRoot ? "root may make folders anywhere" : "needs root to make a folder of another user");
+                        bRoot ? c.whyNotAsRoot : "needs root to make a folder of another user");
             continue;
         }
         for (const char* name : {"HOME", "XDG_DATA_HOME", "U3_APP_DATA_PATH"})
