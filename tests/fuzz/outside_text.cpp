@@ -4,7 +4,7 @@
 // - the network test's reply: the check that takes it as the player's public
 //   address, and the lines a failed test shows;
 // - the user's configuration, from which the web addresses are read;
-// - what a peer sent on the one-copy stop channel so far.
+// - what a peer sent on the one-copy channel so far.
 #include "engine/core/config/MemoryIniFile.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/net/NetAddress.h"
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,14 +87,16 @@ void fuzzWebAddresses(const std::string& configuration) {
 
 void fuzzStopRequest(const std::string& received) {
     const StopRequest request = classifyStopRequest(received.data(), received.size());
-    // Only the whole word closes the game (what follows it is never read); a
-    // true beginning of it may still become one; anything else is refused.
-    const std::string close = "close";
-    const std::string head = received.substr(0, close.size());
-    const StopRequest expected = head.empty() || close.compare(0, head.size(), head) != 0
-                                     ? StopRequest::Refused
-                                 : head.size() == close.size() ? StopRequest::Close
-                                                               : StopRequest::NotYet;
+    // Only a whole word is a request (what follows it is never read); a true
+    // beginning of one may still become it; anything else is refused. The
+    // two words share no beginning, so at most one can match.
+    StopRequest expected = StopRequest::Refused;
+    for (const auto& [word, whole] : {std::pair<std::string, StopRequest>{"close", StopRequest::Close},
+                                      std::pair<std::string, StopRequest>{"raise", StopRequest::Raise}}) {
+        const std::string head = received.substr(0, word.size());
+        if (!head.empty() && word.compare(0, head.size(), head) == 0)
+            expected = head.size() == word.size() ? whole : StopRequest::NotYet;
+    }
     if (request != expected)
         __builtin_trap();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // An engine object with only its log and the file manager, for tests of what
 // a reader logs, the lines before a fatal box among them. The log lies in the
-// given folder, which is the current folder while the engine lives (the data
-// folder is overridden to it). In a death test the dying copy writes into the
-// same file, so the lines read back after EXPECT_DEATH include its last ones.
+// data folder below the given folder (<folder>/2.90), which is the current
+// folder while the engine lives. In a death test the dying copy writes into
+// the same file, so the lines read back after EXPECT_DEATH include its last
+// ones.
 #include "engine/core/engine/Qel.h"
 #include "engine/core/storage/FileManager.h"
 #include "engine/core/storage/Logger.h"

@@ -6,15 +6,18 @@
 #include "engine/core/storage/Folders.h"
 #include "engine/core/storage/Logger.h"
 #include "frontend/global/FrontEndPaths.h"
+#include "frontend/global/Global.h"
 #include "frontend/global/GlobalData.h"
 #include "frontend/global/ProfileManager.h"
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinFileIO.h"
 #include "platform/win32/WinInstance.h"
 #include "platform/win32/WinSync.h"
+#include "platform/win32/WinWindow.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -26,6 +29,14 @@ std::string instanceName() {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
+}
+
+HWND raisedWindow = nullptr;
+
+// A later start asked for the game: its window comes to the front.
+void raiseWindow() {
+    if (raisedWindow)
+        SetForegroundWindow(raisedWindow);
 }
 
 } // namespace
@@ -40,23 +51,35 @@ bool CMainApp::InitInstance(const std::string& commandLine) {
         if (!folder.empty() && postCloseToRunningInstance(folder, instanceName().c_str(), &refusal))
             Sleep(2000);
         if (!refusal.empty())
-            ErrorManager::error("%s", refusal.c_str());
+            ErrorManager::refuseStart(refusal);
         return false;
     }
-    if (isAlreadyRunning())
+    if (isAlreadyRunning()) {
+        // Whoever started it again wants the game: it comes to the front,
+        // and a terminal hears why nothing else happens.
+        const std::string folder = getUserDataPath();
+        long process = 0;
+        if (!postToRunningInstance(folder, instanceName().c_str(), InstanceRequest::Raise, &process))
+            process = lockHolderProcess(folder, instanceName().c_str());
+        if (process > 0)
+            std::fprintf(stderr, "%s is already running (process %ld)\n", Global::getGameName().c_str(), process);
+        else
+            std::fprintf(stderr, "%s is already running\n", Global::getGameName().c_str());
         return false;
+    }
     removeLeftovers();
     if (!frame.create(APPLICATION_TITLE, (getProgramDirectory() + "/Tovmira-icon.bmp").c_str()))
         return false;
     frame.show();
+    raisedWindow = frame.hWnd;
     return true;
 }
 
 bool CMainApp::isAlreadyRunning() {
     std::string refusal;
-    const bool bHeld = acquireSingleInstance(getUserDataPath(true), instanceName().c_str(), &refusal);
+    const bool bHeld = acquireSingleInstance(getUserDataPath(), instanceName().c_str(), &refusal);
     if (!refusal.empty())
-        ErrorManager::error("%s", refusal.c_str());
+        ErrorManager::refuseStart(refusal);
     return !bHeld;
 }
 
@@ -66,7 +89,7 @@ void CMainApp::removeLeftovers() {
     // be under way.
     const std::vector<std::string> names = {frontEndApplication().gameName + ".cfg", GlobalData::getPath(),
                                             ProfileManager::getPath()};
-    for (const std::string& name : removeReplacementLeftovers(getUserDataPath(true), names))
+    for (const std::string& name : removeReplacementLeftovers(getUserDataPath(), names))
         removedLeftovers.push_back("Removed the leftover " + name + " of an unfinished save.");
 }
 
@@ -84,7 +107,7 @@ bool CMainApp::OnIdle() {
 
 int CMainApp::run() {
     while (frame.pumpMessages()) {
-        pollCloseRequests();
+        pollCloseRequests(raiseWindow);
         // Before the engine exists the pass only waits for the window to
         // come to the front.
         bool bStarted = qel != nullptr;
@@ -94,6 +117,7 @@ int CMainApp::run() {
             Sleep(10);
     }
     frame.OnClose();
+    raisedWindow = nullptr;
     releaseSingleInstance();
     return 0;
 }

@@ -14,10 +14,14 @@ public:
 
     // False when the process is to end at once without a window: a close
     // request was passed to the running copy ("-U3stop" anywhere in the
-    // command line), another copy runs, or there is no display. A data
-    // folder, lock file or stop socket that is not the user's own is fatal
-    // (ErrorManager::error, naming it and what is wrong with it): the
-    // program does not run in another user's place, nor ends silently.
+    // command line), another copy runs (it is asked to bring its window to
+    // the front, and standard error says "Tovmira is already running
+    // (process N)."), or there is no display. The data folder is opened and
+    // held here, before anything else is made: one that cannot be trusted,
+    // made or written, or a lock file or stop socket there that is not the
+    // user's own, refuses the start (ErrorManager::refuseStart, naming it and
+    // what is wrong with it): the program does not run in another user's
+    // place, nor without its folder, nor ends silently.
     bool InitInstance(const std::string& commandLine);
     // Another copy of the program runs under this user.
     bool isAlreadyRunning();

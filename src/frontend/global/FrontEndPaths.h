@@ -5,17 +5,19 @@
 
 #include <string>
 
-// The game's name and version and the two crash files below, for the
-// engine's start-up.
+// The game's name and version, the two crash files below and the front end's
+// sections of the configuration, for the engine's start-up.
 QelApplication frontEndApplication();
 
 // The data folder, ending in a separator, created when missing.
 std::string getUserDataFolder();
+// The crash files lie in the data folder, and are empty paths (nothing
+// saved, nothing found) where it cannot be used: the fatal path reports its
+// own error, not the folder's.
 // <data folder>crash.Tovmira.jpg: where the fatal path saves its screenshot.
 std::string getCrashScreenshotPath();
 // <data folder>crash.Tovmira.log: where the fatal path copies the log.
 std::string getCrashLogPath();
-// crash.Tovmira.net in the data path as the log finds it (not created; "./"
-// under U3_APP_DATA_PATH). Nothing writes it; the crash report sends and
-// deletes it when it is there.
+// <data folder>crash.Tovmira.net. Nothing writes it; the crash report sends
+// and deletes it when it is there.
 std::string getCrashNetTrafficPath();

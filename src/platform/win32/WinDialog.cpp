@@ -30,16 +30,20 @@ bool openDisplayForMessages() {
     return displayOpen();
 }
 
+bool showMessageBoxOnDisplay(const char* text, const char* caption, UINT type) {
+    if (!dialogsAllowed() || !displayOpen())
+        return false;
+    Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    return SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", nullptr) == 0;
+}
+
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     if (!text)
         text = "";
     if (!caption)
         caption = "";
-    if (dialogsAllowed() && displayOpen()) {
-        Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0)
-            return IDOK;
-    }
+    if (showMessageBoxOnDisplay(text, caption, type))
+        return IDOK;
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
     return 0;

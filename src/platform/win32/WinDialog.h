@@ -16,6 +16,10 @@ constexpr int IDOK = 1;
 // the box's text then goes to standard error.
 bool openDisplayForMessages();
 
+// The box alone: shown (blocking until the user closes it) when a display is
+// open and boxes are allowed; false otherwise, and nothing is printed.
+bool showMessageBoxOnDisplay(const char* text, const char* caption, UINT type);
+
 // Blocks until the user closes the box. The owner window is not used: the
 // box is always a top-level window. Returns IDOK, or 0 when no box could be
 // shown (the text then went to standard error).

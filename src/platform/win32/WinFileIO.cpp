@@ -1,5 +1,7 @@
 #include "platform/win32/WinFileIO.h"
 
+#include "platform/win32/WinDataFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +13,8 @@
 
 namespace {
 
-// The name mkostemp gives a fresh file: the path, this, and six characters
-// of [A-Za-z0-9] in place of the X's.
+// The name of a replacement's fresh file: the file's name, this, and six
+// characters of [A-Za-z0-9] in place of the X's.
 constexpr char REPLACEMENT_SUFFIX[] = ".tmp-XXXXXX";
 constexpr std::size_t UNIQUE_PART = 6;
 
@@ -58,21 +60,65 @@ bool writeAll(int fd, const void* data, std::size_t count) {
     return true;
 }
 
-void syncFolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    // Some file systems cannot sync a folder; the rename has happened either way.
-    ::fsync(fd);
-    ::close(fd);
+// A file's folder opened for the *at calls, and the file's name in it: the
+// held data folder's descriptor for a file inside it, else the folder the
+// path names (closed by the destructor).
+class FolderOf {
+public:
+    explicit FolderOf(const char* path) {
+        const AtPath at = resolveInHeldFolder(path);
+        if (at.dirFd != AT_FDCWD) {
+            fd = at.dirFd;
+            name = at.name;
+            return;
+        }
+        const std::string whole = path;
+        const std::size_t slash = whole.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+        name = slash == std::string::npos ? whole : whole.substr(slash + 1);
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bOwned = fd >= 0;
+    }
+    FolderOf(const FolderOf&) = delete;
+    FolderOf& operator=(const FolderOf&) = delete;
+    ~FolderOf() {
+        if (bOwned)
+            ::close(fd);
+    }
+    int fd = -1;
+    std::string name;
+
+private:
+    bool bOwned = false;
+};
+
+// A fresh file "<name>.tmp-" and six characters of [A-Za-z0-9] in folder,
+// made exclusively with mode 0600 (a link or file at a name it picks makes it
+// pick another). The descriptor, or -1 with errno set.
+int makeReplacement(int folder, const std::string& name, std::string* pTemporary) {
+    static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string stem = name + std::string(REPLACEMENT_SUFFIX, sizeof REPLACEMENT_SUFFIX - 1 - UNIQUE_PART);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = stem;
+        for (std::size_t i = 0; i < UNIQUE_PART; ++i)
+            temporary += LETTERS[arc4random_uniform(sizeof LETTERS - 1)];
+        int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *pTemporary = temporary;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
 
 std::FILE* openRegularFileForReading(const char* path, std::int64_t* pSize) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const AtPath at = resolveInHeldFolder(path);
+    int fd = ::openat(at.dirFd, at.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     bool bRegular = false;
@@ -81,8 +127,9 @@ std::FILE* openRegularFileForReading(const char* path, std::int64_t* pSize) {
 
 std::FILE* openOwnFileForReading(const char* path, std::int64_t* pSize, FileOpenState* pState, int* pError) {
     *pError = 0;
+    const AtPath at = resolveInHeldFolder(path);
     struct stat st {};
-    if (::lstat(path, &st) != 0) {
+    if (::fstatat(at.dirFd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         *pError = errno;
         *pState = errno == ENOENT ? FileOpenState::Missing : FileOpenState::Failed;
         return nullptr;
@@ -95,7 +142,7 @@ std::FILE* openOwnFileForReading(const char* path, std::int64_t* pSize, FileOpen
         *pState = FileOpenState::NotRegular;
         return nullptr;
     }
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    int fd = ::openat(at.dirFd, at.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         *pError = errno;
         // Replaced between the two looks: say what it is now.
@@ -112,10 +159,13 @@ std::FILE* openOwnFileForReading(const char* path, std::int64_t* pSize, FileOpen
 }
 
 bool replaceFileContents(const char* path, const void* data, std::size_t count, int* pError) {
-    std::string temporary = std::string(path) + REPLACEMENT_SUFFIX;
-    // mkostemp creates with O_CREAT | O_EXCL and mode 0600, so a link or
-    // file planted at the name it picks makes it pick another.
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    FolderOf folder(path);
+    if (folder.fd < 0) {
+        *pError = errno;
+        return false;
+    }
+    std::string temporary;
+    int fd = makeReplacement(folder.fd, folder.name, &temporary);
     if (fd < 0) {
         *pError = errno;
         return false;
@@ -126,22 +176,25 @@ bool replaceFileContents(const char* path, const void* data, std::size_t count, 
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temporary.c_str(), path) != 0) {
+    if (ok && ::renameat(folder.fd, temporary.c_str(), folder.fd, folder.name.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder.fd, temporary.c_str(), 0);
         *pError = error;
         return false;
     }
-    syncFolderOf(path);
+    // Some file systems cannot sync a folder; the rename has happened either way.
+    ::fsync(folder.fd);
     *pError = 0;
     return true;
 }
 
 bool renameWithoutReplacing(const char* from, const char* to, int* pError) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    const AtPath source = resolveInHeldFolder(from);
+    const AtPath target = resolveInHeldFolder(to);
+    if (::renameat2(source.dirFd, source.name.c_str(), target.dirFd, target.name.c_str(), RENAME_NOREPLACE) == 0) {
         *pError = 0;
         return true;
     }
@@ -150,11 +203,11 @@ bool renameWithoutReplacing(const char* from, const char* to, int* pError) {
         return false;
     // A file system without the flag: look first, then rename.
     struct stat st {};
-    if (::lstat(to, &st) == 0) {
+    if (::fstatat(target.dirFd, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         *pError = EEXIST;
         return false;
     }
-    if (::rename(from, to) != 0) {
+    if (::renameat(source.dirFd, source.name.c_str(), target.dirFd, target.name.c_str()) != 0) {
         *pError = errno;
         return false;
     }
@@ -162,13 +215,16 @@ bool renameWithoutReplacing(const char* from, const char* to, int* pError) {
     return true;
 }
 
-int openOwnFile(const char* path, OwnWrite how, bool bPrivate) {
+int openOwnFile(const char* path, OwnWrite how, bool bPrivate, unsigned* pLooserMode) {
+    if (pLooserMode)
+        *pLooserMode = 0;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     if (how == OwnWrite::Exclusive)
         flags |= O_EXCL;
     if (how == OwnWrite::Append)
         flags |= O_APPEND;
-    int fd = ::open(path, flags, bPrivate ? 0600 : 0666);
+    const AtPath at = resolveInHeldFolder(path);
+    int fd = ::openat(at.dirFd, at.name.c_str(), flags, bPrivate ? 0600 : 0666);
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -179,6 +235,10 @@ int openOwnFile(const char* path, OwnWrite how, bool bPrivate) {
         errno = error;
         return -1;
     }
+    // A private file left open to others (an older run, a copy by hand) is
+    // made the user's alone before anything is written to it.
+    if (bPrivate && (st.st_mode & 077) && st.st_uid == ::geteuid() && ::fchmod(fd, 0600) == 0 && pLooserMode)
+        *pLooserMode = static_cast<unsigned>(st.st_mode & 07777);
     int status = ::fcntl(fd, F_GETFL);
     if ((status >= 0 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) ||
         (how == OwnWrite::Truncate && ::ftruncate(fd, 0) != 0)) {
@@ -190,8 +250,8 @@ int openOwnFile(const char* path, OwnWrite how, bool bPrivate) {
     return fd;
 }
 
-std::FILE* openOwnFileForWriting(const char* path, OwnWrite how, bool bPrivate) {
-    int fd = openOwnFile(path, how, bPrivate);
+std::FILE* openOwnFileForWriting(const char* path, OwnWrite how, bool bPrivate, unsigned* pLooserMode) {
+    int fd = openOwnFile(path, how, bPrivate, pLooserMode);
     if (fd < 0)
         return nullptr;
     std::FILE* f = ::fdopen(fd, how == OwnWrite::Append ? "ab" : "wb");
@@ -206,7 +266,8 @@ std::FILE* openOwnFileForWriting(const char* path, OwnWrite how, bool bPrivate) 
 std::vector<std::string> removeReplacementLeftovers(const std::string& folder,
                                                     const std::vector<std::string>& names) {
     std::vector<std::string> removed;
-    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const AtPath at = resolveInHeldFolder(folder);
+    int folderFd = ::openat(at.dirFd, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return removed;
     DIR* entries = ::fdopendir(folderFd);
@@ -242,4 +303,25 @@ std::vector<std::string> removeReplacementLeftovers(const std::string& folder,
     }
     ::closedir(entries);
     return removed;
+}
+
+OwnFileCheck checkOwnFile(const char* path) {
+    OwnFileCheck check;
+    const AtPath at = resolveInHeldFolder(path);
+    struct stat st {};
+    if (::fstatat(at.dirFd, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return check;
+    check.mode = static_cast<unsigned>(st.st_mode & 07777);
+    if (S_ISLNK(st.st_mode)) {
+        check.state = OwnFileState::SymbolicLink;
+    } else if (!S_ISREG(st.st_mode)) {
+        check.state = OwnFileState::NotRegular;
+    } else if (st.st_uid != ::geteuid()) {
+        check.state = OwnFileState::Foreign;
+    } else {
+        check.state = OwnFileState::Regular;
+        // The folder is the user's own, so the name still is this file.
+        check.bTightened = (st.st_mode & 077) && ::fchmodat(at.dirFd, at.name.c_str(), 0600, 0) == 0;
+    }
+    return check;
 }

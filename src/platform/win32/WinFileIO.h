@@ -1,5 +1,8 @@
 #pragma once
-// POSIX file calls behind the engine's file classes.
+// POSIX file calls behind the engine's file classes. A path inside the held
+// data folder is opened, made, renamed and removed relative to its
+// descriptor (resolveInHeldFolder, WinDataFolder.h); any other path as it
+// stands.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,9 +53,29 @@ enum class OwnWrite {
 // are the user's alone), else 0666 less the umask (archives and other build
 // output that others may read). The descriptor (close-on-exec, blocking) or
 // -1 with errno set; the file is emptied only once it proved a regular file.
-int openOwnFile(const char* path, OwnWrite how, bool bPrivate);
+// A private file of the user's that others may read is made 0600 first;
+// *pLooserMode (when given) then receives the mode it had, else 0.
+int openOwnFile(const char* path, OwnWrite how, bool bPrivate, unsigned* pLooserMode = nullptr);
 // openOwnFile as a binary stdio stream; null with errno set.
-std::FILE* openOwnFileForWriting(const char* path, OwnWrite how, bool bPrivate);
+std::FILE* openOwnFileForWriting(const char* path, OwnWrite how, bool bPrivate, unsigned* pLooserMode = nullptr);
+
+// What lies at the name of one of the user's private files (the log, the
+// crash files), looked at without following a link.
+enum class OwnFileState {
+    Missing,
+    Regular,      // the user's own file
+    SymbolicLink, // never written through
+    NotRegular,   // a folder, pipe, socket or device
+    Foreign,      // a file of another user
+};
+struct OwnFileCheck {
+    OwnFileState state = OwnFileState::Missing;
+    unsigned mode = 0;       // its mode as found
+    bool bTightened = false; // a Regular one that others could read, made 0600
+};
+// Looks at path and makes the user's own file there private (0600) when
+// others may read it.
+OwnFileCheck checkOwnFile(const char* path);
 
 // The leftovers of replaceFileContents runs that never finished (the process
 // died between creating its fresh file and renaming it): in folder, every

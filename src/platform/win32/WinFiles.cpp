@@ -1,5 +1,6 @@
 #include "platform/win32/WinFiles.h"
 
+#include "platform/win32/WinDataFolder.h"
 #include "platform/win32/WinFileIO.h"
 #include "platform/win32/WinHandle.h"
 
@@ -15,23 +16,15 @@
 #include <vector>
 
 namespace {
-bool isDirectory(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// stat, through the held data folder for a path inside it.
+bool statAt(const std::string& path, struct stat* info) {
+    const AtPath at = resolveInHeldFolder(path);
+    return ::fstatat(at.dirFd, at.name.c_str(), info, 0) == 0;
 }
 
-// mkdir -p with mode 0700 for the levels that are missing.
-bool makeAllLevels(const std::string& path) {
-    if (path.empty())
-        return false;
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/')
-            continue;
-        std::string level = path.substr(0, i);
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return isDirectory(path);
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return statAt(path, &info) && S_ISDIR(info.st_mode);
 }
 
 // Windows wildcards: '*' matches any run of characters, '?' any one.
@@ -72,7 +65,13 @@ struct FindHandle : WinHandle {};
 
 class DirectoryStream {
 public:
-    explicit DirectoryStream(const std::string& path) : dir(::opendir(path.c_str())) {}
+    explicit DirectoryStream(const std::string& path) {
+        const AtPath at = resolveInHeldFolder(path);
+        int fd = ::openat(at.dirFd, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (fd >= 0 && !dir)
+            ::close(fd);
+    }
     DirectoryStream(const DirectoryStream&) = delete;
     DirectoryStream& operator=(const DirectoryStream&) = delete;
     ~DirectoryStream() {
@@ -100,64 +99,9 @@ public:
 };
 } // namespace
 
-BOOL SHGetSpecialFolderPathA(HWND /*owner*/, char* path, DWORD size, int csidl, BOOL create) {
-    if (!path || size == 0 || csidl != CSIDL_COMMON_APPDATA)
-        return FALSE;
-    std::string folder;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/') {
-        folder = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] == '\0')
-            return FALSE;
-        folder = std::string(home) + "/.local/share";
-    }
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (folder.size() + 1 > size)
-        return FALSE;
-    if (create ? !makeAllLevels(folder) : !isDirectory(folder))
-        return FALSE;
-    std::memcpy(path, folder.c_str(), folder.size() + 1);
-    return TRUE;
-}
-
-BOOL CreateDirectoryA(const char* path, void* securityAttributes) {
-    if (!path || securityAttributes)
-        return FALSE;
-    return ::mkdir(path, 0700) == 0 ? TRUE : FALSE;
-}
-
-std::string untrustedFolderReason(const char* path) {
-    struct stat info;
-    if (!path || ::lstat(path, &info) != 0)
-        return "";
-    if (S_ISLNK(info.st_mode))
-        return "it is a symbolic link, not a folder";
-    if (!S_ISDIR(info.st_mode))
-        return "it is not a folder";
-    if (info.st_uid != ::geteuid())
-        return "it belongs to another user (user id " + std::to_string(info.st_uid) + ")";
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
-        return std::string("other users can write to it (mode ") + mode + ")";
-    std::string parent = path;
-    while (parent.size() > 1 && parent.back() == '/')
-        parent.pop_back();
-    const std::size_t slash = parent.find_last_of('/');
-    parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
-    struct stat above;
-    if (::stat(parent.c_str(), &above) == 0 && (above.st_mode & (S_IWGRP | S_IWOTH)) && !(above.st_mode & S_ISVTX))
-        return "other users can write to the folder above it, " + parent +
-               ", which has no sticky bit, so they could put a folder of theirs in its place";
-    return "";
-}
-
 DWORD GetFileAttributesA(const char* path) {
     struct stat info;
-    if (!path || ::stat(path, &info) != 0)
+    if (!path || !statAt(path, &info))
         return INVALID_FILE_ATTRIBUTES;
     return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
@@ -171,7 +115,7 @@ HANDLE FindFirstFileA(const char* fileName, WIN32_FIND_DATAA* findData) {
     const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
     if (pattern.find_first_of("*?") == std::string::npos) {
         struct stat info;
-        if (::stat(fileName, &info) != 0)
+        if (!statAt(path, &info))
             return INVALID_HANDLE_VALUE;
         fillFindData(findData, path, pattern);
         return new FindHandle;
@@ -193,7 +137,8 @@ BOOL FindClose(HANDLE findFile) { return CloseHandle(findFile); }
 BOOL CopyFileA(const char* existingPath, const char* newPath, BOOL failIfExists) {
     if (!existingPath || !newPath)
         return FALSE;
-    FileDescriptor from(::open(existingPath, O_RDONLY | O_CLOEXEC));
+    const AtPath source = resolveInHeldFolder(existingPath);
+    FileDescriptor from(::openat(source.dirFd, source.name.c_str(), O_RDONLY | O_CLOEXEC));
     if (from.fd < 0)
         return FALSE;
     struct stat info;
@@ -227,9 +172,12 @@ BOOL DeleteFileA(const char* path) {
     // unlink refuses folders by itself on Linux; the check keeps that
     // promise where it would not.
     struct stat info;
-    if (!path || ::lstat(path, &info) != 0 || S_ISDIR(info.st_mode))
+    if (!path)
         return FALSE;
-    return ::unlink(path) == 0 ? TRUE : FALSE;
+    const AtPath at = resolveInHeldFolder(path);
+    if (::fstatat(at.dirFd, at.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+        return FALSE;
+    return ::unlinkat(at.dirFd, at.name.c_str(), 0) == 0 ? TRUE : FALSE;
 }
 
 BOOL SetCurrentDirectoryA(const char* path) { return path && ::chdir(path) == 0 ? TRUE : FALSE; }

@@ -1,36 +1,17 @@
 #pragma once
 // POSIX calls behind the engine's folder and file queries, in the shape of
 // the Windows calls they stand for. Paths are byte strings; '/' separates.
-// Folders are created private to the user (mode 0700): the data folder holds
-// records, logs and crash files, and other accounts have no business there.
+// A path inside the held data folder is reached through its descriptor
+// (resolveInHeldFolder, WinDataFolder.h), never through the folders above it.
 #include "platform/win32/WinSync.h"
 #include "platform/win32/WinTypes.h"
 
 #include <string>
 
-constexpr int CSIDL_COMMON_APPDATA = 0x0023;
-
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010u;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
-// The application-data folder: $XDG_DATA_HOME when it is an absolute path,
-// else $HOME/.local/share. Written into path (size bytes, at least 1) when it
-// fits with its terminator; with create, the missing levels are made. FALSE
-// when the folder is unknown, does not fit, or cannot be made. Only
-// CSIDL_COMMON_APPDATA is known.
-BOOL SHGetSpecialFolderPathA(HWND owner, char* path, DWORD size, int csidl, BOOL create);
-// Makes one folder (mode 0700). FALSE when it exists already or cannot be
-// made; securityAttributes must be null.
-BOOL CreateDirectoryA(const char* path, void* securityAttributes);
-// Why the folder at path cannot be trusted with the user's files, or empty
-// when it can (or when nothing is there). It must be a folder itself, not a
-// link to one; owned by this user; writable by nobody else; and when its
-// parent folder is writable by others, that parent must have the sticky
-// bit, or they could rename the folder away and put one of theirs in its
-// place. The text names what is wrong, e.g. "it belongs to another user
-// (user id 65534)".
-std::string untrustedFolderReason(const char* path);
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
 // else that exists, INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD GetFileAttributesA(const char* path);

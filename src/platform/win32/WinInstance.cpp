@@ -1,10 +1,14 @@
 #include "platform/win32/WinInstance.h"
 
+#include "platform/win32/WinDataFolder.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -13,15 +17,21 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 int lockFile = -1;
 int listenSocket = -1;
-std::string socketPath;
+// The socket's folder (a descriptor of its own) and name, to remove it at exit.
+int socketFolder = -1;
+std::string socketName;
 
 constexpr char CLOSE_REQUEST[] = "close";
+constexpr char RAISE_REQUEST[] = "raise";
+static_assert(sizeof CLOSE_REQUEST == sizeof RAISE_REQUEST);
+constexpr std::size_t REQUEST_LENGTH = sizeof CLOSE_REQUEST - 1;
 // A peer that connected but has not sent its request yet is kept this long,
 // and at most this many at once; older ones are dropped.
 constexpr long PENDING_MILLISECONDS = 2000;
@@ -39,48 +49,87 @@ long nowMilliseconds() {
     return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::string joined(const std::string& folder, const char* programName, const char* suffix) {
+std::string joined(const std::string& folder, const std::string& name) {
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
-    return path + programName + suffix;
+    return path + name;
 }
 
-// A socket address for the file at path. A path longer than an address holds
-// (a deep data folder) is reached through a descriptor of its folder, kept
-// open in folderFd (closed by the caller; -1 when none was needed). False
-// when even that does not fit or the folder cannot be opened.
-bool socketAddress(const std::string& path, sockaddr_un& address, int& folderFd) {
+// A descriptor of folder for the *at calls: the held data folder's when
+// folder is it, else one of its own (closed with the object).
+class Folder {
+public:
+    explicit Folder(const std::string& path) {
+        const AtPath at = resolveInHeldFolder(path);
+        if (at.dirFd != AT_FDCWD && at.name == ".") {
+            fd = at.dirFd;
+            return;
+        }
+        fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        bOwned = fd >= 0;
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+        if (bOwned)
+            close(fd);
+    }
+    int fd = -1;
+
+private:
+    bool bOwned = false;
+};
+
+// The address of a socket by its short name in the current folder.
+bool shortAddress(const std::string& name, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    folderFd = -1;
-    std::string reachable = path;
-    if (reachable.size() >= sizeof address.sun_path) {
-        size_t slash = path.find_last_of('/');
-        if (slash == std::string::npos)
-            return false;
-        folderFd = open(path.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd < 0)
-            return false;
-        reachable = "/proc/self/fd/" + std::to_string(folderFd) + path.substr(slash);
-        if (reachable.size() >= sizeof address.sun_path)
-            return false;
-    }
-    std::memcpy(address.sun_path, reachable.c_str(), reachable.size() + 1);
+    if (name.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
     return true;
 }
 
-bool peerIsSameUser(int connection) {
+// bind or connect (call) by the socket's short name, with folder made the
+// current folder for the call only: no path above the folder is looked at,
+// and the program's own current folder is back before this returns.
+bool inFolder(int folder, const std::string& name, int s, int (*call)(int, const sockaddr*, socklen_t)) {
+    sockaddr_un address;
+    if (!shortAddress(name, address))
+        return false;
+    int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (back < 0)
+        return false;
+    bool ok = false;
+    if (fchdir(folder) == 0) {
+        ok = call(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const int error = errno;
+        // The archive and every relative path of the program depend on it.
+        if (fchdir(back) != 0)
+            std::abort();
+        errno = error;
+    }
+    close(back);
+    return ok;
+}
+
+int bindCall(int s, const sockaddr* address, socklen_t size) { return bind(s, address, size); }
+int connectCall(int s, const sockaddr* address, socklen_t size) { return connect(s, address, size); }
+
+bool peerIsSameUser(int connection, long* pProcess = nullptr) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return false;
+    if (pProcess)
+        *pProcess = credentials.pid;
     return credentials.uid == getuid();
 }
 
 // Reads what the peer has sent so far without waiting.
 StopRequest readRequest(int connection) {
-    char request[sizeof CLOSE_REQUEST - 1] = {};
+    char request[REQUEST_LENGTH] = {};
     ssize_t got = recv(connection, request, sizeof request, MSG_DONTWAIT | MSG_PEEK);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return StopRequest::NotYet;
@@ -95,34 +144,44 @@ void postQuit() {
     SDL_PushEvent(&quit);
 }
 
-void bindStopChannel(const std::string& path) {
-    sockaddr_un address;
-    int folderFd;
-    bool bAddress = socketAddress(path, address, folderFd);
-    int s = bAddress ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
-    if (s >= 0) {
-        // Only the lock's holder gets here, so whatever lies at the path is a
-        // leftover of an earlier copy (or was put there by this user).
-        unlink(path.c_str());
-        if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(s, 8) == 0) {
-            listenSocket = s;
-            socketPath = path;
-        } else {
-            close(s);
-        }
+void bindStopChannel(int folder, const std::string& name) {
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
+        return;
+    // Only the lock's holder gets here, so whatever lies at the name is a
+    // leftover of an earlier copy (or was put there by this user).
+    unlinkat(folder, name.c_str(), 0);
+    int kept = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (kept >= 0 && inFolder(folder, name, s, bindCall) && listen(s, 8) == 0) {
+        listenSocket = s;
+        socketFolder = kept;
+        socketName = name;
+        return;
     }
-    if (folderFd >= 0)
-        close(folderFd);
+    if (kept >= 0)
+        close(kept);
+    close(s);
+}
+
+void writeProcessId(int fd) {
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%ld\n", static_cast<long>(getpid()));
+    // Only a word for the next start's message: a failure changes nothing.
+    if (ftruncate(fd, 0) == 0 && pwrite(fd, text, static_cast<size_t>(length), 0) < 0)
+        return;
 }
 
 } // namespace
 
 StopRequest classifyStopRequest(const char* received, size_t count) {
-    constexpr size_t length = sizeof CLOSE_REQUEST - 1;
-    count = std::min(count, length);
-    if (count == 0 || std::memcmp(received, CLOSE_REQUEST, count) != 0)
+    count = std::min(count, REQUEST_LENGTH);
+    if (count == 0)
         return StopRequest::Refused;
-    return count == length ? StopRequest::Close : StopRequest::NotYet;
+    for (const auto& [word, request] : {std::pair{CLOSE_REQUEST, StopRequest::Close},
+                                        std::pair{RAISE_REQUEST, StopRequest::Raise}})
+        if (std::memcmp(received, word, count) == 0)
+            return count == REQUEST_LENGTH ? request : StopRequest::NotYet;
+    return StopRequest::Refused;
 }
 
 bool acquireSingleInstance(const std::string& folder, const char* programName, std::string* pRefusal) {
@@ -130,18 +189,22 @@ bool acquireSingleInstance(const std::string& folder, const char* programName, s
         pRefusal->clear();
     if (lockFile >= 0)
         return true;
-    std::string path = joined(folder, programName, ".lock");
+    const std::string name = std::string(programName) + ".lock";
+    const std::string path = joined(folder, name);
     auto refuse = [&](const std::string& reason) {
         if (pRefusal)
             *pRefusal = "The lock file " + path + " cannot be used: " + reason + ".";
         return false;
     };
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    Folder at(folder);
+    if (at.fd < 0)
+        return true;
+    int fd = openat(at.fd, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) {
         // Something is there that this user may not open: not a lock of
         // this user's copies, so not a sign that one runs.
         struct stat info {};
-        if (lstat(path.c_str(), &info) != 0)
+        if (fstatat(at.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return true;
         if (S_ISLNK(info.st_mode))
             return refuse("it is a symbolic link");
@@ -165,16 +228,20 @@ bool acquireSingleInstance(const std::string& folder, const char* programName, s
         return !bTaken;
     }
     lockFile = fd;
-    bindStopChannel(joined(folder, programName, ".sock"));
+    writeProcessId(fd);
+    bindStopChannel(at.fd, std::string(programName) + ".sock");
     return true;
 }
 
-bool postCloseToRunningInstance(const std::string& folder, const char* programName, std::string* pRefusal) {
+bool postToRunningInstance(const std::string& folder, const char* programName, InstanceRequest request,
+                           long* pProcess, std::string* pRefusal) {
     if (pRefusal)
         pRefusal->clear();
-    const std::string path = joined(folder, programName, ".sock");
+    const std::string name = std::string(programName) + ".sock";
+    const std::string path = joined(folder, name);
+    Folder at(folder);
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
+    if (at.fd < 0 || fstatat(at.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (!S_ISSOCK(info.st_mode) || info.st_uid != geteuid()) {
         if (pRefusal)
@@ -185,22 +252,45 @@ bool postCloseToRunningInstance(const std::string& folder, const char* programNa
                         ".";
         return false;
     }
-    sockaddr_un address;
-    int folderFd;
-    bool bAddress = socketAddress(path, address, folderFd);
-    int s = bAddress ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
-    bool bSent = false;
-    if (s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peerIsSameUser(s))
-        bSent = send(s, CLOSE_REQUEST, sizeof CLOSE_REQUEST - 1, MSG_NOSIGNAL) ==
-                static_cast<ssize_t>(sizeof CLOSE_REQUEST - 1);
-    if (s >= 0)
-        close(s);
-    if (folderFd >= 0)
-        close(folderFd);
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    const char* word = request == InstanceRequest::Close ? CLOSE_REQUEST : RAISE_REQUEST;
+    long process = 0;
+    const bool bSent = inFolder(at.fd, name, s, connectCall) && peerIsSameUser(s, &process) &&
+                       send(s, word, REQUEST_LENGTH, MSG_NOSIGNAL) == static_cast<ssize_t>(REQUEST_LENGTH);
+    close(s);
+    if (bSent && pProcess)
+        *pProcess = process;
     return bSent;
 }
 
-void pollCloseRequests() {
+bool postCloseToRunningInstance(const std::string& folder, const char* programName, std::string* pRefusal) {
+    return postToRunningInstance(folder, programName, InstanceRequest::Close, nullptr, pRefusal);
+}
+
+long lockHolderProcess(const std::string& folder, const char* programName) {
+    Folder at(folder);
+    if (at.fd < 0)
+        return 0;
+    const std::string name = std::string(programName) + ".lock";
+    int fd = openat(at.fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    char text[32] = {};
+    struct stat info {};
+    ssize_t got = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()
+                      ? pread(fd, text, sizeof text - 1, 0)
+                      : -1;
+    close(fd);
+    if (got <= 0)
+        return 0;
+    char* end = nullptr;
+    const long process = std::strtol(text, &end, 10);
+    return end != text && (*end == '\n' || *end == '\0') && process > 0 ? process : 0;
+}
+
+void pollCloseRequests(void (*onRaise)()) {
     if (listenSocket < 0)
         return;
     long now = nowMilliseconds();
@@ -221,15 +311,19 @@ void pollCloseRequests() {
         pending.push_back({connection, now});
     }
     bool bClose = false;
+    bool bRaise = false;
     auto done = [&](const Pending& peer) {
         StopRequest request = readRequest(peer.connection);
         if (request == StopRequest::NotYet && now - peer.since < PENDING_MILLISECONDS)
             return false;
         bClose = bClose || request == StopRequest::Close;
+        bRaise = bRaise || request == StopRequest::Raise;
         close(peer.connection);
         return true;
     };
     pending.erase(std::remove_if(pending.begin(), pending.end(), done), pending.end());
+    if (bRaise && onRaise)
+        onRaise();
     if (bClose)
         postQuit();
 }
@@ -240,10 +334,13 @@ void releaseSingleInstance() {
     pending.clear();
     if (listenSocket >= 0) {
         close(listenSocket);
-        unlink(socketPath.c_str());
+        unlinkat(socketFolder, socketName.c_str(), 0);
     }
+    if (socketFolder >= 0)
+        close(socketFolder);
     listenSocket = -1;
-    socketPath.clear();
+    socketFolder = -1;
+    socketName.clear();
     if (lockFile >= 0)
         close(lockFile);
     lockFile = -1;

@@ -301,6 +301,15 @@ BOOL ShowWindow(HWND hWnd, int showCmd) {
     return bWasShown;
 }
 
+BOOL SetForegroundWindow(HWND hWnd) {
+    SDL_Window* pWindow = windowOf(hWnd);
+    if (!pWindow)
+        return FALSE;
+    ShowWindow(hWnd, SW_SHOWNORMAL);
+    SDL_RaiseWindow(pWindow);
+    return TRUE;
+}
+
 BOOL GetClientRect(HWND hWnd, RECT* rect) {
     SDL_Window* pWindow = windowOf(hWnd);
     if (!pWindow || !rect)

@@ -92,6 +92,10 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL bMenu);
 BOOL SetWindowPos(HWND hWnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL ShowWindow(HWND hWnd, int showCmd);
+// Brings the window to the front for the user: shown, restored when
+// minimised, raised above the others and given the input focus where the
+// desktop allows it. FALSE without the window.
+BOOL SetForegroundWindow(HWND hWnd);
 BOOL GetClientRect(HWND hWnd, RECT* rect);
 // SPI_GETWORKAREA only: pvParam is a RECT*. FALSE when no display is open.
 BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);

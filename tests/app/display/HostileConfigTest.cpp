@@ -1,8 +1,9 @@
 // The real program on a configuration file a user (or anyone who can write
-// it) filled with numbers and on/off words it cannot work with: it starts, runs and quits
-// cleanly, says in its log which values it replaced, and saves the defaults
-// in their place. A configuration it cannot read at all stops it with a log
-// line that names the file.
+// it) filled with numbers and on/off words it cannot work with, or with
+// anything at all: it starts, runs and quits cleanly, says in its log which
+// values it replaced, and saves the defaults in their place. A configuration
+// that is no configuration (a folder, a pipe, a huge file) is kept aside and
+// the game starts on the defaults; one it cannot read is left alone.
 #include "engine/core/config/ConfigRange.h"
 #include "engine/core/config/MemoryIniFile.h"
 #include "support/ProgramProcess.h"
@@ -11,9 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <linux/capability.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,7 +36,9 @@ struct HostileValue {
     std::string text;
 };
 
-const std::string MILLION_NINES(1000000, '9');
+// Far longer than any number type holds; the two long values together keep
+// the file below the size of the largest configuration the program reads.
+const std::string MANY_NINES(300000, '9');
 
 // Two starts, so that each key meets more than one kind of bad value. With
 // no language chosen the first start waits on the language choice, before
@@ -45,7 +54,7 @@ const Start FIRST_START = {{
                                {"Qel", "debugLevel", "-1"},
                                {"Qel", "debugCode", "abc"},
                                {"Qel", "maxFrameDuration", "0"},
-                               {"Qel", "defaultLanguage", MILLION_NINES},
+                               {"Qel", "defaultLanguage", MANY_NINES},
                                {"QelInput", "joystickDeadZone", "nan"},
                                {"QelInput", "repeatRate", "-inf"},
                                {"QelInput", "repeatDelay", "1e308"},
@@ -60,7 +69,7 @@ const Start FIRST_START = {{
                            "",
                            "Multilanguage mode (-1)."};
 const Start SECOND_START = {{
-                                {"Qel", "debugLevel", MILLION_NINES},
+                                {"Qel", "debugLevel", MANY_NINES},
                                 {"Qel", "debugCode", "-99999"},
                                 {"Qel", "maxFrameDuration", "nan"},
                                 {"QelInput", "joystickDeadZone", "-0.5"},
@@ -88,7 +97,7 @@ struct HostileSwitch {
 };
 const HostileSwitch BAD_SWITCHES[] = {
     {"QelAudio", "bMute", "nan", "No"},
-    {"QelInput", "bTrackMouse", std::string(1000000, 'x'), "Yes"},
+    {"QelInput", "bTrackMouse", std::string(300000, 'x'), "Yes"},
     {"QelInput", "bSwapMouseButtons", "yes", "No"},
 };
 
@@ -147,8 +156,13 @@ TEST_F(HostileConfig, EveryBadNumberAndSwitchIsReplacedByItsDefaultAndTheProgram
         for (const HostileValue& v : values) {
             const ConfigRange& row = *findConfigRange(v.section, v.key);
             const std::string shown = v.text.size() > 40 ? v.text.substr(0, 40) + "..." : v.text;
+            // A number out of range, or no number at all, each called what it is.
+            const char* what = MemoryIniFile::isDecimalNumber(v.text, row.kind) ? "', outside "
+                               : row.kind == ConfigRange::INT && MemoryIniFile::isDecimalNumber(v.text, ConfigRange::DOUBLE)
+                                   ? "', not a whole number: "
+                                   : "', not a number: ";
             const std::string line = std::string("MemoryIniFile::getRanged(): Key '") + v.key + "' in section '" +
-                                     v.section + "' holds '" + shown + "', outside ";
+                                     v.section + "' holds '" + shown + what;
             EXPECT_NE(text.find(line), std::string::npos) << "no log line for " << v.key << "=" << shown;
             EXPECT_EQ(saved.getString(v.section, v.key), defaultText(row)) << v.key << " was not written back";
         }
@@ -160,46 +174,131 @@ TEST_F(HostileConfig, EveryBadNumberAndSwitchIsReplacedByItsDefaultAndTheProgram
             EXPECT_NE(text.find(line), std::string::npos) << "no log line for " << v.key << "=" << shown;
             EXPECT_EQ(saved.getString(v.section, v.key), v.saved) << v.key << " was not written back";
         }
-        EXPECT_EQ(text.find(MILLION_NINES.substr(0, 41)), std::string::npos) << "the log holds a shortened value";
+        EXPECT_EQ(text.find(MANY_NINES.substr(0, 41)), std::string::npos) << "the log holds a shortened value";
         EXPECT_EQ(text.find(std::string(41, 'x')), std::string::npos) << "the log holds a shortened value";
     }
 }
 
-// The configuration is read at start-up before anything else of the user's:
-// one the program cannot read ends it through the fatal box, whose fixed text
-// names no file; the log line before it does.
-TEST_F(HostileConfig, AConfigurationThatCannotBeReadIsNamedInTheLogBeforeTheFatalBox) {
+// A run over a configuration of the given kind: the game starts on the
+// defaults and quits cleanly, saving a fresh configuration; what it said on
+// standard error is returned.
+class ConfigurationOfAnyShape : public HostileConfig {
+protected:
+    std::string startAndQuit(const std::function<void()>& beforeExec = {}) {
+        const fs::path errors = data / "errors.txt";
+        fs::remove(log);
+        ProgramProcess game({}, environment, "tovmira", [&] {
+            int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                dup2(fd, 2);
+            if (beforeExec)
+                beforeExec();
+        });
+        EXPECT_TRUE(testsupport::waitForText(log, "Entering game loop.", 60s)) << testsupport::readWholeFile(log);
+        ProgramProcess stopper({"-U3stop"}, environment);
+        EXPECT_TRUE(game.waitExit(30s));
+        EXPECT_EQ(game.status, 0);
+        EXPECT_TRUE(stopper.waitExit(10s));
+        EXPECT_NE(testsupport::readWholeFile(log).find("Done. Clean exit."), std::string::npos);
+        return testsupport::readWholeFile(errors);
+    }
+    std::vector<fs::path> keptAside() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("Tovmira.cfg.unreadable-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    }
+    // Every section of the saved configuration is one the program reads.
+    void expectOnlyKnownSections() const {
+        MemoryIniFile saved(config.string());
+        EXPECT_TRUE(saved.sections.count("Qel") && saved.sections.count("QelGraphics"));
+        for (const auto& [name, keys] : saved.sections) {
+            bool bKnown = std::string(name) == "Global" || name == "ContextAutoConfigure";
+            for (const char* engine : MemoryIniFile::ENGINE_SECTIONS)
+                bKnown = bKnown || name == engine;
+            EXPECT_TRUE(bKnown) << "the saved configuration holds section [" << name << "]";
+        }
+    }
+};
+
+// A folder, a pipe or a file of gigabytes at the configuration's name (the
+// last two once froze or swelled the program): kept aside under a name that
+// says so, the defaults used, and a fresh configuration saved at the exit.
+TEST_F(ConfigurationOfAnyShape, ANonFileOrAHugeFileIsKeptAsideAndTheGameStartsOnTheDefaults) {
     struct Case {
         const char* what;
         void (*plant)(const fs::path&);
         const char* reason;
     };
-    std::vector<Case> cases = {
-        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "it is a folder"},
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "is not a regular file"},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a file of 2.5 GB",
+         [](const fs::path& p) {
+             std::ofstream(p) << "[Qel]\n";
+             fs::resize_file(p, 5ull << 29); // sparse
+         },
+         "is larger than 1048576 bytes"},
     };
-    if (geteuid() != 0)
-        cases.push_back({"a file its owner may not read",
-                         [](const fs::path& p) {
-                             std::ofstream(p) << "[Qel]\n";
-                             fs::permissions(p, fs::perms::none);
-                         },
-                         "Permission denied"});
-    else
-        std::printf("Running as root: the unreadable configuration's case is skipped.\n");
     for (const Case& c : cases) {
+        for (const fs::path& aside : keptAside())
+            fs::remove_all(aside);
         fs::remove_all(config);
-        fs::remove(log);
         c.plant(config);
-        ProgramProcess game({}, environment);
-        ASSERT_TRUE(game.waitExit(30s)) << c.what;
-        EXPECT_NE(game.status, 0) << c.what;
-        const std::string text = testsupport::readWholeFile(log);
-        EXPECT_NE(text.find("FileManager::openDisk(): Could not open '" + config.string() + "': " + c.reason + "."),
-                  std::string::npos)
-            << c.what << "\n"
-            << text;
-        fs::permissions(config, fs::perms::owner_all);
+        const std::string said = startAndQuit();
+        const std::vector<fs::path> aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        const std::string line = "The configuration '" + config.string() + "' " + c.reason + ". Kept it as '" +
+                                 aside[0].string() + "' and using the defaults.";
+        EXPECT_EQ(said, line + "\n") << c.what;
+        EXPECT_NE(testsupport::readWholeFile(log).find("MemoryIniFile::MemoryIniFile(): " + line), std::string::npos)
+            << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config))) << c.what << ": no fresh configuration";
+        expectOnlyKnownSections();
     }
+}
+
+// Random bytes: none of them are taken for settings or written back; the
+// log counts the lines dropped.
+TEST_F(ConfigurationOfAnyShape, RandomBytesAreDroppedWithOneCountingLineAndNotWrittenBack) {
+    std::string noise;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    std::ofstream(config, std::ios::binary) << "[QelGraphics]\nbFullScreen=No\n[ContextAutoConfigure]\n"
+                                               "bAutoConfigure=No\n[Junk]\n" << noise;
+    EXPECT_EQ(startAndQuit(), "");
+    EXPECT_TRUE(keptAside().empty());
+    EXPECT_NE(testsupport::readWholeFile(log).find("MemoryIniFile::MemoryIniFile(): Dropped "), std::string::npos);
+    expectOnlyKnownSections();
+    MemoryIniFile saved(config.string());
+    EXPECT_EQ(saved.getString("QelGraphics", "bFullScreen"), "No") << "the settings around the junk are kept";
+    const std::string text = testsupport::readWholeFile(config);
+    EXPECT_EQ(text.find(noise.substr(100, 8)), std::string::npos) << "junk was written back";
+}
+
+// One the player cannot read is theirs all the same: the game starts on the
+// defaults and leaves the file exactly as it was.
+TEST_F(ConfigurationOfAnyShape, AConfigurationThatCannotBeReadIsLeftAsItIs) {
+    std::ofstream(config) << "[Qel]\ndebugLevel=3\n";
+    fs::permissions(config, fs::perms::none);
+    // Root reads any file whatever its mode: the program then runs without
+    // that right, as every other user does.
+    const std::string said = startAndQuit([] {
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+    });
+    const std::string line = "The configuration '" + config.string() +
+                             "' could not be read: Permission denied. Using the defaults; the file is left as it is "
+                             "and not saved over in this run.";
+    EXPECT_EQ(said, line + "\n");
+    EXPECT_NE(testsupport::readWholeFile(log).find("MemoryIniFile::save(): Not saving '" + config.string()),
+              std::string::npos);
+    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::readWholeFile(config), "[Qel]\ndebugLevel=3\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,16 @@ using namespace std::chrono_literals;
 using testsupport::ProgramProcess;
 
 namespace {
+
+// A start whose standard error goes to a file, to read the refusal from.
+std::function<void()> errorsTo(const std::filesystem::path& file) {
+    const std::string path = file.string();
+    return [path] {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            dup2(fd, 2);
+    };
+}
 
 class SingleInstance : public testing::Test {
 protected:
@@ -41,12 +52,23 @@ protected:
     std::vector<std::string> environment;
 };
 
-TEST_F(SingleInstance, SecondCopyEndsAtOnceAndStopRequestClosesTheFirstCleanly) {
+// A start from a terminal or a launcher while the game runs: the running
+// copy is asked to bring its window to the front (the request itself is
+// tried in StopChannel.ARaiseRequestReachesTheRunningCopyWithItsProcessId),
+// the terminal hears which process it is, and the second copy ends with 0.
+// The stop request closes the first cleanly, and its socket goes with it.
+TEST_F(SingleInstance, SecondCopyRaisesTheFirstSaysSoAndTheStopRequestClosesItCleanly) {
     auto first = startRunning();
+    const std::string window = "xdotool search --sync --onlyvisible --pid " + std::to_string(first->pid);
+    ASSERT_EQ(std::system(("timeout 10 " + window + " >/dev/null 2>&1").c_str()), 0) << "no window";
 
-    ProgramProcess second({}, environment);
+    const std::filesystem::path errors = data / "second.txt";
+    ProgramProcess second({}, environment, "tovmira", errorsTo(errors));
     ASSERT_TRUE(second.waitExit(5s));
     EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(testsupport::readWholeFile(errors),
+              "Tovmira is already running (process " + std::to_string(first->pid) + ")\n");
+    EXPECT_EQ(std::system(("timeout 10 " + window + " >/dev/null 2>&1").c_str()), 0) << "the window went away";
     EXPECT_FALSE(first->waitExit(200ms)) << "the first copy must go on";
 
     ProgramProcess stopper({"--x-U3stop-y"}, environment);
@@ -55,6 +77,7 @@ TEST_F(SingleInstance, SecondCopyEndsAtOnceAndStopRequestClosesTheFirstCleanly) 
     ASSERT_TRUE(stopper.waitExit(10s));
     EXPECT_EQ(stopper.status, 0);
     EXPECT_NE(testsupport::readWholeFile(log).find("Done. Clean exit."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(log.parent_path() / "tovmira.sock")) << "left behind at a clean exit";
 }
 
 TEST_F(SingleInstance, StopRequestWithoutARunningCopyEndsWithoutWaiting) {
@@ -145,16 +168,6 @@ TEST_F(SingleInstance, AnotherUserCannotStopTheGameFromStarting) {
     close(toChild[1]);
 }
 
-// A start whose standard error goes to a file, to read the refusal from.
-std::function<void()> errorsTo(const std::filesystem::path& file) {
-    const std::string path = file.string();
-    return [path] {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            dup2(fd, 2);
-    };
-}
-
 // Another account made the data folder first, below a folder everyone may
 // write to (its sticky bit keeps each user's folders their own), held a lock
 // there and planted links at the names of the log and the crash log: the
@@ -181,15 +194,14 @@ TEST_F(SingleInstance, ADataFolderMadeByAnotherUserIsRefusedByNameAndNothingOfTh
         ASSERT_EQ(lchown(p.c_str(), 65534, 65534), 0) << p;
     environment[0] = "XDG_DATA_HOME=" + shared.string();
 
-    const std::string refusal =
-        "The data folder " + (shared / "Drovane").string() + " cannot be used: it belongs to another user (user id 65534).";
+    const std::string refusal = "The data folder " + theirs.string() + " cannot be used: " +
+                                (shared / "Drovane").string() + " belongs to another user (user id 65534).\n";
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-U3stop"}}) {
         const std::filesystem::path errors = data / "errors.txt";
         ProgramProcess game(args, environment, "tovmira", errorsTo(errors));
         ASSERT_TRUE(game.waitExit(10s)) << args.size();
-        EXPECT_NE(game.status, 0) << args.size();
-        EXPECT_NE(testsupport::readWholeFile(errors).find(refusal), std::string::npos)
-            << testsupport::readWholeFile(errors);
+        EXPECT_EQ(game.status, 255) << args.size();
+        EXPECT_EQ(testsupport::readWholeFile(errors), refusal) << args.size();
     }
     EXPECT_EQ(testsupport::readWholeFile(victim), "theirs");
     size_t entries = 0;
@@ -211,11 +223,9 @@ TEST_F(SingleInstance, ALockFileOfAnotherUserIsRefusedByName) {
     const std::filesystem::path errors = data / "errors.txt";
     ProgramProcess game({}, environment, "tovmira", errorsTo(errors));
     ASSERT_TRUE(game.waitExit(10s));
-    EXPECT_NE(game.status, 0);
-    EXPECT_NE(testsupport::readWholeFile(errors).find("The lock file " + (own / "tovmira.lock").string() +
-                                                      " cannot be used: it belongs to another user (user id 65534)."),
-              std::string::npos)
-        << testsupport::readWholeFile(errors);
+    EXPECT_EQ(game.status, 255);
+    EXPECT_EQ(testsupport::readWholeFile(errors), "The lock file " + (own / "tovmira.lock").string() +
+                                                      " cannot be used: it belongs to another user (user id 65534).\n");
     EXPECT_FALSE(std::filesystem::exists(own / "Tovmira.log")) << "it never ran";
 }
 

@@ -276,7 +276,7 @@ TEST(ProfileList, ChangingTheProfileIsLogged) {
     unsetenv("U3_APP_DATA_PATH");
     fs::current_path(previous);
 
-    std::ifstream in(dir / "Tovmira.log");
+    std::ifstream in(dir / "2.90" / "Tovmira.log");
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("ProfileManager::onCurrentProfileChanged(): Changing profile to 'Zoe %s'..."),
               std::string::npos)

@@ -31,7 +31,7 @@ class Viewer : public testing::Test {
 protected:
     void SetUp() override {
         setenv("TOV_NO_DIALOGS", "1", 1);
-        // The log of a data folder from U3_APP_DATA_PATH lies in the current folder.
+        // The log lies in the data folder, <U3_APP_DATA_PATH>/2.90.
         dir = testsupport::makeScratchDataFolder("viewer");
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir);

@@ -19,7 +19,7 @@ constexpr double DT = 0.05;
 class TextLabelTiming : public testing::Test {
 protected:
     void SetUp() override {
-        // The log of a data folder from U3_APP_DATA_PATH lies in the current folder.
+        // The log lies in the data folder, <U3_APP_DATA_PATH>/2.90.
         dir = testsupport::makeScratchDataFolder("label");
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir);

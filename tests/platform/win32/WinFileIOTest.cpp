@@ -95,3 +95,61 @@ TEST(ReplacementLeftovers, OnlyTheSavesOwnTemporariesAreRemoved) {
 
     EXPECT_TRUE(removeReplacementLeftovers((folder / "missing").string(), names).empty());
 }
+
+// A private file of the user's that others could read is made 0600 before
+// it is written, whether the start looks at it or it is simply opened; what
+// is not the user's own file is named for what it is and left as it is.
+TEST(PrivateFile, LooseModesAreTightenedAndOtherThingsNamed) {
+    const fs::path folder = testsupport::scratchFolder("modes");
+    writeText(folder / "looked-at", "a");
+    writeText(folder / "opened", "b");
+    fs::permissions(folder / "looked-at", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::permissions(folder / "opened", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                           fs::perms::group_write);
+    OwnFileCheck check = checkOwnFile((folder / "looked-at").c_str());
+    EXPECT_EQ(check.state, OwnFileState::Regular);
+    EXPECT_TRUE(check.bTightened);
+    EXPECT_EQ(check.mode, 0604u);
+    unsigned looser = 0;
+    std::FILE* f = openOwnFileForWriting((folder / "opened").c_str(), OwnWrite::Truncate, true, &looser);
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(looser, 0660u);
+    for (const char* name : {"looked-at", "opened"})
+        EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
+    // Private already: nothing to do.
+    EXPECT_FALSE(checkOwnFile((folder / "opened").c_str()).bTightened);
+
+    writeText(folder / "victim", "keep");
+    fs::permissions(folder / "victim", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::create_symlink(folder / "victim", folder / "link");
+    fs::create_directory(folder / "folder");
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        OwnFileState state;
+    } cases[] = {
+        {"missing", OwnFileState::Missing},
+        {"link", OwnFileState::SymbolicLink},
+        {"folder", OwnFileState::NotRegular},
+        {"pipe", OwnFileState::NotRegular},
+    };
+    for (const auto& c : cases) {
+        check = checkOwnFile((folder / c.name).c_str());
+        EXPECT_EQ(check.state, c.state) << c.name;
+        EXPECT_FALSE(check.bTightened) << c.name;
+    }
+    EXPECT_EQ(fs::status(folder / "victim").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read)
+        << "a link's target is never changed";
+    if (geteuid() == 0) {
+        writeText(folder / "theirs", "t");
+        fs::permissions(folder / "theirs", fs::perms::all);
+        ASSERT_EQ(chown((folder / "theirs").c_str(), 65534, 65534), 0);
+        check = checkOwnFile((folder / "theirs").c_str());
+        EXPECT_EQ(check.state, OwnFileState::Foreign);
+        EXPECT_EQ(fs::status(folder / "theirs").permissions() & fs::perms::all, fs::perms::all);
+    }
+}

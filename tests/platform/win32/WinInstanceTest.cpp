@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <fcntl.h>
@@ -91,6 +92,50 @@ TEST_F(StopChannel, PollWithEightSilentPeersReturnsAtOnceAndACloseRequestStillGe
     EXPECT_TRUE(postCloseToRunningInstance(folder.string(), "tovmira"));
     pollCloseRequests();
     EXPECT_TRUE(quitPosted());
+}
+
+namespace {
+int raised = 0;
+void countRaise() { ++raised; }
+} // namespace
+
+// A later start asks the running copy to come to the front: the copy hears
+// it, does not close, and the start learns the copy's process id (from the
+// socket, or from the lock file when nobody answers). The current folder
+// is the same before and after, though the socket is reached by its short
+// name from its folder.
+TEST_F(StopChannel, ARaiseRequestReachesTheRunningCopyWithItsProcessId) {
+    const fs::path current = fs::current_path();
+    long process = 0;
+    EXPECT_TRUE(postToRunningInstance(folder.string(), "tovmira", InstanceRequest::Raise, &process));
+    EXPECT_EQ(process, getpid());
+    EXPECT_EQ(fs::current_path(), current);
+    raised = 0;
+    pollCloseRequests(countRaise);
+    EXPECT_EQ(raised, 1);
+    EXPECT_FALSE(quitPosted());
+    EXPECT_EQ(lockHolderProcess(folder.string(), "tovmira"), getpid());
+    EXPECT_EQ(lockHolderProcess((folder / "none").string(), "tovmira"), 0);
+
+    // At exit the socket goes; the lock file stays for the next start.
+    releaseSingleInstance();
+    EXPECT_FALSE(fs::exists(folder / "tovmira.sock"));
+    EXPECT_TRUE(fs::exists(folder / "tovmira.lock"));
+    EXPECT_FALSE(postToRunningInstance(folder.string(), "tovmira", InstanceRequest::Raise, &process));
+    ASSERT_TRUE(acquireSingleInstance(folder.string(), "tovmira"));
+}
+
+TEST(StopRequestWords, OnlyTheTwoWordsAndTheirBeginningsCount) {
+    const struct {
+        const char* received;
+        StopRequest request;
+    } cases[] = {
+        {"close", StopRequest::Close}, {"closer", StopRequest::Close}, {"raise", StopRequest::Raise},
+        {"rai", StopRequest::NotYet},  {"c", StopRequest::NotYet},     {"", StopRequest::Refused},
+        {"rclose", StopRequest::Refused}, {"raisE", StopRequest::Refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(classifyStopRequest(c.received, std::strlen(c.received)), c.request) << c.received;
 }
 
 TEST_F(StopChannel, APeerThatSendsSomethingElseIsDroppedWithoutClosing) {

@@ -7,9 +7,14 @@
 #include "engine/core/storage/FileManager.h"
 #include "engine/core/storage/Logger.h"
 #include "engine/core/storage/MemoryFile.h"
+#include "platform/win32/WinFileIO.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -55,9 +60,90 @@ MemoryIniFile::MemoryIniFile(const std::string& name) : fileName(name) {
     parse(reinterpret_cast<const char*>(file.pData.get()), file.size);
 }
 
+MemoryIniFile::MemoryIniFile(const std::string& name, UserConfiguration) : fileName(name) {
+    knownSections.assign(std::begin(ENGINE_SECTIONS), std::end(ENGINE_SECTIONS));
+    knownSections.insert(knownSections.end(), Qel::application.configSections.begin(),
+                         Qel::application.configSections.end());
+    if (!fileName.empty())
+        readUserFile();
+}
+
 MemoryIniFile::~MemoryIniFile() = default;
 
-void MemoryIniFile::parse(const char* text, int length) {
+bool MemoryIniFile::isKnownSection(const std::string& name) const {
+    return knownSections.empty() || std::find(knownSections.begin(), knownSections.end(), name) != knownSections.end();
+}
+
+void MemoryIniFile::readUserFile() {
+    std::int64_t length = 0;
+    FileOpenState state = FileOpenState::Failed;
+    int error = 0;
+    std::FILE* stream = openOwnFileForReading(fileName.c_str(), &length, &state, &error);
+    switch (state) {
+    case FileOpenState::Opened:
+        break;
+    case FileOpenState::Missing:
+        return;
+    case FileOpenState::SymbolicLink:
+        return setAside("is a symbolic link");
+    case FileOpenState::NotRegular:
+        return setAside("is not a regular file");
+    case FileOpenState::Failed:
+        bKeepFile = true;
+        return setAside(std::string("could not be read: ") + std::strerror(error));
+    }
+    // Measured before anything is read: a huge file is never taken in.
+    if (length > USER_FILE_CAP) {
+        std::fclose(stream);
+        return setAside(format("is larger than %lld bytes", static_cast<long long>(USER_FILE_CAP)));
+    }
+    // One byte more than the cap tells a file that grew since it was measured.
+    std::string text(static_cast<std::size_t>(USER_FILE_CAP) + 1, '\0');
+    const std::size_t got = std::fread(text.data(), 1, text.size(), stream);
+    const bool bReadError = std::ferror(stream) != 0;
+    const int readError = errno;
+    std::fclose(stream);
+    if (bReadError) {
+        bKeepFile = true;
+        return setAside(std::string("could not be read: ") + std::strerror(readError));
+    }
+    if (got > static_cast<std::size_t>(USER_FILE_CAP))
+        return setAside(format("is larger than %lld bytes", static_cast<long long>(USER_FILE_CAP)));
+    const int dropped = parse(text.data(), static_cast<int>(got));
+    if (dropped > 0)
+        logEvent("MemoryIniFile::MemoryIniFile",
+                 format("Dropped %d line%s of '%s' that %s not key=value lines of a known section; they are not "
+                        "saved back.",
+                        dropped, dropped == 1 ? "" : "s", fileName.c_str(), dropped == 1 ? "is" : "are"));
+}
+
+void MemoryIniFile::setAside(const std::string& why) {
+    std::string line;
+    if (bKeepFile) {
+        line = format("The configuration '%s' %s. Using the defaults; the file is left as it is and not saved over "
+                      "in this run.",
+                      fileName.c_str(), why.c_str());
+    } else {
+        std::string aside;
+        int error = 0;
+        if (DiskFile::keepAside(fileName, &aside, &error)) {
+            line = format("The configuration '%s' %s. Kept it as '%s' and using the defaults.", fileName.c_str(),
+                          why.c_str(), aside.c_str());
+        } else {
+            bKeepFile = true;
+            line = format("The configuration '%s' %s, and could not be kept aside: %s. Using the defaults; the file "
+                          "is left as it is and not saved over in this run.",
+                          fileName.c_str(), why.c_str(), std::strerror(error));
+        }
+    }
+    logEvent("MemoryIniFile::MemoryIniFile", line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+int MemoryIniFile::parse(const char* text, int length) {
+    int dropped = 0;
+    bool bKnown = isKnownSection("");
     std::string current;
     int pos = 0;
     while (pos < length) {
@@ -79,13 +165,35 @@ void MemoryIniFile::parse(const char* text, int length) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) {
             current = line.size() <= 2 ? std::string() : line.substr(1, line.size() - 2);
+            bKnown = isKnownSection(current);
+            dropped += !bKnown;
+            continue;
+        }
+        if (!bKnown) {
+            ++dropped;
             continue;
         }
         sections[current].emplace(line.substr(0, equals), line.substr(equals + 1));
     }
+    return dropped;
 }
 
 bool MemoryIniFile::save() {
+    if (bKeepFile) {
+        logEvent("MemoryIniFile::save", format("Not saving '%s': it could not be read at the start and is kept as it "
+                                               "is.",
+                                               fileName.c_str()));
+        return false;
+    }
+    for (const auto& [where, defaultText] : replacedDefaults) {
+        const Section& s = getSection(where.first);
+        auto it = s.find(where.second);
+        if (it != s.end() && it->second != defaultText)
+            logEvent("MemoryIniFile::save",
+                     format("Key '%s' in section '%s' is saved as %s, not as the default %s logged when it was read: "
+                            "the program set it since.",
+                            where.second.c_str(), where.first.c_str(), it->second.c_str(), defaultText.c_str()));
+    }
     std::string text;
     for (const auto& [name, section] : sections) {
         text += "[" + name + "]\r\n";
@@ -156,8 +264,8 @@ bool MemoryIniFile::getBool(const std::string& section, const std::string& key, 
     const std::string text = getString(section, key);
     if (text == "Yes" || text == "No")
         return text == "Yes";
-    replaceByDefault("MemoryIniFile::getBool", section, key, text, "not Yes or No", defaultValue ? "Yes" : "No");
     setBool(section, key, defaultValue);
+    replaceByDefault("MemoryIniFile::getBool", section, key, text, "not Yes or No", defaultValue ? "Yes" : "No");
     return defaultValue;
 }
 
@@ -192,11 +300,15 @@ double MemoryIniFile::getRanged(const std::string& section, const std::string& k
         return kind == ConfigRange::INT ? formatInt(static_cast<int>(v)) : format("%g", v);
     };
     const std::string extra = row->bHasExtra ? " or " + number(row->extra) : std::string();
-    replaceByDefault("MemoryIniFile::getRanged", section, key, text,
-                     format("outside %s..%s%s", number(row->lowest).c_str(), number(row->highest).c_str(),
-                            extra.c_str()),
-                     number(row->defaultValue));
+    std::string expected;
+    if (isDecimalNumber(text, kind))
+        expected = format("outside %s..%s%s", number(row->lowest).c_str(), number(row->highest).c_str(), extra.c_str());
+    else if (kind == ConfigRange::INT && isDecimalNumber(text, ConfigRange::DOUBLE))
+        expected = "not a whole number";
+    else
+        expected = "not a number";
     store(row->defaultValue);
+    replaceByDefault("MemoryIniFile::getRanged", section, key, text, expected, number(row->defaultValue));
     return row->defaultValue;
 }
 
@@ -209,6 +321,9 @@ void MemoryIniFile::replaceByDefault(const char* function, const std::string& se
     logEvent(function,
              format("Key '%s' in section '%s' holds '%s', %s: using the default %s.", key.c_str(), section.c_str(),
                     shown.c_str(), expected.c_str(), defaultText.c_str()));
+    // The caller has stored the default: a save that writes anything else
+    // says so (see save).
+    replacedDefaults[{section, key}] = getString(section, key);
 }
 
 void MemoryIniFile::setString(const std::string& section, const std::string& key, const std::string& value) {
@@ -275,6 +390,38 @@ bool MemoryIniFile::parseStrict(const std::string& text, const ConfigRange& row,
         return false;
     value = negative ? -number : number;
     return true;
+}
+
+bool MemoryIniFile::isDecimalNumber(const std::string& text, ConfigRange::Kind kind) {
+    bool negative = false;
+    const char* p = nullptr;
+    const char* last = nullptr;
+    if (!splitSign(text, negative, p, last))
+        return false;
+    auto digits = [&] {
+        const char* start = p;
+        while (p < last && *p >= '0' && *p <= '9')
+            ++p;
+        return p - start;
+    };
+    auto whole = digits();
+    if (kind == ConfigRange::INT)
+        return whole > 0 && p == last;
+    std::ptrdiff_t fraction = 0;
+    if (p < last && *p == '.') {
+        ++p;
+        fraction = digits();
+    }
+    if (whole + fraction == 0)
+        return false;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < last && (*p == '+' || *p == '-'))
+            ++p;
+        if (digits() == 0)
+            return false;
+    }
+    return p == last;
 }
 
 double MemoryIniFile::parseDouble(const std::string& text) {

@@ -11,26 +11,56 @@
 // sets key (all before the first '=') to value (all after it) in the current
 // section; the first value of a key wins. There are no comments.
 //
+// The user's configuration is read more warily than the program's own files
+// (USER_CONFIGURATION): it may be anything anyone left at its name.
+//
 // Main thread only. The destructor does not save.
 #include "engine/core/config/ConfigRange.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class MemoryIniFile {
 public:
     using Section = std::unordered_map<std::string, std::string>;
 
+    // Selects the reading of the user's configuration.
+    struct UserConfiguration {};
+    static constexpr UserConfiguration USER_CONFIGURATION{};
+    // No hand-edited configuration comes near this; a larger file is not one.
+    static constexpr std::int64_t USER_FILE_CAP = 1 << 20;
+    // The engine's own sections of the user's configuration.
+    static constexpr const char* ENGINE_SECTIONS[] = {"Qel",      "QelGraphics", "QelAudio",
+                                                      "QelInput", "FontQuad",    "QelNetwork"};
+
     // Parses fileName when the file manager says it exists (archive or disk,
     // by its rule); otherwise, and for the empty name, the store starts empty.
     explicit MemoryIniFile(const std::string& fileName);
+    // The user's configuration, straight from the disk: a link is not
+    // followed, a pipe never opened for a blocking read, and the size is
+    // checked before a byte is read. One that is not a regular file or is
+    // larger than USER_FILE_CAP is kept aside like a damaged record
+    // (DiskFile::keepAside) and the defaults used; one that cannot be read
+    // is left as it is and not saved over in this run. Each of these is
+    // logged and said on standard error. Only the key=value lines of the
+    // engine's sections and of the program's (QelApplication::configSections)
+    // are kept: the rest is dropped, with one log line counting them, and so
+    // not written back.
+    MemoryIniFile(const std::string& fileName, UserConfiguration);
     MemoryIniFile(const MemoryIniFile&) = delete;
     MemoryIniFile& operator=(const MemoryIniFile&) = delete;
     virtual ~MemoryIniFile();
 
     // Writes the whole store to a temporary file beside fileName and renames
     // it over the old file, so a failed save leaves the old file whole. A
-    // failure is logged; false then.
+    // failure is logged; false then. A user's configuration that could not
+    // be read is not saved over (false, logged). A key whose bad value was
+    // replaced by its default but is saved as something else (the program
+    // set it since) is logged with the value it is saved as.
     bool save();
 
     // Every operation that names a section creates it when missing, so it is
@@ -59,9 +89,11 @@ public:
     // The numbers of the user's configuration, read against their row of
     // CONFIG_RANGES (ConfigRange.h), which holds the default; a key without a
     // row is fatal. A missing key is written with the default first. A value
-    // that is not wholly a number, is not finite or lies outside the range
-    // is logged with its key, replaced in the store by the default (so the
-    // next save writes the default back) and the default returned.
+    // that is not a number of the key's kind (letters, "nan", "inf", a
+    // fraction for a whole number) or lies outside the range is logged with
+    // its key and which of the two it is, replaced in the store by the
+    // default (so the next save writes the default back) and the default
+    // returned.
     int getRangedInt(const std::string& section, const std::string& key);
     double getRangedDouble(const std::string& section, const std::string& key);
 
@@ -82,18 +114,39 @@ public:
     // row's kind; false for anything else, a value too large to hold and
     // infinities and NaN among them.
     static bool parseStrict(const std::string& text, const ConfigRange& row, double& value);
+    // Whether the whole text (after leading white space) is written as a
+    // decimal number: a sign, digits, and for a double a point and an
+    // exponent. Its size does not matter; "nan", "inf" and hex are no numbers.
+    static bool isDecimalNumber(const std::string& text, ConfigRange::Kind kind);
 
     // Adds the pairs of a file's text to the store by the grammar above; the
-    // constructor runs it on the file's bytes.
-    void parse(const char* text, int length);
+    // constructor runs it on the file's bytes. With known sections (a user's
+    // configuration), the lines that are not key=value lines of one of them
+    // are left out; the number left out is returned.
+    int parse(const char* text, int length);
 
     std::string fileName;
     std::unordered_map<std::string, Section> sections;
+    // Empty: every section is kept (the program's own files).
+    std::vector<std::string> knownSections;
+    // A user's configuration that is there but could not be read: save()
+    // leaves it alone.
+    bool bKeepFile = false;
 
 private:
     double getRanged(const std::string& section, const std::string& key, ConfigRange::Kind kind);
     // The one log line of a user's value that is not what the key holds
-    // (expected says what it should be), before the caller stores the default.
-    static void replaceByDefault(const char* function, const std::string& section, const std::string& key, const std::string& text,
-                                 const std::string& expected, const std::string& defaultText);
+    // (expected says what it should be), after the caller stored the
+    // default, which is remembered for the save's check.
+    void replaceByDefault(const char* function, const std::string& section, const std::string& key,
+                          const std::string& text, const std::string& expected, const std::string& defaultText);
+    // Reads the user's configuration (the second constructor).
+    void readUserFile();
+    // Keeps the unusable configuration aside, or leaves it alone when that
+    // fails; logged and on standard error.
+    void setAside(const std::string& why);
+    bool isKnownSection(const std::string& name) const;
+
+    // The defaults stored in place of bad values, by section and key.
+    std::map<std::pair<std::string, std::string>, std::string> replacedDefaults;
 };

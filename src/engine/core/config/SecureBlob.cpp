@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <utility>
 #include <zlib.h>
 
@@ -199,26 +198,6 @@ bool loadSecureBlobFile(const std::string& folder, const std::string& fileName, 
     return true;
 }
 
-namespace {
-
-// "<path>.unreadable-<local time>", with "-2", "-3"... when files kept aside
-// within the same second would share it.
-std::string asideName(const std::string& path, int attempt) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = path + ".unreadable-" + stamp;
-    if (attempt > 1)
-        name += "-" + std::to_string(attempt);
-    return name;
-}
-
-constexpr int ASIDE_ATTEMPTS = 100;
-
-} // namespace
-
 SealedFileState loadSealedRecord(const std::string& folder, const std::string& fileName, const std::string& version,
                                  void* destination, int recordSize) {
     SealedFileCheck check;
@@ -233,16 +212,12 @@ SealedFileState loadSealedRecord(const std::string& folder, const std::string& f
     if (check.state != SealedFileState::Damaged)
         return check.state;
 
-    int error = EEXIST;
+    int error = 0;
     std::string aside;
-    for (int attempt = 1; attempt <= ASIDE_ATTEMPTS && error == EEXIST; ++attempt) {
-        aside = asideName(path, attempt);
-        if (renameWithoutReplacing(path.c_str(), aside.c_str(), &error)) {
-            logEvent("loadSealedRecord",
-                     format("Could not load \"%s\": it %s. Kept it as \"%s\" and using the defaults.", path.c_str(),
-                            check.reason.c_str(), aside.c_str()));
-            return SealedFileState::Damaged;
-        }
+    if (DiskFile::keepAside(path, &aside, &error)) {
+        logEvent("loadSealedRecord", format("Could not load \"%s\": it %s. Kept it as \"%s\" and using the defaults.",
+                                            path.c_str(), check.reason.c_str(), aside.c_str()));
+        return SealedFileState::Damaged;
     }
     logEvent("loadSealedRecord", format("Could not load \"%s\": it %s, and could not keep it aside: %s. Using the "
                                         "defaults; the file is left as it is and not saved over in this run.",

@@ -85,7 +85,7 @@ Qel::Qel(HINSTANCE hInstance, HWND hWnd, const QelApplication& app) : hAppInstan
 
     pFileManager = new FileManager();
     pFileManager->bForceDisk = true;
-    pConfig = new MemoryIniFile(getConfigPath());
+    pConfig = new MemoryIniFile(getConfigPath(), MemoryIniFile::USER_CONFIGURATION);
     pFileManager->bForceDisk = false;
 
     // The engine keys: each missing one is written with its default, then read.
@@ -227,14 +227,14 @@ double Qel::getFrameDelta() {
     return delta;
 }
 
-std::string Qel::getConfigPath() { return getUserDataPath(true) + getConfigFileName(); }
+std::string Qel::getConfigPath() { return getUserDataPath() + getConfigFileName(); }
 
 std::string Qel::getConfigFileName() { return application.gameName + ".cfg"; }
 
 std::string Qel::getStaticConfigPath() { return "./" + application.gameName + ".cfg.static"; }
 
 std::string Qel::getScreenshotPath(bool bTga) {
-    return format("%s%s %s %.3lf.%s", getUserDataPath(true).c_str(), application.gameName.c_str(),
+    return format("%s%s %s %.3lf.%s", getUserDataPath().c_str(), application.gameName.c_str(),
                   formatDateStamp(currentUnixTime()).c_str(), getGameTime(), bTga ? "tga" : "bmp");
 }
 

@@ -6,6 +6,7 @@
 // process (Qel::application), because the log and the fatal path also run
 // without an engine object (tools, unit tests) and after it is gone.
 #include <string>
+#include <vector>
 
 struct QelApplication {
     // Names the log, the configuration files and the screenshots.
@@ -15,4 +16,8 @@ struct QelApplication {
     // is found then; null: nothing is saved there.
     std::string (*crashScreenshotPath)() = nullptr;
     std::string (*crashLogPath)() = nullptr;
+    // The sections of the user's configuration that the program reads
+    // besides the engine's own: the configuration keeps the lines of these
+    // and of the engine's sections, and drops the rest when it is saved.
+    std::vector<std::string> configSections = {};
 };

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 DiskFile::DiskFile(const std::string& name, int mode) {
     if (mode & READ) {
@@ -21,7 +23,7 @@ DiskFile::DiskFile(const std::string& name, int mode) {
         if (stream)
             size = static_cast<std::int32_t>(length);
     } else if (mode & WRITE) {
-        stream = openOwnFileForWriting(name.c_str(), OwnWrite::Truncate, (mode & PRIVATE) != 0);
+        stream = openOwnFileForWriting(name.c_str(), OwnWrite::Truncate, (mode & PRIVATE) != 0, &looserMode);
         if (stream)
             size = 0;
     }
@@ -75,6 +77,36 @@ void DiskFile::limitReads(std::int32_t count) { readsLeft = count < 0 ? 0 : coun
 void DiskFile::flush() {
     if (bOk)
         std::fflush(stream);
+}
+
+namespace {
+
+// "<path>.unreadable-<local time>", with "-2", "-3"... when files kept aside
+// within the same second would share it.
+std::string asideName(const std::string& path, int attempt) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = path + ".unreadable-" + stamp;
+    if (attempt > 1)
+        name += "-" + std::to_string(attempt);
+    return name;
+}
+
+constexpr int ASIDE_ATTEMPTS = 100;
+
+} // namespace
+
+bool DiskFile::keepAside(const std::string& path, std::string* pAside, int* pError) {
+    *pError = EEXIST;
+    for (int attempt = 1; attempt <= ASIDE_ATTEMPTS && *pError == EEXIST; ++attempt) {
+        *pAside = asideName(path, attempt);
+        if (renameWithoutReplacing(path.c_str(), pAside->c_str(), pError))
+            return true;
+    }
+    return false;
 }
 
 bool DiskFile::writeReplacing(const std::string& path, const void* data, std::size_t count) {

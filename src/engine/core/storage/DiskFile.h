@@ -18,7 +18,8 @@ public:
     // but a regular file at the name is refused (not followed).
     static constexpr int WRITE = 2;
     // With WRITE: a new file is made with mode 0600, for the files of the
-    // data folder (log, screenshots), which are the user's alone. Without it
+    // data folder (log, screenshots), which are the user's alone, and an
+    // existing one that others could read is made 0600 (looserMode). Without it
     // a new file gets the usual mode (0666 less the umask), as the archives
     // and the files unpacked from them do.
     static constexpr int PRIVATE = 4;
@@ -50,7 +51,16 @@ public:
     // nothing planted beside path is written through. False when any step
     // fails; the failure is logged with its reason.
     static bool writeReplacing(const std::string& path, const void* data, std::size_t count);
+    // Keeps a damaged file of the user's for the player to look at: renames
+    // whatever is at path (a folder or pipe in its place too) to
+    // "<path>.unreadable-<YYYYMMDD-HHMMSS>" (local time; "-2", "-3"... when
+    // that is taken), never over anything. The new name in *pAside; false
+    // with the errno in *pError when it could not be moved.
+    static bool keepAside(const std::string& path, std::string* pAside, int* pError);
 
+    // WRITE | PRIVATE: the mode an existing file of the user's had when it
+    // was open to others and has just been made 0600; 0 otherwise.
+    unsigned looserMode = 0;
     // Read mode: the file's length at open (-1 when the open failed). Write mode: 0.
     std::int32_t size = -1;
     bool bOk = false;

@@ -132,6 +132,21 @@ void ErrorManager::error(const char* fmt, ...) {
     _Exit(255);
 }
 
+void ErrorManager::refuseStart(const std::string& text) {
+#if defined(TOV_FUZZ)
+    if (fuzzFatalHook)
+        fuzzFatalHook(text);
+#endif
+    if (qel)
+        qel->bShuttingDown = true;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (!bMessageShown.exchange(true))
+        showMessageBoxOnDisplay(text.c_str(), "Error", MB_ICONERROR | MB_SETFOREGROUND);
+    std::fflush(nullptr);
+    _Exit(255);
+}
+
 void ErrorManager::statementFailed(const std::string& what, const char* statement, const char* function,
                                    const char* file, int line) {
     error("Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", what.c_str(), statement, function,

@@ -26,6 +26,12 @@ public:
     // printf-style; never returns. Static because the path needs no state of
     // its own: it is the same whether reached through qel or not.
     [[noreturn]] static void error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+    // Ends a start that cannot go on before anything of the user's is
+    // written (a data folder, lock or socket that cannot be used): the text
+    // as one line on standard error, and in a box where a display is open;
+    // status 255. Unlike error() it writes nothing at all, no log line and
+    // no crash files: the folder they would go to may be the one refused.
+    [[noreturn]] static void refuseStart(const std::string& text);
     // The fatal form of a failed statement: what went wrong (a result's name,
     // or "Assertion failed."), the statement's text, the qualified operation
     // name, and the file and line the statement stands at.

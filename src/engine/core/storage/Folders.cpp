@@ -1,79 +1,168 @@
 #include "engine/core/storage/Folders.h"
 
+#include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/ErrorManager.h"
+#include "platform/win32/WinDataFolder.h"
 #include "platform/win32/WinFiles.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace {
-constexpr DWORD SHELL_PATH_SIZE = 260;
 constexpr DWORD CURRENT_DIRECTORY_SIZE = 1024;
 
-// A level of the data folder that another user made, or that is a link,
-// would have the program write its files where that user chose: the program
-// refuses to run rather than use it.
-void refuseUntrustedFolder(const std::string& path) {
-    const std::string reason = untrustedFolderReason(path.c_str());
-    if (!reason.empty())
-        ErrorManager::error("The data folder %s cannot be used: %s.", path.c_str(), reason.c_str());
+// The program's own levels below the application-data folder.
+constexpr const char* OWN_LEVELS[] = {"Drovane", "Tovmira", "2.90"};
+constexpr const char* VERSION_LEVEL = "2.90";
+
+// Where the environment puts the data folder: the chain to walk, the path a
+// user would recognise, and what the log should hear about it.
+struct Location {
+    std::string intended;
+    std::vector<FolderLevel> levels;
+    std::vector<std::string> notes;
+    std::string refusal; // no chain at all (no home)
+    std::string key;     // the environment it was found from
+};
+
+// An empty variable counts as unset, as the XDG rules say.
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
 }
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+template <class T> void append(std::vector<T>& list, const std::vector<T>& more) {
+    list.insert(list.end(), more.begin(), more.end());
+}
+
+// The home of the application-data folder: $HOME when absolute, else the
+// password database's; with the note why when $HOME was passed over.
+std::string findHome(std::vector<std::string>* pNotes) {
+    const char* home = variable("HOME");
+    if (home && home[0] == '/')
+        return withoutTrailingSlashes(home);
+    if (home && pNotes)
+        pNotes->push_back(format("HOME (%s) is not an absolute path: using the home the password database gives.",
+                                 home));
+    return withoutTrailingSlashes(passwordDatabaseHome());
+}
+
+Location locate() {
+    Location where;
+    const char* u3 = variable("U3_APP_DATA_PATH");
+    const char* xdg = variable("XDG_DATA_HOME");
+    const char* home = variable("HOME");
+    for (const char* value : {u3, xdg, home})
+        where.key += std::string(value ? "=" : "-") + (value ? value : "") + '\n';
+
+    if (u3) {
+        // A drive's folder: it must be there; the version level is ours.
+        std::string base = u3;
+        if (base[0] != '/') {
+            const std::string current = getCurrentDirectory();
+            if (current == "Unknown") {
+                where.refusal = format("U3_APP_DATA_PATH (%s) is a relative path and the current folder is unknown",
+                                       u3);
+                return where;
+            }
+            base = current + "/" + base;
+        }
+        base = withoutTrailingSlashes(base);
+        where.intended = base + "/" + VERSION_LEVEL;
+        where.levels = levelsOf(base, LevelKind::Existing);
+        where.levels.push_back({VERSION_LEVEL, LevelKind::Own});
+        return where;
+    }
+
+    std::string dataHome;
+    if (xdg && xdg[0] == '/') {
+        dataHome = withoutTrailingSlashes(xdg);
+        // Made where missing, as the XDG base directory rules ask.
+        where.levels = levelsOf(dataHome, LevelKind::Makeable);
+    } else {
+        if (xdg)
+            where.notes.push_back(
+                format("XDG_DATA_HOME (%s) is not an absolute path and is ignored, as the XDG base directory rules "
+                       "ask.",
+                       xdg));
+        const std::string homeFolder = findHome(&where.notes);
+        if (homeFolder.empty()) {
+            where.refusal = "no home folder is known: HOME and XDG_DATA_HOME are not set and the password "
+                            "database gives no home for this user";
+            return where;
+        }
+        dataHome = homeFolder + "/.local/share";
+        where.levels = levelsOf(homeFolder, LevelKind::Existing);
+        append(where.levels, levelsOf(".local/share", LevelKind::Makeable));
+    }
+    where.intended = dataHome;
+    for (const char* level : OWN_LEVELS) {
+        where.intended += std::string("/") + level;
+        where.levels.push_back({level, LevelKind::Own});
+    }
+    return where;
+}
+
+std::string heldKey;
+std::vector<std::string> pendingNotes;
+
+enum class Refusal { Ends, Empty };
+
+// The data folder for the current environment: held already, or walked to
+// now. One that cannot be used refuses the start, or gives empty; empty too
+// when !bCreate and it is not there.
+std::string openUserDataFolder(bool bCreate, Refusal refusal = Refusal::Ends) {
+    Location where = locate();
+    // A folder removed while it was held is looked for anew, by the same
+    // rules; one renamed away stays the one written to.
+    if (heldDataFolder() >= 0 && where.key == heldKey && !heldDataFolderRemoved())
+        return heldDataFolderPath() + "/";
+    if (!where.refusal.empty()) {
+        if (refusal == Refusal::Empty)
+            return "";
+        ErrorManager::refuseStart(format("The data folder cannot be found: %s.", where.refusal.c_str()));
+    }
+    FolderWalk walk = walkToFolder(where.levels, bCreate);
+    if (!walk.refusal.empty()) {
+        if (refusal == Refusal::Empty)
+            return "";
+        ErrorManager::refuseStart(
+            format("The data folder %s cannot be used: %s.", where.intended.c_str(), walk.refusal.c_str()));
+    }
+    if (walk.bMissing)
+        return "";
+    holdDataFolder(walk.fd, walk.path);
+    heldKey = where.key;
+    append(pendingNotes, where.notes);
+    append(pendingNotes, walk.notes);
+    return walk.path + "/";
+}
+
 } // namespace
 
-std::string getUserDataPath(bool create) {
-    // An empty variable counts as unset (Windows cannot hold an empty one);
-    // taken as a folder it would put the data folder at the file-system root.
-    const char* u3 = std::getenv("U3_APP_DATA_PATH");
-    if (u3 && *u3) {
-        if (!create)
-            return "./";
-        std::string p = std::string(u3) + "/2.90";
-        createSharedDirectory(p);
-        return p + "/";
-    }
-    std::string p = getCommonAppDataPath() + "/Drovane";
-    createSharedDirectory(p);
-    p += "/Tovmira";
-    createSharedDirectory(p);
-    p += "/2.90";
-    createSharedDirectory(p);
-    return p + "/";
-}
+std::string getUserDataPath() { return openUserDataFolder(true); }
 
-std::string findUserDataPath() {
-    const char* u3 = std::getenv("U3_APP_DATA_PATH");
-    std::string p;
-    std::vector<const char*> levels = {"/2.90"};
-    if (u3 && *u3) {
-        p = u3;
-    } else {
-        char buffer[SHELL_PATH_SIZE];
-        if (!SHGetSpecialFolderPathA(nullptr, buffer, SHELL_PATH_SIZE, CSIDL_COMMON_APPDATA, FALSE))
-            return "";
-        p = buffer;
-        levels = {"/Drovane", "/Tovmira", "/2.90"};
-    }
-    for (const char* level : levels) {
-        p += level;
-        refuseUntrustedFolder(p);
-        if (GetFileAttributesA(p.c_str()) != FILE_ATTRIBUTE_DIRECTORY)
-            return "";
-    }
-    return p + "/";
+std::string findUserDataPath() { return openUserDataFolder(false); }
+
+std::string getUsableUserDataPath() { return openUserDataFolder(true, Refusal::Empty); }
+
+std::vector<std::string> takeUserDataFolderNotes() {
+    std::vector<std::string> notes;
+    notes.swap(pendingNotes);
+    return notes;
 }
 
 std::string getCommonAppDataPath() {
-    char buffer[SHELL_PATH_SIZE];
-    if (!SHGetSpecialFolderPathA(nullptr, buffer, SHELL_PATH_SIZE, CSIDL_COMMON_APPDATA, TRUE))
-        return ".";
-    return buffer;
-}
-
-void createSharedDirectory(const std::string& path) {
-    // Private to the user: a folder open to every account would let anyone
-    // on the machine change another user's records and crash reports.
-    CreateDirectoryA(path.c_str(), nullptr);
-    refuseUntrustedFolder(path);
+    const char* xdg = variable("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return withoutTrailingSlashes(xdg);
+    const std::string home = findHome(nullptr);
+    return home.empty() ? std::string() : home + "/.local/share";
 }
 
 std::string getProgramDirectory() {

@@ -1,30 +1,47 @@
 #pragma once
 // Where the program's folders and files lie: the data folder (configuration,
-// log, crash files, screenshots, sealed records), created on demand; the
-// folder of the executable; and small file queries. No state. A folder that
-// cannot be made is not reported: it shows up later, when its files cannot
-// be opened. A level of the data folder that exists but cannot be trusted
-// (another user's, a link, open to others for writing, or below a folder
-// others can write to that has no sticky bit) is fatal, naming the folder
-// and what is wrong with it. Paths use '/'.
+// log, crash files, screenshots, sealed records, the one-copy lock and its
+// socket), the folder of the executable, and small file queries. Paths use
+// '/'.
 //
 // The data folder is <application data>/Drovane/Tovmira/2.90/, or, when
-// U3_APP_DATA_PATH is set, <that folder>/2.90/ (and "./" for callers that do
-// not ask for it to be created).
+// U3_APP_DATA_PATH is set, <that folder>/2.90/. The application-data folder
+// follows the XDG base directory rules: $XDG_DATA_HOME when it is an
+// absolute path, else <home>/.local/share, the home being $HOME (when it is
+// an absolute path) or the password database's.
+//
+// The data folder is opened once, walking down from the root, and held open
+// for the rest of the run (WinDataFolder.h): every file of it is reached
+// through that descriptor, so a folder above it renamed or replaced while
+// the game runs cannot take a save elsewhere. It is trusted only when every
+// folder from it up to the root belongs to the user or to root and nobody
+// else may write to it (unless it is root's and has the sticky bit), a link
+// on the way counting by its target; the three levels of the program's own
+// are the user's alone and never links. A data folder that cannot be
+// trusted, made, opened or written to refuses the start (exit 255, one line
+// on standard error naming the folder and why, a box where a display is
+// open), before anything is made: the game is never played without it.
 #include <string>
+#include <vector>
 
-// The data folder, ending in "/". Without U3_APP_DATA_PATH every call creates
-// the missing levels, whatever create says.
-std::string getUserDataPath(bool create);
-// The data folder as getUserDataPath gives it, ending in "/", without
-// creating anything: empty when it does not exist. Its existing levels are
-// checked as getUserDataPath checks them.
+// The data folder, ending in "/": opened, and made where it is missing, on
+// the first call, and on a call after the environment named another one
+// (tests do; a running game names one) or the held folder was removed.
+std::string getUserDataPath();
+// The data folder as getUserDataPath finds it, without making anything:
+// empty when it does not exist. A folder that is there but cannot be trusted
+// refuses the start in the same way. Held when found.
 std::string findUserDataPath();
-// The application-data folder, created when missing; "." when it is unknown.
+// The data folder as getUserDataPath gives it, or empty where that would
+// refuse the start: for the crash files of the fatal path, which reports its
+// own error and writes nothing where the data folder cannot be used.
+std::string getUsableUserDataPath();
+// Log lines about the data folder (a relative XDG_DATA_HOME ignored, a
+// folder of ours made private), waiting for the log; taken once.
+std::vector<std::string> takeUserDataFolderNotes();
+// The application-data folder as the environment names it, without looking
+// at the disk; empty when no home is known.
 std::string getCommonAppDataPath();
-// Creates the folder, private to the user; an existing one stays as it is,
-// and is fatal when it cannot be trusted (see above).
-void createSharedDirectory(const std::string& path);
 // The folder of the running executable, without a trailing separator.
 std::string getProgramDirectory();
 // The full path of the running executable.

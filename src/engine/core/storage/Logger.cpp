@@ -5,9 +5,11 @@
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/DiskFile.h"
 #include "engine/core/storage/Folders.h"
+#include "platform/win32/WinFileIO.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinTime.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -24,6 +26,29 @@ std::string systemName(BOOL (*query)(char*, DWORD*)) {
         return "Unknown";
     return buffer;
 }
+
+// Why a file of the user's at path is not written, or null when it may be.
+const char* notWritten(OwnFileState state) {
+    switch (state) {
+    case OwnFileState::SymbolicLink:
+        return "is a symbolic link";
+    case OwnFileState::NotRegular:
+        return "is not a regular file";
+    case OwnFileState::Foreign:
+        return "belongs to another user";
+    case OwnFileState::Missing:
+    case OwnFileState::Regular:
+        break;
+    }
+    return nullptr;
+}
+
+// Said once at the start on standard error, as such a file is never written
+// and the log may be the very file in question.
+void sayNotWritten(const char* what, const std::string& path, const char* why) {
+    std::fprintf(stderr, "The %s %s %s: it is not written.\n", what, path.c_str(), why);
+    std::fflush(stderr);
+}
 } // namespace
 
 Logger::Logger() : logPath(getLogPath()) {
@@ -33,7 +58,11 @@ Logger::Logger() : logPath(getLogPath()) {
     if (GetModuleFileNameA(nullptr, exe, sizeof exe) == 0)
         std::strcpy(exe, "Unknown");
 
+    const OwnFileCheck found = checkOwnFile(logPath.c_str());
+    if (const char* why = notWritten(found.state))
+        sayNotWritten("log file", logPath, why);
     auto f = std::make_unique<DiskFile>(logPath, DiskFile::WRITE | DiskFile::PRIVATE);
+    const unsigned looserMode = found.bTightened ? found.mode : f->looserMode;
     if (f->bOk)
         pFile = f.release();
     pCurrent = this;
@@ -43,6 +72,28 @@ Logger::Logger() : logPath(getLogPath()) {
     log("Current directory: %s", getCurrentDirectory().c_str());
     log("Log file: %s", logPath.c_str());
     log("Log date: %s UTC", formatDateStamp(currentUnixTime()).c_str());
+    if (looserMode != 0)
+        log("%s(): The log file had mode %04o; it is 0600 now.", "Logger::Logger", looserMode);
+    for (const std::string& note : takeUserDataFolderNotes())
+        log("%s(): %s", "getUserDataPath", note.c_str());
+    checkCrashFiles();
+}
+
+void Logger::checkCrashFiles() {
+    for (auto path : {Qel::application.crashLogPath, Qel::application.crashScreenshotPath}) {
+        if (!path)
+            continue;
+        const std::string file = path();
+        if (file.empty())
+            continue;
+        const OwnFileCheck found = checkOwnFile(file.c_str());
+        if (const char* why = notWritten(found.state)) {
+            sayNotWritten("crash file", file, why);
+            log("%s(): The crash file %s %s: it is not written.", "Logger::Logger", file.c_str(), why);
+        } else if (found.bTightened) {
+            log("%s(): The crash file %s had mode %04o; it is 0600 now.", "Logger::Logger", file.c_str(), found.mode);
+        }
+    }
 }
 
 Logger::~Logger() {
@@ -83,7 +134,7 @@ void Logger::saveCrashLog() {
 
 std::string Logger::getLogPath() { return getUserDataDir() + Qel::application.gameName + ".log"; }
 
-std::string getUserDataDir() { return getUserDataPath(false); }
+std::string getUserDataDir() { return getUserDataPath(); }
 
 void logEvent(const char* function, const std::string& message) {
     if (qel && qel->pLogger)

@@ -10,9 +10,13 @@ class DiskFile;
 
 class Logger {
 public:
-    // Opens the log (truncating the previous run's) and writes the header.
-    // When the file cannot be created the logger runs without one and every
-    // log call returns at once.
+    // Opens the log in the data folder (truncating the previous run's) and
+    // writes the header, then what the data folder's opening changed and
+    // what it found of the crash files. When the file cannot be created the
+    // logger runs without one and every log call returns at once; when it is
+    // a link (or not a regular file, or another user's) it is not written
+    // and standard error says so once. A log or crash file of the user's
+    // that others could read is made 0600, with a line.
     Logger();
     // Closes the file (after its last line).
     virtual ~Logger();
@@ -25,6 +29,8 @@ public:
     // Closes the log and copies it to the crash log; only the fatal path calls it.
     void saveCrashLog();
     static std::string getLogPath();
+    // The crash files' part of the start's checks (see the constructor).
+    void checkCrashFiles();
 
     std::string logPath;
     // Owned; null when the file could not be created, and after saveCrashLog.
@@ -37,7 +43,7 @@ public:
     static Logger* pCurrent;
 };
 
-// The data folder of the log: getUserDataPath(false).
+// The data folder of the log: getUserDataPath().
 std::string getUserDataDir();
 
 // Logs "function(): message" through the engine's logger, the caller

@@ -1,4 +1,7 @@
 #include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
+#include "support/LoggedEngine.h"
+#include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -335,4 +341,195 @@ TEST(IniFileDeathTest, MissingKeyIsFatal) {
         testing::ExitedWithCode(255),
         "Error: Key 'debugLevel' could not be found in section 'Qel'.\n"
         " Function: MemoryIniFile::getString\\(\\)\n File: MemoryIniFile.cpp\n Line: [0-9]+");
+}
+
+namespace {
+
+// The user's configuration in a data folder of its own, with the engine's log
+// (in the same folder) to read back what the reader said.
+class UserConfigurationFile : public testing::Test {
+protected:
+    void SetUp() override {
+        root = testsupport::scratchFolder("usercfg");
+        engine = std::make_unique<testsupport::LoggedEngine>(root);
+        folder = root / "2.90";
+        config = folder / "Tovmira.cfg";
+        Qel::application.configSections = {"Global", "ContextAutoConfigure"};
+    }
+    void TearDown() override {
+        Qel::application.configSections.clear();
+        engine.reset();
+    }
+    // What lies beside the configuration under the kept-aside name.
+    std::vector<fs::path> keptAside() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("Tovmira.cfg.unreadable-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    }
+    fs::path root, folder, config;
+    std::unique_ptr<testsupport::LoggedEngine> engine;
+};
+
+} // namespace
+
+// Whatever stands at the configuration's name is looked at before a byte of
+// it is read: a folder, a pipe (never opened for a blocking read), a link or
+// a file far too large for a configuration is kept aside like a damaged
+// record, the defaults are used and a fresh file is saved; the log and
+// standard error say so.
+TEST_F(UserConfigurationFile, ConfigurationsOfAnyShapeAreKeptAsideAndTheDefaultsUsed) {
+    std::ofstream(root / "victim") << "[Qel]\ndebugLevel=255\n";
+    const struct {
+        const char* label;
+        void (*plant)(const fs::path& config, const fs::path& victim);
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const fs::path& c, const fs::path&) { fs::create_directories(c / "inside"); },
+         "is not a regular file"},
+        {"a pipe", [](const fs::path& c, const fs::path&) { ASSERT_EQ(mkfifo(c.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a link", [](const fs::path& c, const fs::path& v) { fs::create_symlink(v, c); }, "is a symbolic link"},
+        {"three gigabytes",
+         [](const fs::path& c, const fs::path&) {
+             std::ofstream(c) << "[Qel]\n";
+             fs::resize_file(c, 3ull << 30); // sparse: takes no room on the disk
+         },
+         "is larger than 1048576 bytes"},
+        {"one byte over the cap",
+         [](const fs::path& c, const fs::path&) {
+             std::ofstream(c, std::ios::binary) << "[Qel]\ndebugLevel=1\n" << std::string(1 << 20, '\n');
+         },
+         "is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        for (const fs::path& aside : keptAside())
+            fs::remove_all(aside);
+        c.plant(config, root / "victim");
+        testing::internal::CaptureStderr();
+        MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ini.sections.empty()) << c.label;
+        const std::vector<fs::path> aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u) << c.label;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(config))) << c.label;
+        const std::string line = "The configuration '" + config.string() + "' " + c.reason + ". Kept it as '" +
+                                 aside[0].string() + "' and using the defaults.";
+        EXPECT_EQ(said, line + "\n") << c.label;
+        EXPECT_TRUE(engine->logged("MemoryIniFile::MemoryIniFile(): " + line)) << c.label;
+        EXPECT_EQ(ini.getRangedInt("Qel", "debugLevel"), 0) << c.label;
+        ASSERT_TRUE(ini.save()) << c.label;
+        EXPECT_EQ(contents(MemoryIniFile(config.string())), (Store{{"Qel", {{"debugLevel", "0"}}}})) << c.label;
+        fs::remove(config);
+    }
+    EXPECT_EQ(testsupport::readWholeFile(root / "victim"), "[Qel]\ndebugLevel=255\n");
+
+    // A file just at the cap is a configuration like any other.
+    std::ofstream(config, std::ios::binary) << "[Qel]\ndebugLevel=1\n" << std::string((1 << 20) - 19, '\n');
+    ASSERT_EQ(fs::file_size(config), 1u << 20);
+    MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    EXPECT_EQ(ini.getString("Qel", "debugLevel"), "1");
+}
+
+// One the user cannot read is no reason to lose it: it is left as it is,
+// the defaults are used and nothing is saved over it in this run.
+TEST_F(UserConfigurationFile, AConfigurationThatCannotBeReadIsLeftAndNotSavedOver) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a file whatever its mode, so no configuration is unreadable to it";
+    std::ofstream(config) << "[Qel]\ndebugLevel=3\n";
+    fs::permissions(config, fs::perms::none);
+    testing::internal::CaptureStderr();
+    MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "The configuration '" + config.string() +
+                             "' could not be read: Permission denied. Using the defaults; the file is left as it is "
+                             "and not saved over in this run.";
+    EXPECT_EQ(said, line + "\n");
+    EXPECT_TRUE(engine->logged(line));
+    EXPECT_TRUE(keptAside().empty());
+    EXPECT_FALSE(ini.save());
+    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::readWholeFile(config), "[Qel]\ndebugLevel=3\n");
+}
+
+// Only the key=value lines of the sections the program reads are kept; the
+// rest (junk, other sections, keys before any section) is counted once in
+// the log and not written back.
+TEST_F(UserConfigurationFile, LinesOutsideTheKnownSectionsAreDroppedWithOneCountingLine) {
+    std::ofstream(config, std::ios::binary) << "stray=before any section\n"
+                                               "[Qel]\n"
+                                               "debugLevel=2\n"
+                                               "\x01\x02\xff garbage without an equals sign\n"
+                                               "[Global]\n"
+                                               "serverAddress=http://example.invalid\n"
+                                               "[Unknown]\n"
+                                               "key=value\n"
+                                               "\n"
+                                               "[QelAudio]\n"
+                                               "bMute=No\n"
+                                               "[ContextAutoConfigure]\n"
+                                               "bAutoConfigure=No\n";
+    MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    const Store expected = {{"Qel", {{"debugLevel", "2"}}},
+                            {"Global", {{"serverAddress", "http://example.invalid"}}},
+                            {"QelAudio", {{"bMute", "No"}}},
+                            {"ContextAutoConfigure", {{"bAutoConfigure", "No"}}}};
+    EXPECT_EQ(contents(ini), expected);
+    // The stray key, the junk line (a section of its own by the grammar), the
+    // unknown section's header and its key.
+    EXPECT_TRUE(engine->logged("MemoryIniFile::MemoryIniFile(): Dropped 4 lines of '" + config.string() +
+                               "' that are not key=value lines of a known section; they are not saved back."));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(contents(MemoryIniFile(config.string())), expected);
+
+    // Random bytes: nothing of them is kept.
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>((i * 7919 + 13) % 251);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << noise;
+    MemoryIniFile random(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    for (const auto& [name, section] : random.sections)
+        EXPECT_TRUE(name == "Qel" || name == "QelGraphics" || name == "QelAudio" || name == "QelInput" ||
+                    name == "FontQuad" || name == "QelNetwork" || name == "Global" || name == "ContextAutoConfigure")
+            << name;
+
+    // The program's own files keep every section, as they always did.
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << "[Unknown]\nkey=value\n";
+    EXPECT_EQ(contents(MemoryIniFile(config.string())), (Store{{"Unknown", {{"key", "value"}}}}));
+}
+
+// A number setting that is not a number is logged as that, not as a number
+// out of range; and the default the log names is the text the save writes,
+// or the save says what it writes instead.
+TEST_F(UserConfigurationFile, BadNumbersAreNamedForWhatTheyAreAndTheLogMatchesTheSave) {
+    std::ofstream(config, std::ios::binary) << "[Qel]\ndebugLevel=255abc\ndebugCode=2.5\n"
+                                               "defaultLanguage=7\nmaxFrameDuration=nan\n"
+                                               "[QelGraphics]\nbUseVSync=maybe\n";
+    MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    EXPECT_EQ(ini.getRangedInt("Qel", "debugLevel"), 0);
+    EXPECT_EQ(ini.getRangedInt("Qel", "debugCode"), 1);
+    EXPECT_EQ(ini.getRangedInt("Qel", "defaultLanguage"), -1);
+    EXPECT_DOUBLE_EQ(ini.getRangedDouble("Qel", "maxFrameDuration"), 0.05);
+    EXPECT_FALSE(ini.getBool("QelGraphics", "bUseVSync", false));
+    for (const char* line : {
+             "MemoryIniFile::getRanged(): Key 'debugLevel' in section 'Qel' holds '255abc', not a number: using the "
+             "default 0.",
+             "MemoryIniFile::getRanged(): Key 'debugCode' in section 'Qel' holds '2.5', not a whole number: using "
+             "the default 1.",
+             "MemoryIniFile::getRanged(): Key 'defaultLanguage' in section 'Qel' holds '7', outside -1..4: using the "
+             "default -1.",
+             "MemoryIniFile::getRanged(): Key 'maxFrameDuration' in section 'Qel' holds 'nan', not a number: using "
+             "the default 0.05.",
+             "MemoryIniFile::getBool(): Key 'bUseVSync' in section 'QelGraphics' holds 'maybe', not Yes or No: using "
+             "the default No.",
+         })
+        EXPECT_TRUE(engine->logged(line)) << line;
+
+    // The player's own setting wins over the default later in the run.
+    ini.setBool("QelGraphics", "bUseVSync", true);
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(engine->logged("MemoryIniFile::save(): Key 'bUseVSync' in section 'QelGraphics' is saved as Yes, not "
+                               "as the default No logged when it was read: the program set it since."));
+    EXPECT_FALSE(engine->logged("Key 'debugLevel' in section 'Qel' is saved as")) << "saved as logged";
 }

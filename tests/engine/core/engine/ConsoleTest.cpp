@@ -29,7 +29,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
         dir = testsupport::scratchFolder("console");
-        // The log goes to the current folder while the data folder is overridden.
+        // The log lies in the data folder, <U3_APP_DATA_PATH>/2.90.
         previous = fs::current_path();
         fs::current_path(dir);
         setenv("U3_APP_DATA_PATH", dir.c_str(), 1);

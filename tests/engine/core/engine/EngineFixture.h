@@ -34,8 +34,8 @@ protected:
         qel = nullptr;
     }
 
-    // Gives the engine a log in a scratch folder (the log lies in the current
-    // folder when U3_APP_DATA_PATH is set).
+    // Gives the engine a log in a scratch folder (the log lies in the data
+    // folder, <U3_APP_DATA_PATH>/2.90).
     void startLog() {
         logFolder = testsupport::makeScratchDataFolder("engine-log");
         savedFolder = std::filesystem::current_path();

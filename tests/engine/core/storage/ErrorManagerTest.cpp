@@ -40,7 +40,7 @@ TEST(ErrorManagerFatal, AssertionAndErrorFormsEndWithStatus255) {
 // lines, and the crash log is a byte copy of it.
 class ErrorManagerCrashLog : public LogFolders {
 protected:
-    fs::path log() const { return dir / "run" / "Tovmira.log"; }
+    fs::path log() const { return dir / "appdata" / "2.90" / "Tovmira.log"; }
     fs::path crashLog() const { return dir / "appdata" / "2.90" / "crash.Tovmira.log"; }
 };
 
@@ -94,4 +94,22 @@ TEST_F(ErrorManagerCrashLog, ErrorInsideTheFatalPathDoesNotRecurse) {
 TEST_F(ErrorManagerCrashLog, WithoutALogNothingIsCopied) {
     EXPECT_EXIT(QEL_ERROR("No log.", "Test::nolog"), testing::ExitedWithCode(255), "No log.");
     EXPECT_FALSE(fs::exists(crashLog()));
+}
+
+// A start refused before anything of the user's is written: one line on
+// standard error, status 255, and no log line or crash file even with a log
+// open (it may lie in the very folder refused).
+TEST_F(ErrorManagerCrashLog, ARefusedStartWritesNothing) {
+    EXPECT_EXIT(
+        {
+            Logger logger;
+            logger.log("%s", "before the refusal");
+            ErrorManager::refuseStart("The data folder /x cannot be used: /x belongs to another user (user id 7).");
+        },
+        testing::ExitedWithCode(255),
+        "^The data folder /x cannot be used: /x belongs to another user \\(user id 7\\)\\.\n$");
+    EXPECT_FALSE(fs::exists(crashLog()));
+    const std::string text = readText(log());
+    EXPECT_NE(text.find("before the refusal"), std::string::npos);
+    EXPECT_EQ(text.find("/x"), std::string::npos);
 }

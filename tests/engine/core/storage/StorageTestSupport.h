@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 inline fs::path scratchDir() { return testsupport::scratchFolder("storage"); }
 
-// A scratch folder with run/ as the current folder, appdata/ as the data
-// folder (U3_APP_DATA_PATH) and itself as home: the log then lies in run/
-// and the crash files in appdata/2.90/.
+// A scratch folder with run/ as the current folder, appdata/ as the drive of
+// the data folder (U3_APP_DATA_PATH) and itself as home: the log and the
+// crash files then lie in appdata/2.90/.
 class LogFolders : public testing::Test {
 protected:
     void SetUp() override {

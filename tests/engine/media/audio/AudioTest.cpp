@@ -97,7 +97,7 @@ TEST_F(AudioEngine, MutedRunLoadsNoSoundButReadsMusic) {
 // the file and says what is wrong with it.
 TEST_F(AudioEngine, DamagedOggDataIsLoggedWithTheFilesNameBeforeTheFatalBox) {
     fs::path previous = fs::current_path();
-    fs::current_path(dir); // the log lies in the current folder under U3_APP_DATA_PATH
+    fs::current_path(dir); // the log lies in <U3_APP_DATA_PATH>/2.90
     setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
     engine->pLogger = new Logger();
     startAudio();
@@ -119,7 +119,7 @@ TEST_F(AudioEngine, DamagedOggDataIsLoggedWithTheFilesNameBeforeTheFatalBox) {
 TEST_F(AudioEngine, NoUsableDeviceRunsMutedWithoutChangingTheConfiguration) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     fs::path previous = fs::current_path();
-    fs::current_path(dir); // the log lies in the current folder under U3_APP_DATA_PATH
+    fs::current_path(dir); // the log lies in <U3_APP_DATA_PATH>/2.90
     setenv("U3_APP_DATA_PATH", dir.c_str(), 1);
     engine->pLogger = new Logger();
     startAudio();
@@ -134,7 +134,7 @@ TEST_F(AudioEngine, NoUsableDeviceRunsMutedWithoutChangingTheConfiguration) {
     engine->pLogger = nullptr;
     fs::current_path(previous);
     // The log says why.
-    std::ifstream in(dir / "Tovmira.log");
+    std::ifstream in(dir / "2.90" / "Tovmira.log");
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("QelAudio::QelAudio(): ... failed with '"), std::string::npos) << log;
     EXPECT_NE(log.find("QelAudio::QelAudio(): Attempting to initialize device 0 (mute)..."), std::string::npos);

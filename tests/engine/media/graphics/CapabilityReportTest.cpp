@@ -28,7 +28,7 @@ public:
 };
 
 TEST(CapabilityReport, ListsSetFlagsAndThenTheUnsupportedOnes) {
-    // The log goes to the current folder while the data folder is overridden.
+    // The log lies in the data folder, <U3_APP_DATA_PATH>/2.90.
     fs::path dir = testsupport::scratchFolder("report");
     fs::path previous = fs::current_path();
     fs::current_path(dir);
@@ -55,7 +55,7 @@ TEST(CapabilityReport, ListsSetFlagsAndThenTheUnsupportedOnes) {
     unsetenv("U3_APP_DATA_PATH");
     fs::current_path(previous);
 
-    std::ifstream in(dir / "Tovmira.log");
+    std::ifstream in(dir / "2.90" / "Tovmira.log");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto has = [&](const std::string& s) { return text.find(s) != std::string::npos; };
     EXPECT_TRUE(has("QelGraphics::dumpAdapterInfo(): Adapter information:"));

@@ -85,10 +85,10 @@ TEST_F(EngineConfig, FilesAreNamedAfterTheApplicationStarted) {
     writeFile(scratch / "data" / "2.90" / "Probe.cfg", "[Qel]\ndefaultLanguage=2\n");
     qel = new Qel(nullptr, hWnd, QelApplication{"Probe", "7.1"});
     std::string logPath = qel->pLogger->logPath;
-    EXPECT_EQ(logPath, getUserDataPath(false) + "Probe.log");
+    EXPECT_EQ(logPath, getUserDataPath() + "Probe.log");
     EXPECT_EQ(qel->singleLanguage, 3) << "read from Probe.cfg.static";
     EXPECT_EQ(qel->defaultLanguage, 2) << "read from Probe.cfg";
-    EXPECT_EQ(qel->getScreenshotPath(false).rfind(getUserDataPath(true) + "Probe ", 0), 0u);
+    EXPECT_EQ(qel->getScreenshotPath(false).rfind(getUserDataPath() + "Probe ", 0), 0u);
     delete qel;
     qel = nullptr;
 

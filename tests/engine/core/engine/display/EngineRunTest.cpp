@@ -183,7 +183,7 @@ TEST_F(EngineRun, StartsRecoversFromDeviceLossAppliesSettingsAndShutsDownCleanly
     // the game time with three decimals; TGA with right Shift, else BMP.
     for (bool bTga : {false, true}) {
         std::string path = qel->getScreenshotPath(bTga);
-        std::string prefix = getUserDataPath(true) + "Tovmira ";
+        std::string prefix = getUserDataPath() + "Tovmira ";
         ASSERT_EQ(path.rfind(prefix, 0), 0u) << path << " / " << prefix;
         EXPECT_TRUE(std::regex_match(path.substr(prefix.size()),
                                      std::regex(std::string("\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d \\d+\\.\\d{3}\\.") +
@@ -288,7 +288,7 @@ TEST_F(EngineRun, StartsRecoversFromDeviceLossAppliesSettingsAndShutsDownCleanly
     EXPECT_EQ(tree.back(), std::string(2 * (tree.size() - 1), ' ') + "|_ test_engine_core_engine_display");
 
     // The configuration was written at shutdown with the engine's keys.
-    std::map<std::string, std::string> cfg = readSection(getUserDataPath(true) + "Tovmira.cfg", "Qel");
+    std::map<std::string, std::string> cfg = readSection(getUserDataPath() + "Tovmira.cfg", "Qel");
     const std::map<std::string, std::string> expected = {
         {"warning", "Do NOT modify this file unless you are explicitly instructed to do so!"},
         {"debugLevel", "0"},
@@ -297,7 +297,7 @@ TEST_F(EngineRun, StartsRecoversFromDeviceLossAppliesSettingsAndShutsDownCleanly
         {"defaultLanguage", "-1"},
         {"bTickWhilePaused", "Yes"}};
     EXPECT_EQ(cfg, expected);
-    EXPECT_EQ(readSection(getUserDataPath(true) + "Tovmira.cfg", "QelGraphics")["screenWidth"], "800");
+    EXPECT_EQ(readSection(getUserDataPath() + "Tovmira.cfg", "QelGraphics")["screenWidth"], "800");
 }
 
 // The screenshot key pressed for real: key events reach the input service as
@@ -314,7 +314,7 @@ TEST_F(EngineRun, F9WritesABitmapAndWithRightShiftATarga) {
     };
     auto shots = [](const char* extension) {
         int n = 0;
-        for (const auto& entry : fs::directory_iterator(getUserDataPath(true)))
+        for (const auto& entry : fs::directory_iterator(getUserDataPath()))
             n += entry.path().extension() == extension;
         return n;
     };

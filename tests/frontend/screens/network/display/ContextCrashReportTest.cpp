@@ -64,7 +64,7 @@ protected:
         if (bScreenshot)
             writeFile(crashFile("jpg"), binaryBytes(1200));
         if (bNetTraffic)
-            writeFile(scratch / "crash.Tovmira.net", std::string("n\0t", 3));
+            writeFile(crashFile("net"), std::string("n\0t", 3));
         auto* g = new testsupport::TestGlobal();
         g->gameData.bNetworkWizardDone = bWizardDone;
         startProgram(g);
@@ -72,7 +72,7 @@ protected:
         frames(2);
     }
     bool crashFilesLeft() const {
-        return fs::exists(crashFile("log")) || fs::exists(crashFile("jpg")) || fs::exists(scratch / "crash.Tovmira.net");
+        return fs::exists(crashFile("log")) || fs::exists(crashFile("jpg")) || fs::exists(crashFile("net"));
     }
 
     std::optional<std::string> savedHome;

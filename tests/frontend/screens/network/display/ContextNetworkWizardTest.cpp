@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(framesUntil([] { return wizard() != nullptr; }));
         frames(2);
     }
-    std::string logText() const { return testsupport::readWholeFile(scratch / "Tovmira.log"); }
+    std::string logText() const { return testsupport::readWholeFile(logPath); }
 };
 
 TEST_F(NetworkWizard, InAWindowOneNextSendsTheTestAndAnAddressIsStored) {

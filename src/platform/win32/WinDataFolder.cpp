@@ -1,0 +1,298 @@
+#include "platform/win32/WinDataFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int MAX_LINKS = 40;
+constexpr int MAX_PASSES = 4096;
+// The probe's size: enough for a file system that has no room to say so.
+constexpr std::size_t PROBE_BYTES = 4096;
+
+int held = -1;
+std::string heldPath;
+
+std::string modeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Why a folder on the way cannot be trusted, or empty.
+std::string distrust(const struct stat& st, LevelKind kind) {
+    const uid_t me = ::geteuid();
+    if (kind == LevelKind::Own ? st.st_uid != me : st.st_uid != me && st.st_uid != 0)
+        return "belongs to another user (user id " + std::to_string(st.st_uid) + ")";
+    if (!(st.st_mode & (S_IWGRP | S_IWOTH)))
+        return "";
+    // A shared folder such as /tmp: its sticky bit keeps each user's entries
+    // their own, but only root's word on that can be trusted.
+    if (kind != LevelKind::Own && (st.st_mode & S_ISVTX) && st.st_uid == 0)
+        return "";
+    std::string reason = "can be written by other users (mode " + modeText(st.st_mode) + ")";
+    if (kind != LevelKind::Own && (st.st_mode & S_ISVTX))
+        reason += " and does not belong to root";
+    return reason;
+}
+
+// Writes, syncs and drops a small file in the folder: a folder on a
+// read-only or full file system fails here with the system's reason.
+int probeWrite(int fd) {
+    int probe = ::openat(fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    std::string named;
+    if (probe < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        // A file system without unnamed files: a fresh name, removed at once.
+        for (int attempt = 0; attempt < 100 && probe < 0; ++attempt) {
+            named = ".probe-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            probe = ::openat(fd, named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (probe < 0 && errno != EEXIST)
+                break;
+        }
+    }
+    if (probe < 0)
+        return errno;
+    const char zeros[PROBE_BYTES] = {};
+    int error = 0;
+    std::size_t done = 0;
+    while (done < sizeof zeros && error == 0) {
+        ssize_t put = ::write(probe, zeros + done, sizeof zeros - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            error = put < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(put);
+    }
+    if (error == 0 && ::fsync(probe) != 0 && errno != EINVAL)
+        error = errno;
+    if (::close(probe) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (!named.empty())
+        ::unlinkat(fd, named.c_str(), 0);
+    return error;
+}
+
+// The open levels of a walk: the root first, each with its resolved name.
+class OpenLevels {
+public:
+    OpenLevels() = default;
+    OpenLevels(const OpenLevels&) = delete;
+    OpenLevels& operator=(const OpenLevels&) = delete;
+    ~OpenLevels() { popTo(0); }
+    void push(int fd, const std::string& name) {
+        fds.push_back(fd);
+        names.push_back(name);
+    }
+    void popTo(std::size_t count) {
+        while (fds.size() > count) {
+            ::close(fds.back());
+            fds.pop_back();
+            names.pop_back();
+        }
+    }
+    int top() const { return fds.back(); }
+    std::size_t size() const { return fds.size(); }
+    std::string path() const {
+        std::string p;
+        for (std::size_t i = 1; i < names.size(); ++i)
+            p += "/" + names[i];
+        return p.empty() ? "/" : p;
+    }
+
+private:
+    std::vector<int> fds;
+    std::vector<std::string> names;
+};
+
+} // namespace
+
+std::vector<FolderLevel> levelsOf(const std::string& path, LevelKind kind) {
+    std::vector<FolderLevel> levels;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > at)
+            levels.push_back({path.substr(at, slash - at), kind});
+        at = slash + 1;
+    }
+    return levels;
+}
+
+FolderWalk walkToFolder(const std::vector<FolderLevel>& levels, bool bCreate) {
+    FolderWalk walk;
+    OpenLevels open;
+    auto refuse = [&](const std::string& folder, const std::string& reason) {
+        walk.refusal = folder + " " + reason;
+        return walk;
+    };
+    int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return refuse("/", std::string("could not be opened: ") + std::strerror(errno));
+    open.push(root, "");
+    struct stat st {};
+    if (::fstat(root, &st) != 0)
+        return refuse("/", std::string("could not be opened: ") + std::strerror(errno));
+    if (std::string why = distrust(st, LevelKind::Existing); !why.empty())
+        return refuse("/", why);
+
+    std::deque<FolderLevel> pending(levels.begin(), levels.end());
+    int links = 0;
+    // A level made by this walk is opened on the next pass; one that keeps
+    // vanishing between the two is given up on.
+    int passes = 0;
+    while (!pending.empty()) {
+        if (++passes > MAX_PASSES)
+            return refuse(open.path(), "keeps changing while it is opened");
+        const FolderLevel level = pending.front();
+        if (level.name.empty() || level.name == ".") {
+            pending.pop_front();
+            continue;
+        }
+        if (level.name == "..") {
+            // The folder above was judged on the way down.
+            if (open.size() > 1)
+                open.popTo(open.size() - 1);
+            pending.pop_front();
+            continue;
+        }
+        const std::string here = joined(open.path(), level.name);
+        const int at = open.top();
+        int fd = ::openat(at, level.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat found {};
+            if (::fstatat(at, level.name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISLNK(found.st_mode)) {
+                    if (level.kind == LevelKind::Own)
+                        return refuse(here, "is a symbolic link");
+                    if (++links > MAX_LINKS)
+                        return refuse(here, "leads through too many symbolic links");
+                    std::vector<char> target(static_cast<std::size_t>(found.st_size > 0 ? found.st_size : 255) + 2);
+                    ssize_t length = ::readlinkat(at, level.name.c_str(), target.data(), target.size() - 1);
+                    if (length <= 0 || static_cast<std::size_t>(length) >= target.size() - 1)
+                        return refuse(here, "is a symbolic link that cannot be read");
+                    const std::string to(target.data(), static_cast<std::size_t>(length));
+                    pending.pop_front();
+                    // The target must be there: a link names a folder, it does not ask for one.
+                    std::vector<FolderLevel> through = levelsOf(to, LevelKind::Existing);
+                    pending.insert(pending.begin(), through.begin(), through.end());
+                    if (to[0] == '/')
+                        open.popTo(1);
+                    continue;
+                }
+                if (!S_ISDIR(found.st_mode))
+                    return refuse(here, "is not a folder");
+                return refuse(here, std::string("could not be opened: ") + std::strerror(error));
+            }
+            if (errno != ENOENT)
+                return refuse(here, std::string("could not be opened: ") + std::strerror(errno));
+            if (!bCreate) {
+                walk.bMissing = true;
+                return walk;
+            }
+            if (level.kind == LevelKind::Existing)
+                return refuse(here, "does not exist");
+            // Made where it was missing; the next pass opens and judges it
+            // like any other (someone may have been quicker).
+            if (::mkdirat(at, level.name.c_str(), 0700) != 0 && errno != EEXIST)
+                return refuse(here, std::string("could not be made: ") + std::strerror(errno));
+            continue;
+        }
+        open.push(fd, level.name);
+        pending.pop_front();
+        if (::fstat(fd, &st) != 0)
+            return refuse(here, std::string("could not be opened: ") + std::strerror(errno));
+        if (std::string why = distrust(st, level.kind); !why.empty())
+            return refuse(here, why);
+        if (level.kind == LevelKind::Own && (st.st_mode & 077)) {
+            // Others may look in, not write: the folder is made the user's
+            // alone. Its folder is the user's, so the name is still it.
+            const mode_t before = st.st_mode;
+            if (::fchmodat(at, level.name.c_str(), 0700, 0) != 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 077))
+                return refuse(here, "could not be made private (mode " + modeText(before) + ")");
+            walk.notes.push_back("Made " + here + " private to the user (it had mode " + modeText(before) + ").");
+        }
+    }
+
+    const std::string path = open.path();
+    int folder = ::openat(open.top(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return refuse(path, std::string("could not be opened: ") + std::strerror(errno));
+    struct stat opened {};
+    if (::fstat(folder, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        ::close(folder);
+        return refuse(path, "changed while it was opened");
+    }
+    if (bCreate) {
+        if (int error = probeWrite(folder); error != 0) {
+            ::close(folder);
+            return refuse(path, std::string("cannot be written: ") + std::strerror(error));
+        }
+    }
+    walk.fd = folder;
+    walk.path = path;
+    return walk;
+}
+
+std::string passwordDatabaseHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir)
+        return "";
+    return found->pw_dir;
+}
+
+void holdDataFolder(int fd, const std::string& path) {
+    if (held >= 0 && held != fd)
+        ::close(held);
+    held = fd;
+    heldPath = fd >= 0 ? path : std::string();
+    while (heldPath.size() > 1 && heldPath.back() == '/')
+        heldPath.pop_back();
+}
+
+int heldDataFolder() { return held; }
+
+const std::string& heldDataFolderPath() { return heldPath; }
+
+bool heldDataFolderRemoved() {
+    struct stat st {};
+    return held >= 0 && ::fstat(held, &st) == 0 && st.st_nlink == 0;
+}
+
+AtPath resolveInHeldFolder(const std::string& path) {
+    if (held < 0 || path.size() < heldPath.size() || path.compare(0, heldPath.size(), heldPath) != 0)
+        return {AT_FDCWD, path};
+    std::size_t at = heldPath.size();
+    if (at == path.size())
+        return {held, "."};
+    if (path[at] != '/')
+        return {AT_FDCWD, path}; // a neighbour whose name starts the same
+    while (at < path.size() && path[at] == '/')
+        ++at;
+    const std::string name = path.substr(at);
+    if (name.empty())
+        return {held, "."};
+    if (name.find('/') != std::string::npos || name == "." || name == "..")
+        return {AT_FDCWD, path};
+    return {held, name};
+}
