@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need;
+# with --bench also those only the benchmarks need (their peer programs).
 # Skips what is installed; uses sudo when not run as root.
 set -euo pipefail
 
@@ -16,6 +17,13 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
 )
+# The benchmarks' peers: a real game measured beside ours (bench/peer).
+bench_packages=(
+  chromium-bsu
+)
+if [ "${1:-}" = "--bench" ]; then
+  packages+=("${bench_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
