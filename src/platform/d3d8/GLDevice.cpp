@@ -1188,6 +1188,9 @@ GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
     if (auto kept = binaries.find(key); kept != binaries.end()) {
         name = loadProgram(kept->second);
         binaries.erase(kept);
+        // The driver's compile of the loaded program leaves freed memory
+        // behind; the end of the frame gives it back.
+        bCompilerHeld = true;
     }
     if (!name) {
         if (bStartProgramsBuilt)
