@@ -3,9 +3,10 @@
 // starts one per core, and for frames as small as this game's the threads
 // spend more time waking each other than drawing. Measured over the whole
 // game, one thread costs the least processor time of the counts that keep
-// the rasteriser off the game's own thread (a third less than the default
-// in play, and about what drawing on the game's thread costs), and its
-// slowest frame still takes well under half of its 40 ms.
+// the rasteriser off the game's own thread (over a quarter less than the
+// default in play; drawing on the game's own thread costs a little less
+// still, but leaves that thread the whole of every frame), and its slowest
+// frame takes about half of its 40 ms.
 //
 // The software rasteriser is what GL falls back to wherever no hardware
 // driver serves the display (an X server without one, a virtual frame
