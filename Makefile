@@ -6,12 +6,16 @@ CMAKE_FLAGS ?=
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build run test bench install uninstall deb deb-check clean
+.PHONY: all deps bench-deps configure build run test bench install uninstall deb deb-check clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
+
+# What building needs, and the benchmarks' peer programs.
+bench-deps:
+	@scripts/install-deps.sh --bench
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -26,7 +30,7 @@ test: build
 	@scripts/run-tests.sh $(BUILD)
 
 # Benchmarks are measured on an optimised build of their own.
-bench: deps
+bench: bench-deps
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 	@scripts/run-benchmarks.sh $(BUILD)/release

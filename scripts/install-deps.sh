@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running, testing and
-# packaging need (every Build-Depends of debian/control is among them).
+# packaging need (every Build-Depends of debian/control is among them);
+# with --bench also those only the benchmarks need (their peer programs).
 # Skips what is installed; uses sudo when not run as root.
 set -euo pipefail
 
@@ -20,6 +21,13 @@ packages=(
   desktop-file-utils appstream groff-base man-db
   dpkg-dev debhelper fakeroot lintian git
 )
+# The benchmarks' peers: a real game measured beside ours (bench/peer).
+bench_packages=(
+  chromium-bsu
+)
+if [ "${1:-}" = "--bench" ]; then
+  packages+=("${bench_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -223,6 +223,25 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, std::uint64_t offset, 
     return h;
 }
 
+HSTREAM BASS_StreamCreateFileUser(DWORD system, DWORD flags, const BASS_FILEPROCS* procs, void* user) {
+    if (!mixer) {
+        lastError = BASS_ERROR_INIT;
+        return 0;
+    }
+    if (system != STREAMFILE_NOBUFFER) {
+        lastError = BASS_ERROR_NOTAVAIL;
+        return 0;
+    }
+    if (!procs || !procs->close || !procs->length || !procs->read || !procs->seek) {
+        lastError = BASS_ERROR_ILLPARAM;
+        return 0;
+    }
+    int error = BASS_OK;
+    HSTREAM h = mixer->streamCreateUser(*procs, user, flags, error);
+    lastError = error;
+    return h;
+}
+
 BOOL BASS_StreamFree(HSTREAM handle) {
     if (!mixer)
         return fail(BASS_ERROR_INIT);

@@ -165,6 +165,23 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew);
 BOOL BASS_SampleFree(HSAMPLE handle);
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, std::uint64_t offset, std::uint64_t length, DWORD flags);
+// A stream whose file is read through the caller's callbacks, a piece at a
+// time as the decoder needs it, so that nothing holds the whole file. The
+// callbacks get the user value; they are called by one thread at a time, from
+// the main thread or the mixer's decoder thread, from the creation until the
+// stream is freed, when close is called once (by BASS_StreamFree, or by
+// BASS_Free for a stream still there). A creation that fails calls close
+// neither. Only the unbuffered system (STREAMFILE_NOBUFFER) is supported.
+struct BASS_FILEPROCS {
+    void (*close)(void* user);
+    std::uint64_t (*length)(void* user);
+    // Up to length bytes from the current position; 0 at the end or on failure.
+    DWORD (*read)(void* buffer, DWORD length, void* user);
+    // Moves to offset bytes from the start; false when it cannot.
+    BOOL (*seek)(std::uint64_t offset, void* user);
+};
+constexpr DWORD STREAMFILE_NOBUFFER = 0;
+HSTREAM BASS_StreamCreateFileUser(DWORD system, DWORD flags, const BASS_FILEPROCS* procs, void* user);
 BOOL BASS_StreamFree(HSTREAM handle);
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);

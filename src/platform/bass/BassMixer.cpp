@@ -87,6 +87,10 @@ BassMixer::~BassMixer() {
     wake.notify_all();
     if (decoderThread.joinable())
         decoderThread.join();
+    // Streams the caller has not freed are freed with the mixer.
+    for (StreamSlot& slot : streams)
+        if (slot.stream)
+            release(*slot.stream);
     if (sdlDevice)
         SDL_CloseAudioDevice(sdlDevice);
     if (device != 0)
@@ -361,6 +365,21 @@ HSTREAM BassMixer::streamCreate(const void* data, std::uint64_t length, DWORD st
     }
     s->data = data;
     s->length = static_cast<std::size_t>(length);
+    return addStream(s, streamFlags, error);
+}
+
+HSTREAM BassMixer::streamCreateUser(const BASS_FILEPROCS& procs, void* user, DWORD streamFlags, int& error) {
+    auto s = std::make_shared<Stream>();
+    s->procs = procs;
+    s->user = user;
+    if (!s->openDecoder()) {
+        error = BASS_ERROR_FILEFORM;
+        return 0;
+    }
+    return addStream(s, streamFlags, error);
+}
+
+HSTREAM BassMixer::addStream(const std::shared_ptr<Stream>& s, DWORD streamFlags, int& error) {
     s->loop = (streamFlags & BASS_SAMPLE_LOOP) != 0;
     s->chans = s->decoder.channels();
     s->rate = static_cast<DWORD>(s->decoder.rate());
@@ -408,10 +427,18 @@ bool BassMixer::streamFree(HSTREAM handle) {
         slot.voice = -1;
     }
     // The decoder thread may hold its own reference; it sees the flag and stops.
-    std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
-    s->freed = true;
-    s->decoder.close();
+    release(*s);
     return true;
+}
+
+void BassMixer::release(Stream& s) {
+    std::lock_guard<std::mutex> decodeLock(s.decodeMutex);
+    if (s.freed)
+        return;
+    s.freed = true;
+    s.decoder.close();
+    if (s.procs.close)
+        s.procs.close(s.user);
 }
 
 void BassMixer::fill(const std::shared_ptr<Stream>& s, size_t aheadFrames) {
@@ -456,7 +483,7 @@ void BassMixer::restartStream(const std::shared_ptr<Stream>& s) {
         std::lock_guard<std::mutex> decodeLock(s->decodeMutex);
         if (s->freed)
             return;
-        bool opened = s->decoder.isOpen() ? s->decoder.rewind() : s->decoder.open(s->data, s->length);
+        bool opened = s->decoder.isOpen() ? s->decoder.rewind() : s->openDecoder();
         // Room for what the decoder keeps ahead and two decodes more, so that
         // the buffer never grows while it plays; made and let go outside the
         // mixer mutex, which the output waits on.

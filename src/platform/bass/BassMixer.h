@@ -60,6 +60,8 @@ public:
     bool sampleFree(HSAMPLE handle);
 
     HSTREAM streamCreate(const void* data, std::uint64_t length, DWORD streamFlags, int& error);
+    // A stream read through the caller's callbacks (see BASS_StreamCreateFileUser).
+    HSTREAM streamCreateUser(const BASS_FILEPROCS& procs, void* user, DWORD streamFlags, int& error);
     bool streamFree(HSTREAM handle);
 
     bool channelPlay(DWORD handle, bool restart);
@@ -106,12 +108,18 @@ private:
     };
     // A stream's decoder is open, and its buffer held, only from its start
     // until it is stopped (paused counts as playing): music not playing costs
-    // only its file's bytes.
+    // only its file's bytes, and nothing when the file is read through
+    // callbacks.
     struct Stream {
-        std::mutex decodeMutex;      // guards decoder
+        std::mutex decodeMutex;      // guards decoder and the file's callbacks
         OggDecoder decoder;
-        const void* data = nullptr;  // the file, opened again at each start
+        // The file, opened again at each start: in memory, or read through
+        // the caller's callbacks when there are any.
+        const void* data = nullptr;
         std::size_t length = 0;
+        BASS_FILEPROCS procs{};
+        void* user = nullptr;
+        bool openDecoder() { return procs.read ? decoder.open(procs, user) : decoder.open(data, length); }
         int voice = -1;              // its voice slot, for the stream's life
         bool loop = false;
         bool freed = false;          // under decodeMutex
@@ -141,6 +149,10 @@ private:
     // Decodes until aheadFrames are buffered; takes the stream's decode mutex.
     void fill(const std::shared_ptr<Stream>& s, size_t aheadFrames);
     void restartStream(const std::shared_ptr<Stream>& s);
+    // Gives a stream whose decoder opened its file a slot and a voice.
+    HSTREAM addStream(const std::shared_ptr<Stream>& s, DWORD streamFlags, int& error);
+    // Marks a stream freed and lets go of its decoder and file.
+    static void release(Stream& s);
     // Closes the decoder and drops the buffer of a stream that has stopped.
     void closeIfStopped(const std::shared_ptr<Stream>& s);
     // The streams not yet freed (takes the mixer mutex).

@@ -40,7 +40,14 @@ std::size_t OggDecoder::readBytes(void* to, std::size_t elementSize, std::size_t
     std::size_t wanted = elementSize * count;
     std::size_t left = size - position;
     std::size_t n = wanted < left ? wanted : left;
-    std::memcpy(to, bytes + position, n);
+    if (bytes) {
+        std::memcpy(to, bytes + position, n);
+    } else if (n > 0) {
+        // A reader that says it gave more than it was asked for gave nothing.
+        DWORD asked = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        DWORD got = procs.read(to, asked, user);
+        n = got <= asked ? got : 0;
+    }
     position += n;
     return n / elementSize;
 }
@@ -51,6 +58,8 @@ int OggDecoder::seekBytes(std::int64_t offset, int whence) {
     std::int64_t to = base + offset;
     if (to < 0 || to > static_cast<std::int64_t>(size))
         return -1;
+    if (!bytes && !procs.seek(static_cast<std::uint64_t>(to), user))
+        return -1;
     position = static_cast<std::size_t>(to);
     return 0;
 }
@@ -60,7 +69,23 @@ bool OggDecoder::open(const void* data, std::size_t length) {
         return false;
     bytes = static_cast<const unsigned char*>(data);
     size = length;
+    return start();
+}
+
+bool OggDecoder::open(const BASS_FILEPROCS& fileProcs, void* fileUser) {
+    if (file || !fileProcs.length || !fileProcs.read || !fileProcs.seek)
+        return false;
+    bytes = nullptr;
+    procs = fileProcs;
+    user = fileUser;
+    size = static_cast<std::size_t>(procs.length(user));
+    return start();
+}
+
+bool OggDecoder::start() {
     position = 0;
+    if (!bytes && !procs.seek(0, user))
+        return false;
     file = new File();
     ov_callbacks callbacks{readCallback, seekCallback, nullptr, tellCallback};
     if (ov_open_callbacks(this, &file->vf, nullptr, 0, callbacks) != 0) {
@@ -122,7 +147,7 @@ bool OggDecoder::rewind() {
     if (!bPastStart)
         return true;
     close();
-    return open(bytes, size);
+    return start();
 }
 
 namespace {

@@ -1,6 +1,10 @@
 #pragma once
-// Ogg Vorbis decoding from memory through libvorbisfile. The decoder reads
-// the caller's bytes in place: they must outlive it. One thread at a time.
+// Ogg Vorbis decoding through libvorbisfile, from the caller's bytes in memory
+// (read in place: they must outlive the decoder) or through the caller's file
+// callbacks (called only while the decoder is open, by the thread using it).
+// One thread at a time.
+#include "platform/bass/Bass.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,6 +18,9 @@ public:
 
     // False when the bytes are not an Ogg Vorbis stream.
     bool open(const void* data, std::size_t length);
+    // The same, reading the file through the callbacks (their close is not
+    // called: the file belongs to the caller).
+    bool open(const BASS_FILEPROCS& procs, void* user);
     bool isOpen() const { return file != nullptr; }
     // Lets go of the decoding state; the bytes can be opened again.
     void close();
@@ -40,13 +47,17 @@ private:
     // Reads to the end, handing each piece to take(values, count); false on
     // a broken stream.
     template <class Take> bool readPieces(Take take);
+    // Opens the source already chosen, from its first byte.
+    bool start();
     // One pass of decodeAll at 32768 / scale steps per unit; peak is the
     // largest finite magnitude decoded.
     bool decodeScaled(std::vector<std::int16_t>& out, float scale, float& peak);
 
     struct File;
     File* file = nullptr;
-    const unsigned char* bytes = nullptr;
+    const unsigned char* bytes = nullptr; // the bytes in memory, or null for the callbacks
+    BASS_FILEPROCS procs{};
+    void* user = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
     int chans = 0;

@@ -110,8 +110,11 @@ void main() {
 // The stage setups the engine draws with, as applyState reduces them. Their
 // programs are built before anything is loaded, and the shader compiler is
 // let go at once: it holds several megabytes (its built-in functions and
-// types) that would otherwise stay for the whole run. A setup missing here
-// still works; it brings the compiler back for a frame.
+// types) that would otherwise stay for the whole run, and brought back later
+// it would add them to everything loaded by then. The driver's binaries of
+// them are kept and the programs let go until each setup is first drawn (a
+// run draws only some of them). A setup missing here still works; it brings
+// the compiler back for a frame.
 constexpr int TEX = static_cast<int>(D3DTA_TEXTURE), DIFFUSE = static_cast<int>(D3DTA_DIFFUSE),
               TFACTOR = static_cast<int>(D3DTA_TFACTOR), MODULATE = static_cast<int>(D3DTOP_MODULATE),
               ARG1 = static_cast<int>(D3DTOP_SELECTARG1), ARG2 = static_cast<int>(D3DTOP_SELECTARG2),
@@ -324,9 +327,8 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
     if (!vertexShader)
         return;
     shareVertexStage();
-    for (const ProgramKey& key : stageSetups)
-        if (!programFor(key))
-            return;
+    if (!prepareStartPrograms())
+        return;
     bStartProgramsBuilt = true;
     releaseCompiler();
 
@@ -1104,36 +1106,108 @@ void GLDevice::releaseCompiler() {
     releaseFreedHeap();
 }
 
+bool GLDevice::prepareStartPrograms() {
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    for (const ProgramKey& key : stageSetups) {
+        if (formats <= 0) {
+            if (!programFor(key))
+                return false;
+            continue;
+        }
+        GLuint name = buildProgram(key, true);
+        if (!name)
+            return false;
+        GLint length = 0;
+        glGetProgramiv(name, GL_PROGRAM_BINARY_LENGTH, &length);
+        ProgramBinary binary;
+        if (length > 0) {
+            binary.bytes.resize(static_cast<std::size_t>(length));
+            GLenum format = 0;
+            GLsizei got = 0;
+            glGetProgramBinary(name, length, &got, &format, binary.bytes.data());
+            binary.bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
+            binary.format = format;
+        }
+        // A driver that gives no binary keeps the program itself.
+        if (binary.bytes.empty()) {
+            addProgram(key, name);
+            continue;
+        }
+        glDeleteProgram(name);
+        binaries.emplace(key, std::move(binary));
+    }
+    return true;
+}
+
+unsigned GLDevice::buildProgram(const ProgramKey& key, bool bRetrievable) {
+    std::string source = fragmentPreamble(key) + fragmentShaderBody;
+    bCompilerHeld = true;
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, source.c_str());
+    if (!fs)
+        return 0;
+    GLuint name = glCreateProgram();
+    if (pipeline)
+        glProgramParameteri(name, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    else
+        glAttachShader(name, vertexShader);
+    if (bRetrievable)
+        glProgramParameteri(name, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glAttachShader(name, fs);
+    glLinkProgram(name);
+    if (!pipeline)
+        glDetachShader(name, vertexShader);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(name, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(name);
+        return 0;
+    }
+    return name;
+}
+
+unsigned GLDevice::loadProgram(const ProgramBinary& binary) {
+    GLuint name = glCreateProgram();
+    glProgramBinary(name, binary.format, binary.bytes.data(), static_cast<GLsizei>(binary.bytes.size()));
+    GLint linked = 0, separable = 0;
+    glGetProgramiv(name, GL_LINK_STATUS, &linked);
+    glGetProgramiv(name, GL_PROGRAM_SEPARABLE, &separable);
+    if (!linked || (pipeline != 0) != (separable != 0)) {
+        glDeleteProgram(name);
+        return 0;
+    }
+    return name;
+}
+
 GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
     auto found = programs.find(key);
     if (found != programs.end())
         return &found->second;
-    std::string source = fragmentPreamble(key) + fragmentShaderBody;
-    if (bStartProgramsBuilt)
-        std::fprintf(stderr, "drawing: a stage setup without a program built at start; the shader compiler comes "
-                             "back for it:\n%s",
-                     fragmentPreamble(key).c_str() + std::strlen("#version 330 core\n"));
-    bCompilerHeld = true;
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, source.c_str());
-    if (!fs)
-        return nullptr;
-    Program p;
-    p.name = glCreateProgram();
-    if (pipeline)
-        glProgramParameteri(p.name, GL_PROGRAM_SEPARABLE, GL_TRUE);
-    else
-        glAttachShader(p.name, vertexShader);
-    glAttachShader(p.name, fs);
-    glLinkProgram(p.name);
-    if (!pipeline)
-        glDetachShader(p.name, vertexShader);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(p.name, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(p.name);
-        return nullptr;
+    GLuint name = 0;
+    if (auto kept = binaries.find(key); kept != binaries.end()) {
+        name = loadProgram(kept->second);
+        binaries.erase(kept);
+        // The driver's compile of the loaded program leaves freed memory
+        // behind; the end of the frame gives it back.
+        bCompilerHeld = true;
     }
+    if (!name) {
+        if (bStartProgramsBuilt)
+            std::fprintf(stderr,
+                         "drawing: a stage setup without a program built at start; the shader compiler comes "
+                         "back for it:\n%s",
+                         fragmentPreamble(key).c_str() + std::strlen("#version 330 core\n"));
+        name = buildProgram(key, false);
+        if (!name)
+            return nullptr;
+    }
+    return addProgram(key, name);
+}
+
+GLDevice::Program* GLDevice::addProgram(const ProgramKey& key, unsigned name) {
+    Program p;
+    p.name = name;
     p.uViewProj = glGetUniformLocation(p.name, "uViewProj");
     p.uPixel = glGetUniformLocation(p.name, "uPixel");
     p.uTFactor = glGetUniformLocation(p.name, "uTFactor");

@@ -121,8 +121,27 @@ private:
         int alphaRef = -1;
         bool bSent = false;
     };
-    // The program for key, built on first use; null when it does not build.
+    // The program for key, made on first use (from its binary kept at start,
+    // else built from source); null when it does not build.
     Program* programFor(const ProgramKey& key);
+    // A stage setup's program as built at start and let go: the driver's own
+    // binary of it, which loads without the shader compiler. Each program a
+    // software rasteriser holds costs most of a megabyte, and a run draws
+    // only some of the setups (which ones depends on the configuration).
+    struct ProgramBinary {
+        unsigned format = 0;
+        std::vector<unsigned char> bytes;
+    };
+    // Builds the start setups' programs and keeps their binaries, or, where
+    // the driver gives none, the programs themselves; false when one does
+    // not build.
+    bool prepareStartPrograms();
+    // Compiles and links key's program (the compiler is held until the frame
+    // ends); 0 when it does not build.
+    unsigned buildProgram(const ProgramKey& key, bool bRetrievable);
+    // A program from a kept binary; 0 when the driver refuses it.
+    unsigned loadProgram(const ProgramBinary& binary);
+    Program* addProgram(const ProgramKey& key, unsigned name);
     // Lets the shader compiler's own memory go; the next program brings it back.
     void releaseCompiler();
     // Where the driver can combine programs of single stages, builds the vertex
@@ -179,12 +198,13 @@ private:
     std::size_t vboCapacity = 0;
     std::size_t vboUsed = 0; // bytes of the stream buffer written since it was last orphaned
     std::map<ProgramKey, Program> programs;
+    std::map<ProgramKey, ProgramBinary> binaries; // start setups not drawn yet
     Program* current = nullptr;
     Program vertexStage; // the shared vertex program, its name 0 without one
     unsigned pipeline = 0; // combines vertexStage with the fragment program in use
     bool bTargetStored = false; // the off-screen target has its storage
     bool bCompilerHeld = false; // a program was built since the compiler was last let go
-    bool bStartProgramsBuilt = false;
+    bool bStartProgramsBuilt = false; // the start setups are prepared
 
     // What GL holds of the state applyState sends; forget() makes it unknown.
     struct Sent {

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -296,6 +298,115 @@ TEST_F(DiskAudio, SamplesPlayTheirDecodedValuesToWithinHalfASixteenBitStep) {
         EXPECT_NEAR(peak(f.left), 0.5 * loudest, allowed);
     }
     BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 10000);
+}
+
+// A file read through callbacks, counting what the mixer does with them.
+struct CallbackFile {
+    const std::vector<unsigned char>* bytes = nullptr;
+    std::size_t position = 0;
+    int closes = 0;
+    std::size_t largestRead = 0;
+
+    static const BASS_FILEPROCS procs;
+    static CallbackFile& of(void* user) { return *static_cast<CallbackFile*>(user); }
+};
+const BASS_FILEPROCS CallbackFile::procs = {
+    [](void* user) { ++of(user).closes; },
+    [](void* user) -> std::uint64_t { return of(user).bytes->size(); },
+    [](void* buffer, DWORD length, void* user) -> DWORD {
+        CallbackFile& f = of(user);
+        std::size_t n = std::min<std::size_t>(length, f.bytes->size() - f.position);
+        std::memcpy(buffer, f.bytes->data() + f.position, n);
+        f.position += n;
+        f.largestRead = std::max(f.largestRead, n);
+        return static_cast<DWORD>(n);
+    },
+    [](std::uint64_t offset, void* user) -> BOOL {
+        CallbackFile& f = of(user);
+        if (offset > f.bytes->size())
+            return FALSE;
+        f.position = static_cast<std::size_t>(offset);
+        return TRUE;
+    },
+};
+
+// The same file as a stream from memory, panned left, and through callbacks,
+// panned right, started in the same mix: both sides hold the same values.
+// The tone is short enough to be decoded whole when it starts, so neither
+// side can wait for its decoder.
+TEST_F(DiskAudio, AStreamReadThroughCallbacksPlaysWhatTheSameFileInMemoryPlays) {
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 1, 0.2, 440);
+    CallbackFile file{&music};
+    HSTREAM fromMemory = BASS_StreamCreateFile(TRUE, music.data(), 0, music.size(), 0);
+    HSTREAM throughCallbacks = BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, 0, &CallbackFile::procs, &file);
+    ASSERT_NE(fromMemory, 0u);
+    ASSERT_NE(throughCallbacks, 0u);
+    BASS_ChannelSetAttribute(fromMemory, BASS_ATTRIB_PAN, -1);
+    BASS_ChannelSetAttribute(throughCallbacks, BASS_ATTRIB_PAN, 1);
+    BASS_Pause();
+    BASS_ChannelPlay(fromMemory, TRUE);
+    BASS_ChannelPlay(throughCallbacks, TRUE);
+    BASS_Start();
+    ASSERT_TRUE(waitUntil([&] {
+        return BASS_ChannelIsActive(fromMemory) == BASS_ACTIVE_STOPPED &&
+               BASS_ChannelIsActive(throughCallbacks) == BASS_ACTIVE_STOPPED;
+    }));
+    Frames f = finish();
+    ASSERT_TRUE(BASS_Init(-1, RATE, BASS_DEVICE_3D, nullptr, nullptr));
+    EXPECT_NEAR(static_cast<double>(loudFrames(f.left, 0.02f)) / RATE, 0.2 * 0.96, 0.03);
+    EXPECT_EQ(f.left, f.right);
+}
+
+// The callbacks' close comes once, when the stream is freed or the mixer
+// with it, and never for a file that made no stream.
+TEST_F(DiskAudio, ACallbackFileIsClosedOnceWhenItsStreamGoes) {
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 2, 0.5, 300);
+    std::vector<unsigned char> damaged(music.begin(), music.begin() + 30);
+    CallbackFile freed{&music}, leftToTheMixer{&music}, refused{&damaged};
+    HSTREAM st = BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, BASS_SAMPLE_LOOP, &CallbackFile::procs, &freed);
+    ASSERT_NE(st, 0u);
+    BASS_ChannelPlay(st, TRUE);
+    playFor(0.1);
+    EXPECT_EQ(freed.closes, 0);
+    EXPECT_TRUE(BASS_StreamFree(st));
+    EXPECT_FALSE(BASS_StreamFree(st));
+    EXPECT_EQ(freed.closes, 1);
+
+    EXPECT_EQ(BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, 0, &CallbackFile::procs, &refused), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    EXPECT_EQ(refused.closes, 0);
+    BASS_FILEPROCS incomplete = CallbackFile::procs;
+    incomplete.seek = nullptr;
+    EXPECT_EQ(BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, 0, &incomplete, &refused), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+
+    ASSERT_NE(BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, 0, &CallbackFile::procs, &leftToTheMixer), 0u);
+    BASS_Free();
+    EXPECT_EQ(leftToTheMixer.closes, 1);
+    ASSERT_TRUE(BASS_Init(-1, RATE, BASS_DEVICE_3D, nullptr, nullptr));
+}
+
+// Through callbacks the decoder gives the frames it gives from memory, again
+// after a rewind (each pass of a loop), while asking for a piece at a time.
+TEST(OggDecoderSources, CallbacksDecodeWhatMemoryDecodesAcrossARewind) {
+    std::vector<unsigned char> music = testsupport::oggTone(RATE, 2, 4.0, 300);
+    OggDecoder fromMemory;
+    std::vector<float> expected;
+    ASSERT_TRUE(fromMemory.open(music.data(), music.size()) && fromMemory.decodeAll(expected));
+    CallbackFile file{&music};
+    OggDecoder throughCallbacks;
+    ASSERT_TRUE(throughCallbacks.open(CallbackFile::procs, &file));
+    EXPECT_EQ(throughCallbacks.channels(), 2);
+    EXPECT_EQ(throughCallbacks.rate(), RATE);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<float> got;
+        ASSERT_TRUE(throughCallbacks.decodeAll(got));
+        EXPECT_EQ(got, expected);
+        ASSERT_TRUE(throughCallbacks.rewind());
+    }
+    EXPECT_LT(file.largestRead, music.size() / 2);
+    EXPECT_EQ(file.closes, 0); // the caller's file
 }
 
 // A stream's decoder is let go of while the stream is stopped and opened

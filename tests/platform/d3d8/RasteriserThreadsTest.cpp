@@ -1,5 +1,5 @@
-// The software rasteriser's thread count is chosen only where the choice is
-// ours to make: never over the user's own setting, never for a hardware driver.
+// The software rasteriser's thread count is chosen wherever the choice is ours
+// to make: never over the user's own setting.
 #include "platform/d3d8/RasteriserThreads.h"
 
 #include <gtest/gtest.h>
@@ -34,21 +34,24 @@ private:
     std::optional<std::string> saved[3];
 };
 
-TEST(RasteriserThreads, ChosenOnlyForAnUntunedSoftwareRasteriser) {
+TEST(RasteriserThreads, ChosenWhereverTheUserHasNotSetACount) {
     struct Case {
         const char* name;
         const char* alwaysSoftware;
         const char* galliumDriver;
         const char* userThreads;
-        const char* expected; // LP_NUM_THREADS afterwards; null: unset
+        const char* expected; // LP_NUM_THREADS afterwards
     } cases[] = {
+        // The driver falls back to software where no hardware one serves the
+        // display, without being asked; a hardware driver ignores the count.
+        {"nothing asked for", nullptr, nullptr, nullptr, SOFTWARE_RASTERISER_THREADS},
         {"software asked for", "1", nullptr, nullptr, SOFTWARE_RASTERISER_THREADS},
         {"software through the gallium driver", nullptr, "llvmpipe", nullptr, SOFTWARE_RASTERISER_THREADS},
+        {"software switched off", "0", nullptr, nullptr, SOFTWARE_RASTERISER_THREADS},
+        {"a hardware driver", nullptr, "radeonsi", nullptr, SOFTWARE_RASTERISER_THREADS},
         {"the user's own count stays", "1", nullptr, "6", "6"},
-        {"the user's empty setting stays", "1", nullptr, "", ""},
-        {"software switched off", "0", nullptr, nullptr, nullptr},
-        {"a hardware driver", nullptr, "radeonsi", nullptr, nullptr},
-        {"nothing asked for", nullptr, nullptr, nullptr, nullptr},
+        {"the user's own count stays without software asked for", nullptr, nullptr, "3", "3"},
+        {"the user's empty setting stays", nullptr, nullptr, "", ""},
     };
     Environment restore;
     for (const Case& c : cases) {
@@ -57,11 +60,7 @@ TEST(RasteriserThreads, ChosenOnlyForAnUntunedSoftwareRasteriser) {
         Environment::set("GALLIUM_DRIVER", c.galliumDriver);
         Environment::set("LP_NUM_THREADS", c.userThreads);
         chooseRasteriserThreads();
-        const char* got = std::getenv("LP_NUM_THREADS");
-        if (c.expected)
-            EXPECT_STREQ(got, c.expected);
-        else
-            EXPECT_EQ(got, nullptr);
+        EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), c.expected);
     }
 }
 

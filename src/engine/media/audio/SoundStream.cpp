@@ -11,7 +11,7 @@ SoundStream::SoundStream(const std::string& fileName, bool bLoop) : f(fileName) 
         return;
     logEvent("SoundStream::SoundStream", format("Creating stream for '%s'.", fileName.c_str()));
     DWORD bassFlags = bLoop ? BASS_SAMPLE_LOOP : 0;
-    pStream = BASS_StreamCreateFile(TRUE, f.pData.get(), 0, static_cast<std::uint64_t>(f.size), bassFlags);
+    pStream = BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, bassFlags, &StreamedFile::procs, &f);
     if (!pStream) {
         const int code = BASS_ErrorGetCode();
         logEvent("SoundStream::SoundStream", format("Could not load the music '%s': %s.", fileName.c_str(),

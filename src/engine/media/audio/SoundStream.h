@@ -1,8 +1,11 @@
 #pragma once
-// A piece of music streamed from a file kept whole in memory for the
-// stream's lifetime. A muted run still reads the file but makes no stream.
+// A piece of music streamed from its file, which is read a piece at a time
+// as the stream plays (from the disk or from the data archive) rather than
+// held whole: a stream that is not playing holds none of it. A missing file
+// is fatal when the stream is made, muted or not; a muted run makes no
+// stream and reads nothing.
 #include "engine/core/objects/QelBase.h"
-#include "engine/core/storage/MemoryFile.h"
+#include "engine/media/audio/StreamedFile.h"
 #include "platform/bass/Bass.h"
 
 #include <string>
@@ -19,6 +22,6 @@ public:
     // running on a playing stream is cancelled and the volume set to full.
     void play();
 
-    MemoryFile f;
+    StreamedFile f; // read by the stream's decoder while the stream lives
     HSTREAM pStream = 0;
 };

@@ -674,6 +674,51 @@ TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
     texture->Release();
 }
 
+// The engine's stage setups have their programs ready from the device's
+// start, yet each is made only when first drawn, without the shader
+// compiler coming back (a run draws only some of them).
+TEST_F(DrawingLayer, TheEnginesStageSetupsAreMadeWhenFirstDrawnWithoutTheCompiler) {
+    GLDevice* gl = static_cast<GLDevice*>(device);
+    IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xC0806040u));
+    IDirect3DVertexBuffer8* vb = makeQuad(300, 300, 4, 4, 0xFF00FF00u);
+    constexpr DWORD TEX = D3DTA_TEXTURE, DIFFUSE = D3DTA_DIFFUSE, FACTOR = D3DTA_TFACTOR;
+    constexpr DWORD MODULATE = D3DTOP_MODULATE, ARG1 = D3DTOP_SELECTARG1;
+    const struct Setup {
+        bool bTexture;
+        DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+        DWORD alphaRef; // tested with "greater"; 0 under source-alpha blending is no test
+    } setups[] = {
+        {true, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0}, {true, ARG1, TEX, 0, ARG1, TEX, 0, 0},
+        {true, ARG1, TEX, 0, ARG1, TEX, 0, 0x80},                  {true, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0},
+        {true, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0},          {true, ARG1, TEX, 0, MODULATE, TEX, FACTOR, 0},
+        {true, MODULATE, TEX, FACTOR, ARG1, TEX, 0, 0},           {true, MODULATE, TEX, FACTOR, MODULATE, TEX, FACTOR, 0},
+        {false, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0}, {false, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0x80},
+    };
+    EXPECT_EQ(gl->programCount(), 0u);
+    testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t made = 0;
+        for (const Setup& s : setups) {
+            SCOPED_TRACE(made);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, s.colorArg1);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, s.colorArg2);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, s.alphaArg1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG2, s.alphaArg2);
+            device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
+            drawQuad(vb, s.bTexture ? texture : nullptr);
+            grab();
+            ++made;
+            EXPECT_EQ(gl->programCount(), pass == 0 ? made : std::size(setups));
+        }
+    }
+    std::string remarks = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(remarks.find("shader compiler"), std::string::npos) << remarks;
+    vb->Release();
+    texture->Release();
+}
+
 // A window of the back buffer's size is drawn into straight; any other size
 // draws off screen and scales. Each change of size must leave a target that
 // the next frame really draws into.
