@@ -108,6 +108,11 @@ void ContextIntro::fillPlanetTable(int (&table)[PLANETS]) {
 }
 
 ContextIntro::ContextIntro() {
+    showsOnly("bmp_logo");
+    showsOnly("bmp_vorlackIntro40");
+    showsOnly("bmp_vorlackIntro40Left");
+    showsOnly("bmp_vorlackIntro80");
+    showsOnly("bmp_vorlackIntro160");
     bDeleteWhenPopped = true;
     bSkippable = true;
     fillPlanetTable(planetX);
