@@ -311,9 +311,7 @@ const LoadRow* earlierSameImage(const LoadRow& row) {
 void loadTexture(const LoadRow& row) {
     const LoadRow* same = row.load == Load::SceneTexture ? nullptr : earlierSameImage(row);
     auto* texture = same ? new Texture(row.file, *static_cast<Texture*>(findRequired(same->name)))
-                         : new Texture(row.file, row.flags);
-    if (row.load == Load::SceneTexture)
-        texture->parkImage();
+                         : new Texture(row.file, row.flags, row.load == Load::SceneTexture);
     if (row.load == Load::PlainTexture) {
         Loader::registerResource(texture, row.name);
         return;

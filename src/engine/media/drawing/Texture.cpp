@@ -46,7 +46,8 @@ std::unique_ptr<MemoryImageFile> Texture::readImage(const std::string& fileName,
     return image;
 }
 
-Texture::Texture(const std::string& fileName, std::int32_t flags) : sourceFile(fileName), sourceFlags(flags) {
+Texture::Texture(const std::string& fileName, std::int32_t flags, bool bParked)
+    : sourceFile(fileName), sourceFlags(flags) {
     initEmptyState();
     logEvent("Texture::Texture", format("Loading texture '%s'...", fileName.c_str()));
     std::unique_ptr<MemoryImageFile> image = readImage(fileName, flags);
@@ -62,10 +63,13 @@ Texture::Texture(const std::string& fileName, std::int32_t flags) : sourceFile(f
         width = realWidth * scaleFactor;
         height = realHeight * scaleFactor;
         loadSkins(fileName + ".ini");
-        copyImageData(nullptr, image.get(), nullptr);
+        if (!bParked)
+            copyImageData(nullptr, image.get(), nullptr);
     } else {
-        buildMosaic(image.get(), fileName);
+        buildMosaic(image.get(), fileName, bParked);
     }
+    if (bParked)
+        parkImage();
 }
 
 Texture::Texture(std::int32_t w, std::int32_t h) {
@@ -222,7 +226,7 @@ MosaicLayout mosaicLayout(int imageW, int imageH, int realW, int realH) {
 
 } // namespace
 
-void Texture::buildMosaic(MemoryImageFile* image, const std::string& fileName) {
+void Texture::buildMosaic(MemoryImageFile* image, const std::string& fileName, bool bParked) {
     loadSkins(fileName + ".ini");
     const int W = image->width, H = image->height;
     const MosaicLayout m = mosaicLayout(W, H, realWidth, realHeight);
@@ -236,7 +240,8 @@ void Texture::buildMosaic(MemoryImageFile* image, const std::string& fileName) {
             subTextures->addChild(tile);
             tiles.push_back(tile);
         }
-    fillTiles(image);
+    if (!bParked)
+        fillTiles(image);
     logEvent("Texture::Texture", format("Created %d subTextures.", static_cast<int>(tiles.size())));
     buildMosaicSkins();
 }

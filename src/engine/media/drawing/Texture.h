@@ -47,8 +47,9 @@ struct TexelPoint {
 
 class Texture : public QelBase {
 public:
-    // Loads the image and builds the device texture and the skins.
-    Texture(const std::string& fileName, std::int32_t flags);
+    // Loads the image and builds the device texture and the skins; with
+    // bParked the texture is parked at once and its texels never sent.
+    Texture(const std::string& fileName, std::int32_t flags, bool bParked = false);
     // An empty texture of that size with one quad on all of it; its contents
     // are whatever the device gives until the owner writes them.
     Texture(std::int32_t width, std::int32_t height);
@@ -112,7 +113,8 @@ private:
     // The file's image as this texture stores it: read, decoded, dithered
     // for a 16-bit back buffer unless the flags say no.
     static std::unique_ptr<MemoryImageFile> readImage(const std::string& fileName, std::int32_t flags);
-    void buildMosaic(MemoryImageFile* image, const std::string& fileName);
+    // The tiles and the skins over them; the tiles filled unless bParked.
+    void buildMosaic(MemoryImageFile* image, const std::string& fileName, bool bParked);
     // Copies each tile's part of the image, with the borders copied from
     // the neighbouring edge, into the tiles (row-major, as made).
     void fillTiles(MemoryImageFile* image);

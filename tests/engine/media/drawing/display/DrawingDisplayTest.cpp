@@ -598,6 +598,17 @@ TEST_F(DrawingDisplay, ParkedImagesDrawTheSameWhenMadeAgainAndASecondNameStoresN
         const std::vector<std::uint32_t> first = drawAll(*texture);
         const std::size_t stored = GLTexture::storedBytes();
         EXPECT_GT(stored, none);
+        {
+            // Loaded parked, its texels are never sent until a hold.
+            Texture parked(path, 0, true);
+            EXPECT_TRUE(parked.isParked());
+            EXPECT_EQ(GLTexture::storedBytes(), stored);
+            parked.hold();
+            EXPECT_EQ(drawAll(parked), first);
+            parked.letGo();
+            graphics->dxDevice->SetTexture(0, nullptr);
+            EXPECT_EQ(GLTexture::storedBytes(), stored);
+        }
 
         texture->hold();
         texture->parkImage(); // held: stays made
