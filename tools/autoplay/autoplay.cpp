@@ -8,6 +8,7 @@
 //
 //   tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]
 //                    [--screenshot WAVE FILE.png] [--resident]
+//                    [--frame-hashes FILE]
 //   tovmira-autoplay --version | --help
 //
 // --waves N stops after wave N; --invulnerable keeps every ship alive (for
@@ -26,6 +27,10 @@
 //   resident wave <n> <kB resident>
 // so that the memory of different waves is compared at the same point of
 // each; it changes nothing else about the run or its other lines.
+// --frame-hashes writes to FILE, for every frame of the run, the line
+//   <frame> <16 hex digits of the frame's pixels>
+// (the picture read back after the frame was shown), so that two builds can
+// be compared frame by frame; it changes nothing else about the run.
 // --version prints the name, the version and the date of the build and ends;
 // -h or --help prints the usage on the output and ends.
 // Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
@@ -80,6 +85,7 @@ struct Options {
     int screenshotWave = 0; // 0: none
     std::string screenshotFile;
     bool bResident = false;
+    std::string frameHashFile; // empty: none
     bool bVersion = false;
     bool bHelp = false;
 };
@@ -88,7 +94,7 @@ struct Options {
 // output when asked for (status 0).
 int usage(std::FILE* to = stderr, int status = 2) {
     std::fprintf(to, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]"
-                     " [--screenshot WAVE FILE.png] [--resident]\n"
+                     " [--screenshot WAVE FILE.png] [--resident] [--frame-hashes FILE]\n"
                      "       tovmira-autoplay --version | --help\n");
     return status;
 }
@@ -115,6 +121,9 @@ bool parse(int argc, char** argv, Options& o) {
             o.bInvulnerable = true;
         } else if (a == "--resident") {
             o.bResident = true;
+        } else if (a == "--frame-hashes" && i + 1 < argc && *argv[i + 1]) {
+            o.frameHashFile = fs::absolute(argv[i + 1]).string();
+            ++i;
         } else if (a == "--seed" && i + 1 < argc && number(argv[i + 1], 0, 4294967295L, v)) {
             o.seed = static_cast<std::uint32_t>(v);
             ++i;
@@ -235,6 +244,21 @@ bool saveFrame(const std::string& file) {
     return bWritten;
 }
 
+// The hash of the frame last drawn; false when it could not be read back.
+bool hashFrame(std::uint64_t& out) {
+    bool bOk = false;
+    std::unique_ptr<MemoryImageFile> image(qel->pQelGraphics->grabBackBuffer(&bOk));
+    if (!bOk)
+        return false;
+    StateHash s;
+    const std::size_t count = static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
+    const std::uint32_t* pixels = reinterpret_cast<const std::uint32_t*>(image->pImageData);
+    for (std::size_t i = 0; i < count; ++i)
+        s.feed(pixels[i]);
+    out = s.h;
+    return true;
+}
+
 // The scratch folder the program runs in: the static configuration and the
 // data archive from beside this tool, and a data folder of its own with a
 // 640 x 480 window, English, and one named player.
@@ -254,7 +278,18 @@ fs::path makeScratch() {
 
 class Run {
 public:
-    explicit Run(const Options& o) : options(o), pilot(o.players) {}
+    explicit Run(const Options& o) : options(o), pilot(o.players) {
+        if (!o.frameHashFile.empty())
+            frameHashes = std::fopen(o.frameHashFile.c_str(), "w");
+    }
+    ~Run() {
+        if (frameHashes)
+            std::fclose(frameHashes);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    // False when the frame hashes were asked for and cannot be written.
+    bool ready() const { return options.frameHashFile.empty() || frameHashes; }
 
     // One frame of the game and what it did; false once the run is over.
     bool step() {
@@ -263,6 +298,15 @@ public:
         pilot.drive();
         qel->frame(global->contextManager);
         ++frames;
+        if (frameHashes) {
+            std::uint64_t h = 0;
+            if (!hashFrame(h)) {
+                std::fprintf(stderr, "tovmira-autoplay: frame %d could not be read back\n", frames);
+                end("error");
+                return false;
+            }
+            std::fprintf(frameHashes, "%d %016" PRIx64 "\n", frames, h);
+        }
         auto* play = static_cast<ContextGame*>(gameGlobal()->pGame);
         return play ? watchGame(play) : watchOutside();
     }
@@ -363,6 +407,7 @@ private:
 
     Options options;
     Autopilot pilot;
+    std::FILE* frameHashes = nullptr;
     int frames = 0;
     int wave = 0;
     int waveFrames = 0;
@@ -417,7 +462,12 @@ int main(int argc, char** argv) {
     game->initPreLoader();
 
     Run run(options);
-    while (run.step()) {
+    if (!run.ready()) {
+        std::fprintf(stderr, "tovmira-autoplay: cannot write %s\n", options.frameHashFile.c_str());
+        run.end("error");
+    } else {
+        while (run.step()) {
+        }
     }
 
     int slot = game->profiles.highlightSlot;

@@ -22,6 +22,7 @@
 #include "platform/win32/WinMemory.h"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -35,6 +36,7 @@ enum class Load : std::uint8_t {
     Music,          // a SoundStream, registered
     StartMenuMusic, // the music volume, then "musicMenu" playing
     Texture,        // registered with its frames
+    SceneTexture,   // the same, parked until the one screen that shows it holds it
     PlainTexture,   // registered, frames not named
     Sound,          // registered
     Font,           // FONTS[index], stored in its slot and registered
@@ -124,7 +126,7 @@ constexpr LoadRow LOAD_LIST[] = {
     {Load::StartMenuMusic, nullptr, "musicMenu"},
     {Load::Music, "sfx/music/shortage.ogg", "musicWin", 0, true},
     {Load::Music, "sfx/music/lillychip8.ogg", "musicCutscene", 0, true},
-    {Load::Texture, "gfx/system/drovane.tga", "drovane", 0},
+    {Load::SceneTexture, "gfx/system/drovane.tga", "drovane", 0},
     {Load::Texture, "gfx/system/languageflags.tga", "languageFlags", 0},
     {Load::PlainTexture, "gfx/font/font-tiny.tga", "fontTinyTex", 10},
     {Load::PlainTexture, "gfx/font/font-small.tga", "fontSmallTex", 10},
@@ -181,36 +183,36 @@ constexpr LoadRow LOAD_LIST[] = {
     {Load::Texture, "gfx/qzr/giftbox-yellow.tga", "bmp_giftbox_2", 0},
     {Load::Texture, "gfx/qzr/atom.tga", "bmp_atom", 0},
     {Load::Texture, "gfx/qzr/missile.tga", "bmp_missile", 0},
-    {Load::Texture, "gfx/qzr/burgerjoint.tga", "bmp_burgerJoint", 0},
+    {Load::SceneTexture, "gfx/qzr/burgerjoint.tga", "bmp_burgerJoint", 0},
     {Load::Texture, "gfx/qzr/fighter360.tga", "bmp_fighter360", 0},
     {Load::Texture, "gfx/qzr/feather.tga", "bmp_feather", 0},
     {Load::Texture, "gfx/qzr/planet.tga", "bmp_planets", 0},
     {Load::Texture, "gfx/qzr/fighter-sideview.tga", "bmp_fighterSideView", 0},
-    {Load::Texture, "gfx/qzr/halftone32.tga", "bmp_halftone", 0},
-    {Load::Texture, "gfx/qzr/vorlack-intro40.tga", "bmp_vorlackIntro40", 0},
-    {Load::Texture, "gfx/qzr/vorlack-intro40Left.tga", "bmp_vorlackIntro40Left", 0},
-    {Load::Texture, "gfx/qzr/vorlack-intro80.tga", "bmp_vorlackIntro80", 0},
-    {Load::Texture, "gfx/qzr/vorlack-intro160.tga", "bmp_vorlackIntro160", 0},
-    {Load::Texture, "gfx/qzr/cutscene_signattention.tga", "bmp_cutscene_signattention", 0},
-    {Load::Texture, "gfx/qzr/cutscene_trafficlight.tga", "bmp_cutscene_trafficlight", 0},
-    {Load::Texture, "gfx/qzr/pig-falling.tga", "bmp_cutscene_pig", 0},
-    {Load::Texture, "gfx/qzr/cutscene_gaspump.tga", "bmp_cutscene_gaspump", 0},
-    {Load::Texture, "gfx/qzr/logo2.jpg", "bmp_logo", 0},
-    {Load::Texture, "gfx/qzr/ending.jpg", "bmp_ending", 0},
-    {Load::Texture, "gfx/qzr/endingOverlay.tga", "bmp_endingOverlay", 0},
-    {Load::Texture, "gfx/qzr/endingEarthPan.tga", "bmp_endingEarthPan", 0},
+    {Load::SceneTexture, "gfx/qzr/halftone32.tga", "bmp_halftone", 0},
+    {Load::SceneTexture, "gfx/qzr/vorlack-intro40.tga", "bmp_vorlackIntro40", 0},
+    {Load::SceneTexture, "gfx/qzr/vorlack-intro40Left.tga", "bmp_vorlackIntro40Left", 0},
+    {Load::SceneTexture, "gfx/qzr/vorlack-intro80.tga", "bmp_vorlackIntro80", 0},
+    {Load::SceneTexture, "gfx/qzr/vorlack-intro160.tga", "bmp_vorlackIntro160", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_signattention.tga", "bmp_cutscene_signattention", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_trafficlight.tga", "bmp_cutscene_trafficlight", 0},
+    {Load::SceneTexture, "gfx/qzr/pig-falling.tga", "bmp_cutscene_pig", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_gaspump.tga", "bmp_cutscene_gaspump", 0},
+    {Load::SceneTexture, "gfx/qzr/logo2.jpg", "bmp_logo", 0},
+    {Load::SceneTexture, "gfx/qzr/ending.jpg", "bmp_ending", 0},
+    {Load::SceneTexture, "gfx/qzr/endingOverlay.tga", "bmp_endingOverlay", 0},
+    {Load::SceneTexture, "gfx/qzr/endingEarthPan.tga", "bmp_endingEarthPan", 0},
     // The later systems' vorlacks, ice asteroids and cutscene pictures.
     {Load::Texture, "gfx/qzr/vorlack-blue.tga", "bmp_vorlack_5", 0},
     {Load::Texture, "gfx/qzr/vorlack-purple.tga", "bmp_vorlack_6", 0},
     {Load::Texture, "gfx/qzr/vorlack-pink.tga", "bmp_vorlack_7", 0},
     {Load::Texture, "gfx/qzr/asteroid-big-ice.tga", "bmp_asteroidBigIce", 0},
     {Load::Texture, "gfx/qzr/asteroid-small-ice.tga", "bmp_asteroidSmallIce", 0},
-    {Load::Texture, "gfx/qzr/cutscene_roadblock.tga", "bmp_cutscene_roadblock", 0},
-    {Load::Texture, "gfx/qzr/cutscene_billboard.tga", "bmp_cutscene_billboard", 0},
-    {Load::Texture, "gfx/qzr/cutscene_garage.tga", "bmp_cutscene_garage", 0},
-    {Load::Texture, "gfx/qzr/cutscene_crossing.tga", "bmp_cutscene_crossing", 0},
-    {Load::Texture, "gfx/qzr/cutscene_speedtrap.tga", "bmp_cutscene_speedtrap", 0},
-    {Load::Texture, "gfx/qzr/cutscene_police.tga", "bmp_cutscene_police", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_roadblock.tga", "bmp_cutscene_roadblock", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_billboard.tga", "bmp_cutscene_billboard", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_garage.tga", "bmp_cutscene_garage", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_crossing.tga", "bmp_cutscene_crossing", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_speedtrap.tga", "bmp_cutscene_speedtrap", 0},
+    {Load::SceneTexture, "gfx/qzr/cutscene_police.tga", "bmp_cutscene_police", 0},
     // Front-end sounds.
     {Load::Sound, "sfx/clickXP.ogg", "mouseClick"},
     {Load::Sound, "sfx/pop.ogg", "pop", 0, false, 3, 0, When::Always, After::PopInterval},
@@ -290,8 +292,28 @@ bool applies(When when) {
     return false;
 }
 
+bool isTextureRow(const LoadRow& row) {
+    return row.load == Load::Texture || row.load == Load::PlainTexture || row.load == Load::SceneTexture;
+}
+
+// The earlier row of the list that loads the same image (file and flags)
+// into a texture that stays made, or null: a second name for an image
+// shares the first one's texels.
+const LoadRow* earlierSameImage(const LoadRow& row) {
+    for (const LoadRow& other : LOAD_LIST) {
+        if (&other == &row)
+            break;
+        if ((other.load == Load::Texture || other.load == Load::PlainTexture) && other.file && applies(other.when) &&
+            std::strcmp(other.file, row.file) == 0 && other.flags == row.flags)
+            return &other;
+    }
+    return nullptr;
+}
+
 void loadTexture(const LoadRow& row) {
-    auto* texture = new Texture(row.file, row.flags);
+    const LoadRow* same = row.load == Load::SceneTexture ? nullptr : earlierSameImage(row);
+    auto* texture = same ? new Texture(row.file, *static_cast<Texture*>(findRequired(same->name)))
+                         : new Texture(row.file, row.flags, row.load == Load::SceneTexture);
     if (row.load == Load::PlainTexture) {
         Loader::registerResource(texture, row.name);
         return;
@@ -379,7 +401,7 @@ void startReadAhead(Loader* pLoader) {
         if (!row.file || !applies(row.when))
             continue;
         ReadAhead::Prepare prepare;
-        if (row.load == Load::Texture || row.load == Load::PlainTexture)
+        if (isTextureRow(row) && !earlierSameImage(row))
             prepare = MemoryImageFile::prepare;
         else if (row.load == Load::Sound && bSounds)
             prepare = Sound::prepare;
@@ -413,6 +435,7 @@ void runStep(const LoadRow& row, Loader* pLoader) {
         qel->pQelAudio->playMusic(static_cast<SoundStream*>(findRequired(row.name)));
         break;
     case Load::Texture:
+    case Load::SceneTexture:
     case Load::PlainTexture:
         loadTexture(row);
         break;
@@ -501,7 +524,7 @@ Loader::Files Loader::listFiles() {
     for (const LoadRow& row : LOAD_LIST) {
         if (row.when != When::Always || !row.file)
             continue;
-        if (row.load == Load::Texture || row.load == Load::PlainTexture)
+        if (isTextureRow(row) && !earlierSameImage(row))
             files.textures.push_back(row.file);
         else if (row.load == Load::Sound)
             files.sounds.push_back(row.file);

@@ -51,7 +51,8 @@ public:
     static void registerTexture(Texture* texture, const std::string& name);
 
     // The files the load list reads whatever the language configuration, in
-    // its order (what a measurement of loading compares against).
+    // its order, each image once (what a measurement of loading compares
+    // against).
     struct Files {
         std::vector<std::string> textures;
         std::vector<std::string> sounds;

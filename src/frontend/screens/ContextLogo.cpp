@@ -1,6 +1,12 @@
 #include "frontend/screens/ContextLogo.h"
 
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/ClassInfo.h"
+#include "engine/media/drawing/Texture.h"
 #include "frontend/screens/LogoPicture.h"
+
+QEL_DECLARE_CLASS_INFO(Texture);
 
 namespace {
 
@@ -22,6 +28,20 @@ ContextLogo::ContextLogo() {
     picture->fadeIn = FADE_IN_SECONDS;
     picture->fadeOut = FADE_OUT_SECONDS;
     addChild(picture);
+    QelBase* texture = qel->pResourceManager->find("drovane", false);
+    if (texture && texture->getClassInfo()->isKindOf(&QEL_CLASS_INFO(Texture)))
+        image.add(static_cast<Texture*>(texture));
 }
 
 ContextLogo::~ContextLogo() = default;
+
+void ContextLogo::onEnter(bool bFirst) {
+    Context::onEnter(bFirst);
+    image.hold();
+}
+
+void ContextLogo::onExit(bool bPopped) {
+    Context::onExit(bPopped);
+    if (bPopped)
+        image.letGo();
+}

@@ -4,10 +4,18 @@
 // black, for 3.5 s in all. Either player's fire key or any mouse click skips
 // it, Escape closes it; the pointer is hidden. Deleted when popped.
 #include "engine/core/engine/Context.h"
+#include "engine/media/drawing/TextureHold.h"
 
 class ContextLogo : public Context {
 public:
     // Fatal when "drovane:0" is not registered.
     ContextLogo();
     ~ContextLogo() override;
+    // The picture's image is held from the first entry until the splash
+    // leaves the stack (no other screen shows it).
+    void onEnter(bool bFirst) override;
+    void onExit(bool bPopped) override;
+
+private:
+    TextureHold image;
 };

@@ -355,6 +355,7 @@ void ContextGame::endGame() {
     game->profiles.highlightSlot = -1;
     auto* endScreen = new ContextCutscene();
     endScreen->bSkippable = true;
+    endScreen->showsOnly("bmp_burgerJoint");
     endScreen->addChild(new SpriteObject(320, 240, game->bmp_burgerJoint->getSurf(0)));
     for (int i = 0; i < 2; ++i)
         if (pPlayerData[i]->hasJoined())

@@ -110,6 +110,11 @@ void ContextIntro::fillPlanetTable(int (&table)[PLANETS]) {
 double ContextIntro::noticeTop(int lineHeight) { return lineTopAboveBottom(NOTICE_Y, lineHeight); }
 
 ContextIntro::ContextIntro() {
+    showsOnly("bmp_logo");
+    showsOnly("bmp_vorlackIntro40");
+    showsOnly("bmp_vorlackIntro40Left");
+    showsOnly("bmp_vorlackIntro80");
+    showsOnly("bmp_vorlackIntro160");
     bDeleteWhenPopped = true;
     bSkippable = true;
     fillPlanetTable(planetX);

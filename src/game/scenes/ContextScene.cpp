@@ -1,5 +1,9 @@
 #include "game/scenes/ContextScene.h"
 
+#include "engine/core/config/ResourceManager.h"
+#include "engine/core/engine/Qel.h"
+#include "engine/core/objects/ClassInfo.h"
+#include "engine/media/drawing/Texture.h"
 #include "frontend/stack/ContextManager.h"
 #include "frontend/stack/TransitionOverlay.h"
 #include "game/core/GlobalGame.h"
@@ -13,6 +17,8 @@ constexpr int SCREEN_ROWS = 480;
 
 } // namespace
 
+QEL_DECLARE_CLASS_INFO(Texture);
+
 ContextScene::ContextScene() { bShowPointer = false; }
 
 double ContextScene::lineTopAboveBottom(double top, int lineHeight) {
@@ -25,14 +31,23 @@ ContextScene::~ContextScene() = default;
 
 void ContextScene::onEnter(bool bFirst) {
     Context::onEnter(bFirst);
+    sceneImages.hold();
     restoreCamera();
 }
 
 void ContextScene::onExit(bool bPopped) {
     Context::onExit(bPopped);
     saveCamera();
-    if (bPopped)
+    if (bPopped) {
         onClose();
+        sceneImages.letGo();
+    }
+}
+
+void ContextScene::showsOnly(const char* textureName) {
+    QelBase* found = qel->pResourceManager->find(textureName, false);
+    if (found && found->getClassInfo()->isKindOf(&QEL_CLASS_INFO(Texture)))
+        sceneImages.add(static_cast<Texture*>(found));
 }
 
 void ContextScene::tickContents(double t, double step) {

@@ -11,6 +11,7 @@
 // also sends the transition overlay clearing (from fully covering when
 // bFadeIn is set). The pointer is hidden. Main thread only.
 #include "engine/core/engine/Context.h"
+#include "engine/media/drawing/TextureHold.h"
 
 class ContextScene : public Context {
 public:
@@ -42,6 +43,11 @@ public:
     // bottom edge.
     static double lineTopAboveBottom(double top, int lineHeight);
 
+    // Names an image that this scene alone shows (registered under the name;
+    // nothing when it is not an image): its device textures are held from
+    // the scene's first entry until it leaves the stack.
+    void showsOnly(const char* textureName);
+
     double sceneTime = 0;
     bool bFadeIn = false;
     double savedCameraX = 0;
@@ -50,4 +56,5 @@ public:
 private:
     // The scene time the script has already seen.
     double scriptedUpTo = 0;
+    TextureHold sceneImages;
 };

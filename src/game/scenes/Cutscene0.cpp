@@ -17,6 +17,7 @@ constexpr int TITLE_BLINK = 10;
 } // namespace
 
 Cutscene0::Cutscene0() {
+    showsOnly("bmp_burgerJoint");
     bSkippable = false;
     GlobalGame* game = gameGlobal();
     Language* language = qel->pLanguage;

@@ -24,6 +24,7 @@ Sound* engineSound() { return static_cast<Sound*>(qel->pResourceManager->find("w
 } // namespace
 
 Cutscene1::Cutscene1() : engineChannel(engineSound()) {
+    showsOnly("bmp_cutscene_trafficlight");
     GlobalGame* game = gameGlobal();
     // The light changes once, after four seconds at the default pace, and stays.
     SurfaceChain* light = game->bmp_cutscene_trafficlight;

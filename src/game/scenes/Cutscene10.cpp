@@ -11,6 +11,7 @@
 #include "game/scenes/CutsceneActions.h"
 
 Cutscene10::Cutscene10() {
+    showsOnly("bmp_cutscene_police");
     addChild(new SpriteObject(330, 220, gameGlobal()->bmp_cutscene_police->getSurf(0)));
     fighter.setPosition(320, 260);
     fighter.addWait(9.0);

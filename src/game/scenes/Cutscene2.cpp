@@ -22,6 +22,8 @@ constexpr double GROAN_AT = 9.0;
 } // namespace
 
 Cutscene2::Cutscene2() {
+    showsOnly("bmp_cutscene_signattention");
+    showsOnly("bmp_cutscene_pig");
     GlobalGame* game = gameGlobal();
     addChild(new SpriteObject(320, 300, game->bmp_cutscene_signattention));
     pig = new SpriteObject(260, -50, game->bmp_cutscene_pig->getSurf(0));

@@ -11,6 +11,7 @@
 #include "game/scenes/CutsceneActions.h"
 
 Cutscene3::Cutscene3() {
+    showsOnly("bmp_cutscene_gaspump");
     addChild(new SpriteObject(320, 240, gameGlobal()->bmp_cutscene_gaspump));
     fighter.setPosition(260, 550);
     fighter.addWait(4.0);

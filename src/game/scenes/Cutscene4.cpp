@@ -19,6 +19,7 @@ constexpr int NORMAL_THRUST = 3;
 } // namespace
 
 Cutscene4::Cutscene4() {
+    showsOnly("bmp_cutscene_roadblock");
     addChild(new SpriteObject(320, 240, gameGlobal()->bmp_cutscene_roadblock));
     cutscene::boost(fighter);
     fighter.setPosition(270, 550);

@@ -11,6 +11,7 @@
 #include "game/scenes/CutsceneActions.h"
 
 Cutscene5::Cutscene5() {
+    showsOnly("bmp_cutscene_billboard");
     addChild(new SpriteObject(320, 240, gameGlobal()->bmp_cutscene_billboard));
     fighter.setPosition(250, 550);
     fighter.addWait(4.0);

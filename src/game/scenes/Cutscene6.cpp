@@ -11,6 +11,7 @@
 #include "game/scenes/CutsceneActions.h"
 
 Cutscene6::Cutscene6() {
+    showsOnly("bmp_cutscene_garage");
     addChild(new SpriteObject(320, 240, gameGlobal()->bmp_cutscene_garage));
     cutscene::boost(fighter);
     fighter.setPosition(270, 550);

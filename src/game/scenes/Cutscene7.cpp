@@ -24,6 +24,7 @@ Sound* engineSound() { return static_cast<Sound*>(qel->pResourceManager->find("w
 } // namespace
 
 Cutscene7::Cutscene7() : engineChannel(engineSound()) {
+    showsOnly("bmp_cutscene_crossing");
     GlobalGame* game = gameGlobal();
     addChild(new SpriteObject(320, 300, game->bmp_cutscene_crossing));
     saucer = new SpriteObject(-30, 200, game->bmp_flyingsaucer->getSurf(0));

@@ -30,6 +30,8 @@ Sound* sirenSound() { return static_cast<Sound*>(qel->pResourceManager->find("wa
 Cutscene8::Cutscene8() : Cutscene8(Chase{220, 3.0, 6.0, 240, gameGlobal()->bmp_cutscene_speedtrap, 7.0, 5}) {}
 
 Cutscene8::Cutscene8(const Chase& chase) : sirenChannel(sirenSound()), sirenAt(chase.sirenAt), riseSpeed(chase.riseSpeed) {
+    showsOnly("bmp_cutscene_police");
+    showsOnly("bmp_cutscene_speedtrap");
     GlobalGame* game = gameGlobal();
     for (EngineFlame*& flame : flames) {
         flame = new EngineFlame();

@@ -1071,6 +1071,69 @@ void GLDevice::applyFilters() {
     }
 }
 
+namespace {
+
+// The texel indices that samples between texture coordinates lo and hi (in
+// texels) read along one axis: both neighbours of each sample's texel centre
+// when filtering blends, the texel under it otherwise, and, for a batch whose
+// samples sit on texel centres, only the texels whose centres lie inside.
+// The margins cover the rasteriser's rounding at a batch's edges.
+GLTexture::Reach reachOf(double lo, double hi, bool bLinear, bool bCentred, bool bWrap) {
+    constexpr double MARGIN = 1.0 / 64;
+    GLTexture::Reach r;
+    r.bWrap = bWrap;
+    if (bLinear) {
+        r.first = static_cast<long long>(std::floor(lo - 0.5 - MARGIN));
+        r.last = static_cast<long long>(std::floor(hi - 0.5 + MARGIN)) + 1;
+    } else if (bCentred) {
+        r.first = static_cast<long long>(std::floor(lo + 0.25));
+        r.last = static_cast<long long>(std::floor(hi - 0.25));
+    } else {
+        r.first = static_cast<long long>(std::floor(lo - MARGIN));
+        r.last = static_cast<long long>(std::floor(hi + MARGIN));
+    }
+    return r;
+}
+
+} // namespace
+
+void GLDevice::mapOntoStore() {
+    GLTexture* t = pStageTexture;
+    float uLow = 0, uHigh = 0, vLow = 0, vHigh = 0;
+    bool bFinite = true;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const StreamVertex& p = batch[i];
+        if (!std::isfinite(p.u) || !std::isfinite(p.v)) {
+            bFinite = false;
+            break;
+        }
+        uLow = i ? std::min(uLow, p.u) : p.u;
+        uHigh = i ? std::max(uHigh, p.u) : p.u;
+        vLow = i ? std::min(vLow, p.v) : p.v;
+        vHigh = i ? std::max(vHigh, p.v) : p.v;
+    }
+    // Far outside the texture (or not finite), a batch reads the whole of it.
+    constexpr double FAR = 1 << 20;
+    if (!bFinite || std::fabs(uLow) > FAR || std::fabs(uHigh) > FAR || std::fabs(vLow) > FAR || std::fabs(vHigh) > FAR) {
+        t->holdReach({-2, 0, false}, {-2, 0, false});
+        return;
+    }
+    const DWORD* ts = stageStates[0];
+    const bool bLinear = samplerMag == GL_LINEAR || samplerMin == GL_LINEAR;
+    const bool bCentred = batchKind == Batch::Triangles && bBatchTexelExact && filtersBlend();
+    const double w = t->width, h = t->height;
+    t->holdReach(reachOf(uLow * w, uHigh * w, bLinear, bCentred, addressMode(ts[D3DTSS_ADDRESSU]) == GL_REPEAT),
+                 reachOf(vLow * h, vHigh * h, bLinear, bCentred, addressMode(ts[D3DTSS_ADDRESSV]) == GL_REPEAT));
+    // Powers of two: the products are exact, and the rasteriser's texel
+    // coordinates on the store are the ones it would compute on the whole.
+    const float su = t->uScale(), sv = t->vScale();
+    if (su != 1.0f || sv != 1.0f)
+        for (StreamVertex& p : batch) {
+            p.u *= su;
+            p.v *= sv;
+        }
+}
+
 void GLDevice::stateChanging() {
     if (!batch.empty())
         flush();
@@ -1350,9 +1413,12 @@ void GLDevice::flush() {
             addTexture(pStageTexture);
         }
         applyFilters();
+        // The store is made (at the size its texels need) before the batch
+        // is scaled onto it; holding the batch's reach keeps the same name.
+        pStageTexture->glTexture();
+        mapOntoStore();
         glActiveTexture(GL_TEXTURE0);
-        unsigned name = pStageTexture->glTexture();
-        glBindTexture(GL_TEXTURE_2D, name);
+        glBindTexture(GL_TEXTURE_2D, pStageTexture->glTexture());
         pStageTexture->markDrawn(frameSerial);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo);

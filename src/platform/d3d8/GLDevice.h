@@ -181,6 +181,9 @@ private:
     bool filtersBlend() const;
     // Sets the sampler's filters for the batch about to be drawn.
     void applyFilters();
+    // Lets the stage texture's store hold every texel the batch about to be
+    // drawn reads, and scales the batch's coordinates onto that store.
+    void mapOntoStore();
     // Whether every fragment of the batch about to be drawn has alpha 1.
     bool fragmentsOpaque() const;
     // Turns blending on or off for the batch about to be drawn.

@@ -53,10 +53,62 @@ GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, 
     return allWhite(texels, width, height, pitch) ? GLTexture::Store::White : GLTexture::Store::Full;
 }
 
+// The smallest of full, full / 2, full / 4, ... (whole numbers only) that is
+// at least need.
+UINT extentFor(UINT full, UINT need) {
+    UINT e = full;
+    while (e % 2 == 0 && e / 2 >= std::max<UINT>(need, 1))
+        e /= 2;
+    return e;
+}
+
+// The part of the rectangle past which every texel is zero: the column and
+// row just right of and below its last non-zero texel (0, 0 when all are zero).
+void nonZeroExtent(const std::uint32_t* texels, UINT w, UINT h, UINT pitch, UINT& right, UINT& bottom) {
+    right = bottom = 0;
+    for (UINT y = 0; y < h; ++y) {
+        const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
+        UINT x = w;
+        while (x > 0 && row[x - 1] == 0)
+            --x;
+        if (x > 0) {
+            right = std::max(right, x);
+            bottom = y + 1;
+        }
+    }
+}
+
+// The part of r within a w x h store; empty (all zero) when none is.
+RECT within(const RECT& r, UINT w, UINT h) {
+    RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, static_cast<LONG>(w)),
+           std::min<LONG>(r.bottom, static_cast<LONG>(h))};
+    if (c.left >= c.right || c.top >= c.bottom)
+        return RECT{0, 0, 0, 0};
+    return c;
+}
+
+bool isEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// The store size one axis of a batch needs: the reach's last index inside
+// it, and, where wrapping reads index -1, a last column (or row) that holds
+// the zero the whole texture's last one holds.
+UINT extentForReach(const GLTexture::Reach& r, UINT full, UINT content) {
+    if (r.first < -1 || r.last > static_cast<long long>(full) - 1)
+        return full;
+    long long need = std::max<long long>(r.last + 1, 1);
+    if (r.first == -1 && r.bWrap)
+        need = std::max<long long>(need, static_cast<long long>(content) + 1);
+    return extentFor(full, static_cast<UINT>(std::min<long long>(need, full)));
+}
+
 } // namespace
+
+std::size_t GLTexture::allStoredBytes = 0;
 
 GLTexture::GLTexture(GLDevice* pDevice, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool)
     : width(width), height(height), format(format), usage(usage), pool(pool), pDevice(pDevice) {
+    storeW = extentFor(width, 0);
+    storeH = extentFor(height, 0);
     if (pDevice)
         pDevice->addTexture(this);
 }
@@ -74,9 +126,13 @@ void GLTexture::deleteGlNames() {
     pDevice->makeCurrent();
     if (glName)
         glDeleteTextures(1, &glName);
-    for (const Retired& r : retired)
+    allStoredBytes -= glBytes;
+    for (const Retired& r : retired) {
         glDeleteTextures(1, &r.name);
+        allStoredBytes -= r.bytes;
+    }
     glName = 0;
+    glBytes = 0;
     glStore = Store::None;
     retired.clear();
 }
@@ -153,36 +209,46 @@ void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
         }
         return;
     }
+    // Texels beyond the store are zero; the rest come from GL.
+    const RECT in = within(r, storeW, storeH);
+    if (in.left != r.left || in.top != r.top || in.right != r.right || in.bottom != r.bottom)
+        for (UINT y = 0; y < h; ++y)
+            std::fill(out + static_cast<std::size_t>(y) * pitch, out + static_cast<std::size_t>(y) * pitch + w, 0u);
+    if (isEmpty(in))
+        return;
+    const UINT iw = static_cast<UINT>(in.right - in.left), ih = static_cast<UINT>(in.bottom - in.top);
+    std::uint32_t* at = out + static_cast<std::size_t>(in.top - r.top) * pitch + static_cast<std::size_t>(in.left - r.left);
     if (pDevice)
         pDevice->makeCurrent();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (!pDevice) {
-        // No device to lend a framebuffer: the whole level, then the rectangle.
-        std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+        // No device to lend a framebuffer: the whole store, then the rectangle.
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(storeW) * storeH);
         glBindTexture(GL_TEXTURE_2D, glName);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, whole.data());
         if (glStore == Store::White)
             for (std::uint32_t& t : whole)
                 t = (t & ALPHA) | WHITE;
-        for (UINT y = 0; y < h; ++y)
-            std::memcpy(out + static_cast<std::size_t>(y) * pitch, &whole[static_cast<std::size_t>(r.top + y) * width + r.left],
-                        w * 4);
+        for (UINT y = 0; y < ih; ++y)
+            std::memcpy(at + static_cast<std::size_t>(y) * pitch,
+                        &whole[static_cast<std::size_t>(in.top + y) * storeW + in.left], iw * 4);
         return;
     }
     pDevice->bindReadTexture(glName);
     if (glStore == Store::White) {
-        std::vector<std::uint8_t> a(static_cast<std::size_t>(w) * h);
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(iw) * ih);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadPixels(r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RED, GL_UNSIGNED_BYTE, a.data());
-        for (UINT y = 0; y < h; ++y)
-            for (UINT x = 0; x < w; ++x)
-                out[static_cast<std::size_t>(y) * pitch + x] =
-                    (static_cast<std::uint32_t>(a[static_cast<std::size_t>(y) * w + x]) << 24) | WHITE;
+        glReadPixels(in.left, in.top, static_cast<GLsizei>(iw), static_cast<GLsizei>(ih), GL_RED, GL_UNSIGNED_BYTE,
+                     a.data());
+        for (UINT y = 0; y < ih; ++y)
+            for (UINT x = 0; x < iw; ++x)
+                at[static_cast<std::size_t>(y) * pitch + x] =
+                    (static_cast<std::uint32_t>(a[static_cast<std::size_t>(y) * iw + x]) << 24) | WHITE;
     } else {
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch));
-        glReadPixels(r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, out);
+        glReadPixels(in.left, in.top, static_cast<GLsizei>(iw), static_cast<GLsizei>(ih), GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, at);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     }
     pDevice->unbindReadTexture();
@@ -200,26 +266,60 @@ void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllo
         swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE, swizzle[3] = format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_RED;
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
-    const void* data = texels ? texels : zeros(static_cast<std::size_t>(width) * height);
-    if (bAllocateOnly)
-        data = nullptr;
+    GLsizei w = static_cast<GLsizei>(storeW), h = static_cast<GLsizei>(storeH);
+    // A white texture has no zero texel, so its store is always whole.
     if (store == Store::White) {
-        std::vector<std::uint8_t> a = alphas(texels, width, height, width);
+        std::vector<std::uint8_t> a = alphas(texels, storeW, storeH, width);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, a.data());
     } else {
+        const void* data = nullptr;
+        if (texels && !bAllocateOnly) {
+            data = texels;
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(width));
+        } else if (!bAllocateOnly) {
+            data = zeros(static_cast<std::size_t>(storeW) * storeH);
+        }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, data);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     glStore = store;
+    allStoredBytes -= glBytes;
+    glBytes = static_cast<std::size_t>(storeW) * storeH * (store == Store::White ? 1 : 4);
+    allStoredBytes += glBytes;
 }
 
-void GLTexture::uploadRect(const RECT& r, const std::uint32_t* texels, UINT pitch) {
-    UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
-    if (w == 0 || h == 0)
+void GLTexture::growStore(UINT w, UINT h) {
+    w = std::max(w, storeW);
+    h = std::max(h, storeH);
+    if (w == storeW && h == storeH)
         return;
+    if (!glName) {
+        storeW = w;
+        storeH = h;
+        return;
+    }
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(width) * height);
+    RECT all{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    readTexels(all, whole.data(), width);
+    storeW = w;
+    storeH = h;
+    createStore(glStore, whole.data());
+}
+
+void GLTexture::holdReach(const Reach& x, const Reach& y) {
+    growStore(extentForReach(x, width, contentW), extentForReach(y, height, contentH));
+}
+
+void GLTexture::uploadRect(const RECT& whole, const std::uint32_t* all, UINT pitch) {
+    const RECT r = within(whole, storeW, storeH);
+    if (isEmpty(r))
+        return;
+    const std::uint32_t* texels =
+        all + static_cast<std::size_t>(r.top - whole.top) * pitch + static_cast<std::size_t>(r.left - whole.left);
+    UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
     glBindTexture(GL_TEXTURE_2D, glName);
     if (glStore == Store::White) {
         std::vector<std::uint8_t> a = alphas(texels, w, h, pitch);
@@ -236,11 +336,13 @@ void GLTexture::uploadRect(const RECT& r, const std::uint32_t* texels, UINT pitc
     }
 }
 
-void GLTexture::zeroOutside(const RECT& r) {
-    const LONG w = static_cast<LONG>(width), h = static_cast<LONG>(height);
+void GLTexture::zeroOutside(const RECT& whole) {
+    const LONG w = static_cast<LONG>(storeW), h = static_cast<LONG>(storeH);
+    const RECT r = within(whole, storeW, storeH);
     const RECT around[4] = {{0, 0, w, r.top}, {0, r.bottom, w, h}, {0, r.top, r.left, r.bottom}, {r.right, r.top, w, r.bottom}};
     for (const RECT& strip : around)
-        uploadRect(strip, zeros(static_cast<std::size_t>(width) * height), static_cast<UINT>(strip.right - strip.left));
+        if (!isEmpty(strip))
+            uploadRect(strip, zeros(static_cast<std::size_t>(storeW) * storeH), static_cast<UINT>(strip.right - strip.left));
 }
 
 void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pitch) {
@@ -249,6 +351,13 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
     // A part written opaque keeps an opaque texture opaque; only a whole
     // image can make it opaque, as the texels outside a part are not scanned.
     bOpaque = (bWhole || bOpaque) && allOpaque(texels, w, h, pitch);
+    // Where the new texels are not zero, every later store must reach.
+    UINT right = 0, bottom = 0;
+    nonZeroExtent(texels, w, h, pitch, right, bottom);
+    if (right > 0) {
+        contentW = std::max(contentW, static_cast<UINT>(r.left) + right);
+        contentH = std::max(contentH, static_cast<UINT>(r.top) + bottom);
+    }
     if (!pDevice) {
         // No GL context of its own: the texels wait in memory for the next draw.
         if (glName) {
@@ -258,6 +367,8 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
             glDeleteTextures(1, &glName);
             glName = 0;
             glStore = Store::None;
+            allStoredBytes -= glBytes;
+            glBytes = 0;
             kept = std::move(whole);
         }
         if (kept.empty())
@@ -277,6 +388,7 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
     if (!glName && kept.empty()) {
         // The first texels: a whole image goes up in the store it needs; the
         // rest of a partly written texture stays zero, which only four bytes hold.
+        growStore(extentFor(width, contentW), extentFor(height, contentH));
         if (bWhole && pitch == width) {
             createStore(storeFor(texels, w, h, pitch), texels);
             return;
@@ -287,6 +399,7 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
         return;
     }
     glTexture();
+    growStore(extentFor(width, contentW), extentFor(height, contentH));
     if (glStore == Store::Full || allWhite(texels, w, h, pitch)) {
         uploadRect(r, texels, pitch);
         return;
@@ -317,12 +430,14 @@ void GLTexture::renameForWrite() {
         readTexels(all, whole.data(), width);
         mirror = std::move(whole);
     }
-    Retired old{glName, glStore, drawnFrame};
+    Retired old{glName, glStore, drawnFrame, glBytes};
     if (free != retired.end()) {
         glName = free->name;
+        glBytes = free->bytes;
         *free = old;
     } else {
         glName = 0;
+        glBytes = 0;
         retired.push_back(old);
     }
     drawnFrame = 0;
@@ -331,6 +446,7 @@ void GLTexture::renameForWrite() {
 
 unsigned GLTexture::glTexture() {
     if (!glName) {
+        growStore(extentFor(width, contentW), extentFor(height, contentH));
         if (kept.empty()) {
             createStore(Store::Full, nullptr);
         } else {

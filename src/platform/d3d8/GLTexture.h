@@ -11,6 +11,17 @@
 // other in four. Locks see A8R8G8B8 whatever the store; a write the store
 // cannot hold widens it first.
 //
+// The GL store holds only the texels of a rectangle at the texture's top-left
+// corner whose sides are the texture's divided by powers of two: every texel
+// outside it is zero (transparent black), reads give zero there, and a write
+// of anything else there enlarges the store first. Draws sample the store
+// with their coordinates multiplied by those powers of two, which float
+// arithmetic does exactly, so every texel coordinate and filter weight the
+// rasteriser computes is the one it computes on the whole texture; a draw
+// that would read beyond the store (or, wrapping, around from its other edge
+// where the whole texture holds zero) enlarges it to what it reads, up to
+// the whole texture. The texture's size stays what it was made with.
+//
 // Writing into a GL texture that a draw of the frame still being rendered
 // reads makes the software rasteriser finish that frame's pending work first.
 // A texture written after it was drawn in the same frame (a font's glyph cache
@@ -56,6 +67,26 @@ public:
     std::size_t glNameCount() const { return (glName ? 1 : 0) + retired.size(); }
     static constexpr std::size_t MAX_GL_NAMES = 8;
 
+    // The texel indices a batch reads along one axis, first to last; with
+    // wrapping addressing, index -1 is the texture's last column or row.
+    struct Reach {
+        long long first = 0;
+        long long last = 0;
+        bool bWrap = false;
+    };
+    // Makes the store hold every texel the reaches read, as the whole
+    // texture has it there (enlarging it when it must). The GL context must
+    // be current.
+    void holdReach(const Reach& x, const Reach& y);
+    // The store's size, and what texture coordinates are multiplied by to
+    // address it (powers of two).
+    UINT storeWidth() const { return storeW; }
+    UINT storeHeight() const { return storeH; }
+    float uScale() const { return static_cast<float>(width / storeW); }
+    float vScale() const { return static_cast<float>(height / storeH); }
+    // The bytes every GL store of every texture holds, retired ones included.
+    static std::size_t storedBytes() { return allStoredBytes; }
+
     UINT width;
     UINT height;
     D3DFORMAT format;
@@ -72,12 +103,17 @@ private:
     // Writes the rectangle's texels into GL, creating or widening the store
     // as they need.
     void writeTexels(const RECT& r, const std::uint32_t* texels, UINT pitch);
-    // Creates the GL texture in the given store from the whole image (null:
-    // texels never written, which read as zero), or with its storage alone.
+    // Creates the GL texture in the given store, at the store's size, from
+    // the whole image (rows of width texels; null: texels never written,
+    // which read as zero), or with its storage alone.
     void createStore(Store store, const std::uint32_t* texels, bool bAllocateOnly = false);
-    // Zero texels everywhere but in r, on a store made without texels.
+    // Zero texels everywhere in the store but in r, on a store made without texels.
     void zeroOutside(const RECT& r);
+    // Sends the part of r that lies in the store; the rest must be zero.
     void uploadRect(const RECT& r, const std::uint32_t* texels, UINT pitch);
+    // Enlarges the store to at least w x h (sizes the texture's divided by
+    // powers of two), keeping its texels.
+    void growStore(UINT w, UINT h);
     // Moves to a GL texture that no draw of this frame reads, holding the
     // current texels; stays when every one is still in use.
     void renameForWrite();
@@ -86,6 +122,15 @@ private:
     ULONG refs = 1;
     unsigned glName = 0;
     Store glStore = Store::None;
+    std::size_t glBytes = 0; // what glName's store holds
+    // The size of the store (of the next one while there is none).
+    UINT storeW = 1;
+    UINT storeH = 1;
+    // Every texel at or right of column contentW, or at or below row
+    // contentH, is zero: the store never needs to be larger than these.
+    UINT contentW = 0;
+    UINT contentH = 0;
+    static std::size_t allStoredBytes;
     // The texels while no GL texture holds them (after the device went away).
     std::vector<std::uint32_t> kept;
     // Every texel, kept from the first rename on and written with each lock.
@@ -99,6 +144,7 @@ private:
         unsigned name;
         Store store;
         std::uint64_t drawnFrame;
+        std::size_t bytes;
     };
     std::vector<Retired> retired;
     std::unique_ptr<std::uint32_t[]> staging; // the locked rectangle while a lock is held

@@ -34,9 +34,7 @@ void Texture::initEmptyState() {
     addChild(subTextures);
 }
 
-Texture::Texture(const std::string& fileName, std::int32_t flags) {
-    initEmptyState();
-    logEvent("Texture::Texture", format("Loading texture '%s'...", fileName.c_str()));
+std::unique_ptr<MemoryImageFile> Texture::readImage(const std::string& fileName, std::int32_t flags) {
     auto image = std::make_unique<MemoryImageFile>(fileName);
     QelGraphics* g = qel->pQelGraphics;
     if (g->backBufferBits <= 16 && !(flags & TEXTURE_NODITHER)) {
@@ -45,6 +43,14 @@ Texture::Texture(const std::string& fileName, std::int32_t flags) {
         else if (qel->ditherDepth == 12)
             image->dither4();
     }
+    return image;
+}
+
+Texture::Texture(const std::string& fileName, std::int32_t flags, bool bParked)
+    : sourceFile(fileName), sourceFlags(flags) {
+    initEmptyState();
+    logEvent("Texture::Texture", format("Loading texture '%s'...", fileName.c_str()));
+    std::unique_ptr<MemoryImageFile> image = readImage(fileName, flags);
     bAlpha = (image->bAlpha || (flags & TEXTURE_BLEND)) ? 1 : 0;
     createEmptyTexture(image->width, image->height, flags);
     // An image that fits goes through the halving path without halving.
@@ -57,16 +63,45 @@ Texture::Texture(const std::string& fileName, std::int32_t flags) {
         width = realWidth * scaleFactor;
         height = realHeight * scaleFactor;
         loadSkins(fileName + ".ini");
-        copyImageData(nullptr, image.get(), nullptr);
+        if (!bParked)
+            copyImageData(nullptr, image.get(), nullptr);
     } else {
-        buildMosaic(image.get(), fileName);
+        buildMosaic(image.get(), fileName, bParked);
     }
+    if (bParked)
+        parkImage();
 }
 
 Texture::Texture(std::int32_t w, std::int32_t h) {
     initEmptyState();
     createEmptyTexture(w, h, 0);
     addWholeImageSkin();
+}
+
+Texture::Texture(Shared, const Texture& other)
+    : width(other.width), height(other.height), imageWidth(other.imageWidth), imageHeight(other.imageHeight),
+      bAlpha(other.bAlpha), realWidth(other.realWidth), realHeight(other.realHeight), scaleFactor(other.scaleFactor),
+      dxTexture(other.dxTexture), surfaceDesc(other.surfaceDesc), sourceFile(other.sourceFile),
+      sourceFlags(other.sourceFlags) {
+    subTextures = new QelBase();
+    addChild(subTextures);
+    QEL_ASSERT(!other.bParked && dxTexture, "Texture::Texture");
+    dxTexture->AddRef();
+}
+
+Texture::Texture(const std::string& fileName, const Texture& sameImage) : Texture(Shared{}, sameImage) {
+    logEvent("Texture::Texture", format("Texture '%s' is loaded already: its texels are shared.", fileName.c_str()));
+    loadSkins(fileName + ".ini");
+    if (sameImage.tiles.empty())
+        return;
+    for (const Texture* from : sameImage.tiles) {
+        Texture* tile = new Texture(Shared{}, *from);
+        tile->addWholeImageSkin();
+        tile->pMosaic = this;
+        subTextures->addChild(tile);
+        tiles.push_back(tile);
+    }
+    buildMosaicSkins();
 }
 
 Texture::~Texture() {
@@ -169,30 +204,64 @@ void Texture::loadSkins(const std::string& sideFileName) {
     }
 }
 
-void Texture::buildMosaic(MemoryImageFile* image, const std::string& fileName) {
+namespace {
+
+// How an image too large for one texture lies on its tiles: each tile holds
+// sx x sy texels of it, inside a border of bx (by) texels on the split axis.
+struct MosaicLayout {
+    int sx, sy, bx, by;
+    bool bSplitX, bSplitY;
+};
+
+MosaicLayout mosaicLayout(int imageW, int imageH, int realW, int realH) {
+    MosaicLayout m{};
+    m.bSplitX = imageW > realW;
+    m.bSplitY = imageH > realH;
+    m.sx = m.bSplitX ? realW - 2 : realW;
+    m.bx = m.bSplitX ? 1 : 0;
+    m.sy = m.bSplitY ? realH - 2 : realH;
+    m.by = m.bSplitY ? 1 : 0;
+    return m;
+}
+
+} // namespace
+
+void Texture::buildMosaic(MemoryImageFile* image, const std::string& fileName, bool bParked) {
     loadSkins(fileName + ".ini");
     const int W = image->width, H = image->height;
-    const bool bSplitX = W > realWidth, bSplitY = H > realHeight;
-    const int sx = bSplitX ? realWidth - 2 : realWidth, bx = bSplitX ? 1 : 0;
-    const int sy = bSplitY ? realHeight - 2 : realHeight, by = bSplitY ? 1 : 0;
-    logEvent("Texture::Texture", format("Mosaic axis: %s %s", bSplitX ? "X" : "", bSplitY ? "Y" : ""));
+    const MosaicLayout m = mosaicLayout(W, H, realWidth, realHeight);
+    logEvent("Texture::Texture", format("Mosaic axis: %s %s", m.bSplitX ? "X" : "", m.bSplitY ? "Y" : ""));
 
-    std::vector<Texture*> tiles;
-    for (int y0 = 0; y0 < H; y0 += sy) {
-        int y1 = std::min(y0 + sy, H);
-        for (int x0 = 0; x0 < W; x0 += sx) {
-            int x1 = std::min(x0 + sx, W);
-            PixelRect src{x0 - bx, y0 - by, y1 + by, x1 + bx};
+    for (int y0 = 0; y0 < H; y0 += m.sy)
+        for (int x0 = 0; x0 < W; x0 += m.sx) {
+            Texture* tile = new Texture(realWidth, realHeight);
+            tile->bAlpha = bAlpha;
+            tile->pMosaic = this;
+            subTextures->addChild(tile);
+            tiles.push_back(tile);
+        }
+    if (!bParked)
+        fillTiles(image);
+    logEvent("Texture::Texture", format("Created %d subTextures.", static_cast<int>(tiles.size())));
+    buildMosaicSkins();
+}
+
+void Texture::fillTiles(MemoryImageFile* image) {
+    const int W = image->width, H = image->height;
+    const MosaicLayout m = mosaicLayout(W, H, realWidth, realHeight);
+    std::size_t next = 0;
+    for (int y0 = 0; y0 < H; y0 += m.sy) {
+        int y1 = std::min(y0 + m.sy, H);
+        for (int x0 = 0; x0 < W; x0 += m.sx) {
+            int x1 = std::min(x0 + m.sx, W);
+            PixelRect src{x0 - m.bx, y0 - m.by, y1 + m.by, x1 + m.bx};
             bool bLeft = src.left < 0, bTop = src.top < 0, bRight = src.right > W, bBottom = src.bottom > H;
             src.left = std::max(src.left, 0);
             src.top = std::max(src.top, 0);
             src.right = std::min(src.right, W);
             src.bottom = std::min(src.bottom, H);
             TexelPoint dest{bLeft ? 1 : 0, bTop ? 1 : 0};
-            Texture* tile = new Texture(realWidth, realHeight);
-            tile->bAlpha = bAlpha;
-            subTextures->addChild(tile);
-            tiles.push_back(tile);
+            Texture* tile = tiles[next++];
             tile->copyImageData(&src, image, &dest);
             if (bLeft) {
                 PixelRect r{src.left, src.top, src.bottom, src.left + 1};
@@ -216,9 +285,12 @@ void Texture::buildMosaic(MemoryImageFile* image, const std::string& fileName) {
             }
         }
     }
-    logEvent("Texture::Texture", format("Created %d subTextures.", static_cast<int>(tiles.size())));
+}
 
-    const int tilesPerRow = (W - 1) / sx + 1;
+void Texture::buildMosaicSkins() {
+    const MosaicLayout m = mosaicLayout(imageWidth, imageHeight, realWidth, realHeight);
+    const int sx = m.sx, sy = m.sy, bx = m.bx, by = m.by;
+    const int tilesPerRow = (imageWidth - 1) / sx + 1;
     for (Skin*& skin : skins) {
         Quad* old = static_cast<Quad*>(skin);
         const PixelRect& pr = old->pixelRect;
@@ -305,7 +377,75 @@ void Texture::clear(const PixelRect* rect, bool bFill) {
     dxTexture->UnlockRect(0);
 }
 
+void Texture::makeDeviceTexture() {
+    QelGraphics* g = qel->pQelGraphics;
+    UINT askW = static_cast<UINT>(std::max(realWidth, 1));
+    UINT askH = static_cast<UINT>(std::max(realHeight, 1));
+    HRESULT hr = g->dxDevice ? D3DXCreateTexture(g->dxDevice, askW, askH, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                 &dxTexture)
+                             : D3DERR_INVALIDCALL;
+    if (FAILED(hr))
+        failedCall(hr,
+                   "D3DXCreateTexture( qel->pQelGraphics->dxDevice, realWidth, realHeight, 1, 0, D3DFMT_A8R8G8B8, "
+                   "D3DPOOL_MANAGED, &dxTexture )",
+                   "Texture::makeDeviceTexture", __LINE__);
+}
+
+void Texture::parkImage() {
+    QEL_ASSERT(!sourceFile.empty(), "Texture::parkImage");
+    bParkWhenFree = true;
+    if (holds == 0)
+        park();
+}
+
+void Texture::hold() {
+    ++holds;
+    unpark();
+}
+
+void Texture::letGo() {
+    QEL_ASSERT(holds > 0, "Texture::letGo");
+    if (--holds == 0 && bParkWhenFree)
+        park();
+}
+
+void Texture::park() {
+    if (bParked)
+        return;
+    for (Texture* t : tiles) {
+        if (t->dxTexture)
+            t->dxTexture->Release();
+        t->dxTexture = nullptr;
+    }
+    if (dxTexture)
+        dxTexture->Release();
+    dxTexture = nullptr;
+    bParked = true;
+}
+
+void Texture::unpark() {
+    if (!bParked)
+        return;
+    logEvent("Texture::unpark", format("Making texture '%s' again.", sourceFile.c_str()));
+    std::unique_ptr<MemoryImageFile> image = readImage(sourceFile, sourceFlags);
+    bParked = false;
+    makeDeviceTexture();
+    if (tiles.empty()) {
+        for (int f = 1; f < scaleFactor; f *= 2)
+            image->halveSize();
+        copyImageData(nullptr, image.get(), nullptr);
+        return;
+    }
+    for (Texture* t : tiles)
+        t->makeDeviceTexture();
+    fillTiles(image.get());
+}
+
 void Texture::select() {
+    if (bParked)
+        unpark();
+    else if (!dxTexture && pMosaic)
+        pMosaic->unpark();
     qel->pQelGraphics->dxDevice->SetTexture(0, dxTexture);
     if (lastSelectFrame < qel->frameCount) {
         ++qel->textureCount;

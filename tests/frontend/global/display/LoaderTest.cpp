@@ -11,6 +11,8 @@
 #include "engine/media/audio/QelAudio.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/audio/SoundStream.h"
+#include "engine/media/drawing/MosaicSkin.h"
+#include "engine/media/drawing/Quad.h"
 #include "engine/media/drawing/Skin.h"
 #include "engine/media/drawing/Texture.h"
 #include "engine/media/text/FontQuad.h"
@@ -120,6 +122,22 @@ TEST_F(LoaderRun, RegistersEveryResourceUnderItsNameWithTheFramesAndSettingsTheL
     EXPECT_FLOAT_EQ(star->origin.y, -star->height / 2);
     EXPECT_FLOAT_EQ(sky->origin.x, 0);
     EXPECT_FLOAT_EQ(sky->origin.y, 0);
+    // Both names of that file draw from one stored image.
+    auto firstDeviceTexture = [](Skin* skin) {
+        auto* mosaic = dynamic_cast<MosaicSkin*>(skin);
+        Quad* quad = mosaic ? mosaic->tiles[0] : static_cast<Quad*>(skin);
+        return quad->getTexture()->dxTexture;
+    };
+    EXPECT_NE(star, sky);
+    EXPECT_NE(firstDeviceTexture(star), nullptr);
+    EXPECT_EQ(firstDeviceTexture(star), firstDeviceTexture(sky));
+    // The images of the splash, the intro and the cutscenes, and those no
+    // screen shows, keep no device store until a screen holds them.
+    for (const char* name : {"drovane", "bmp_logo", "bmp_vorlackIntro80", "bmp_burgerJoint", "bmp_cutscene_police",
+                             "bmp_ending", "bmp_halftone"})
+        EXPECT_TRUE(static_cast<Texture*>(resource(name))->isParked()) << name;
+    for (const char* name : {"bmp_sky", "starfield", "bmp_planets", "bmp_fighterSideView", "logo"})
+        EXPECT_FALSE(static_cast<Texture*>(resource(name))->isParked()) << name;
     // The probe of the auto-configuration is anchored top-left.
     auto* probe = static_cast<Skin*>(resource("autoConfigure:0"));
     EXPECT_FLOAT_EQ(probe->origin.x, -probe->width / 2);

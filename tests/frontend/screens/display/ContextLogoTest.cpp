@@ -2,6 +2,8 @@
 // out and goes, the screen stays black until 3.5 s and then ends; a click,
 // either player's fire key or Escape ends it at once. And the picture's
 // timing on its own, stepped by hand.
+#include "engine/core/config/ResourceManager.h"
+#include "engine/media/drawing/Texture.h"
 #include "frontend/screens/ContextLogo.h"
 #include "frontend/screens/LogoPicture.h"
 
@@ -24,9 +26,14 @@ LogoPicture* pictureOf(ContextLogo* logo) { return dynamic_cast<LogoPicture*>(st
 
 TEST_F(Splash, FadesThePictureInAndOutOnBlackThenEndsAfterThreeAndAHalfSeconds) {
     startWithBase();
+    // The picture's image takes device memory only while the splash runs.
+    auto* image = dynamic_cast<Texture*>(qel->pResourceManager->find("drovane", true));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isParked());
     auto* logo = new ContextLogo();
     push(logo, 1);
     ASSERT_EQ(top(), logo);
+    EXPECT_FALSE(image->isParked());
     EXPECT_FALSE(logo->bShowPointer);
     EXPECT_TRUE(logo->bSkippable);
 
@@ -61,6 +68,7 @@ TEST_F(Splash, FadesThePictureInAndOutOnBlackThenEndsAfterThreeAndAHalfSeconds) 
         return false;
     }));
     EXPECT_EQ(top(), base);
+    EXPECT_TRUE(image->isParked());
     EXPECT_GE(lastTime, 3.45);
     EXPECT_LE(lastTime, 3.55);
 }

@@ -30,6 +30,10 @@ protected:
         return play;
     }
     int fireKey(int player) { return game->gameData.keyBindings[Ship::ACTION_FIRE][player]; }
+    // The scene's picture, which no other screen of play shows.
+    static Texture* burgerJoint() {
+        return static_cast<Texture*>(qel->pResourceManager->find("bmp_burgerJoint", true));
+    }
     // Frames until the scene has gone, at most n.
     int framesUntilGone(Context* scene, int n) {
         for (int i = 0; i < n; ++i) {
@@ -48,6 +52,7 @@ TEST_F(PlayerSelection, ShowsTheBurgerJointTheTwoFightersAndTheTexts) {
     EXPECT_FALSE(scene->bSkippable);
     EXPECT_TRUE(scene->bDeleteWhenPopped);
     EXPECT_EQ(scene->pPreContext, &scene->sky);
+    EXPECT_FALSE(burgerJoint()->isParked()) << "held while the scene shows it";
     std::vector<int> fighters;
     std::vector<std::string> texts;
     for (BasicLink* l = scene->first; l; l = l->next) {
@@ -75,6 +80,7 @@ TEST_F(PlayerSelection, FireJoinsAPlayerAndTheFirstFighterOffTheTopEndsTheScene)
     EXPECT_GT(gone, 25);
     EXPECT_LT(gone, 400);
     EXPECT_EQ(top(), play);
+    EXPECT_TRUE(burgerJoint()->isParked()) << "let go when the scene ends";
     EXPECT_FALSE(play->pPlayerData[0]->hasJoined()) << "player 0 never pressed fire";
 }
 

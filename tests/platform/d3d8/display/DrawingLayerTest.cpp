@@ -560,6 +560,119 @@ TEST_F(DrawingLayer, ATextureRewrittenBetweenDrawsOfOneFrameDrawsWhatEachDrawSaw
     texture->Release();
 }
 
+// A quad of w x h pixels at (px, py) showing texture coordinates (u0, v0)
+// to (u1, v1), drawn from user memory.
+void drawUv(IDirect3DDevice8* device, IDirect3DTexture8* texture, int px, int py, float w, float h, float u0, float v0,
+            float u1, float v1) {
+    float left = static_cast<float>(px - 320), top = static_cast<float>(240 - py);
+    Vertex v[4] = {{left, top, 0, 0xFFFFFFFFu, u0, v0},
+                   {left + w, top, 0, 0xFFFFFFFFu, u1, v0},
+                   {left, top - h, 0, 0xFFFFFFFFu, u0, v1},
+                   {left + w, top - h, 0, 0xFFFFFFFFu, u1, v1}};
+    device->SetTexture(0, texture);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+}
+
+TEST_F(DrawingLayer, ATextureKeepsOnlyTheCornerItsDrawsReadAndDrawsAsIfHeldWhole) {
+    // A 256 x 256 texture with a 64 x 32 picture in its top-left corner, the
+    // rest zero, as a padded image's texture is. GL holds a corner of it (a
+    // power-of-two fraction of each side) as large as the draws read; each
+    // draw must read back exactly as the same draw of a texture GL holds whole.
+    const UINT size = 256, picW = 64, picH = 32;
+    std::vector<std::uint32_t> texels(size * size, 0u);
+    std::vector<std::uint32_t> pic = pattern(picW, picH);
+    for (UINT y = 0; y < picH; ++y)
+        for (UINT x = 0; x < picW; ++x)
+            texels[y * size + x] = (pic[y * picW + x] & 0x00FFFFFFu) | ((x * 2 + y * 3 + 40) << 24);
+    const std::size_t before = GLTexture::storedBytes();
+    IDirect3DTexture8* whole = makeTexture(size, size, texels);
+    // Read far outside once: from then on GL holds all of it.
+    setFilter(D3DTEXF_LINEAR);
+    drawUv(device, whole, 0, 0, 4, 4, -64, -64, 64, 64);
+    grab(); // sends the draw
+    ASSERT_EQ(static_cast<GLTexture*>(whole)->storeWidth(), size);
+    ASSERT_EQ(static_cast<GLTexture*>(whole)->storeHeight(), size);
+    EXPECT_EQ(GLTexture::storedBytes() - before, size * size * 4);
+
+    struct Case {
+        const char* what;
+        DWORD filter, address;
+        float w, h, u0, v0, u1, v1;
+        UINT storeW, storeH; // what GL holds after the draw
+    };
+    const float t = 1.0f / size;
+    const Case cases[] = {
+        {"filtered, texel for texel", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, picW, picH, 0, 0, picW * t, picH * t, 64, 32},
+        {"unfiltered, texel for texel", D3DTEXF_POINT, D3DTADDRESS_CLAMP, picW, picH, 0, 0, picW * t, picH * t, 128,
+         64},
+        {"filtered, the picture's edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 3 * picW, 3 * picH, 0, 0, picW * t,
+         picH * t, 128, 64},
+        {"filtered, shifted half a texel", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, picW, picH, 0.5f * t, 0.5f * t,
+         (picW + 0.5f) * t, (picH + 0.5f) * t, 128, 64},
+        {"into the zeros", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 100, 60, 0, 0, 100 * t, 60 * t, 128, 64},
+        {"filtered, wrapping back across the near edge", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, picW, picH, 0, 0,
+         picW / 2 * t, picH / 2 * t, 128, 64},
+        {"wrapping past the edge", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 160, 100, -0.25f, -0.125f, 0.375f, 0.25f, size,
+         size},
+        {"clamped past the far edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 200, 150, 0, 0, 1.5f, 1.25f, size, size},
+        {"mirrored across the near edge", D3DTEXF_POINT, D3DTADDRESS_MIRROR, 80, 48, -(picW * t), -(picH * t),
+         picW * t, picH * t, size, size},
+        {"minified", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 13, 7, 0, 0, picW * t, picH * t, 128, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture8* corner = makeTexture(size, size, texels);
+        GLTexture* gl = static_cast<GLTexture*>(corner);
+        EXPECT_EQ(gl->storeWidth(), 64u);
+        EXPECT_EQ(gl->storeHeight(), 32u);
+        setFilter(c.filter);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, c.address);
+        std::vector<std::uint32_t> frames[2];
+        for (int i = 0; i < 2; ++i) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+            drawUv(device, i ? corner : whole, 17, 9, c.w, c.h, c.u0, c.v0, c.u1, c.v1);
+            frames[i] = grab();
+        }
+        int differ = 0;
+        for (std::size_t k = 0; k < frames[0].size(); ++k)
+            differ += frames[0][k] != frames[1][k];
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(gl->storeWidth(), c.storeW);
+        EXPECT_EQ(gl->storeHeight(), c.storeH);
+        corner->Release();
+    }
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+    device->SetTexture(0, nullptr); // the stage's reference
+
+    // Locks read zero beyond what GL holds, and a texel written there
+    // enlarges it with every texel kept.
+    IDirect3DTexture8* corner = makeTexture(size, size, texels);
+    GLTexture* gl = static_cast<GLTexture*>(corner);
+    EXPECT_EQ(GLTexture::storedBytes() - before, size * size * 4 + 64 * 32 * 4);
+    RECT far{100, 70, 102, 71};
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(corner->LockRect(0, &lr, &far, 0), D3D_OK);
+    EXPECT_EQ(static_cast<std::uint32_t*>(lr.pBits)[0], 0u);
+    static_cast<std::uint32_t*>(lr.pBits)[1] = 0xFF00FF00u;
+    corner->UnlockRect(0);
+    EXPECT_EQ(gl->storeWidth(), 128u);
+    EXPECT_EQ(gl->storeHeight(), 128u);
+    ASSERT_EQ(corner->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    int wrong = 0;
+    for (UINT y = 0; y < size; ++y)
+        for (UINT x = 0; x < size; ++x) {
+            std::uint32_t want = x == 101 && y == 70 ? 0xFF00FF00u : texels[y * size + x];
+            wrong += reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] != want;
+        }
+    corner->UnlockRect(0);
+    EXPECT_EQ(wrong, 0);
+    corner->Release();
+    whole->Release();
+    EXPECT_EQ(GLTexture::storedBytes(), before);
+}
+
 TEST_F(DrawingLayer, OpaqueDrawsReplaceTheTargetAndTranslucentOnesStillBlend) {
     // Source-alpha blending of fully opaque fragments is skipped; whatever
     // makes a fragment translucent (a vertex, the factor, a texel written

@@ -15,6 +15,7 @@
 #include "engine/media/graphics/QelGraphics.h"
 #include "engine/media/images/MemoryImageFile.h"
 #include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/GLTexture.h"
 #include "platform/win32/WinWindow.h"
 
 #include "support/TestWindow.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -566,6 +568,76 @@ TEST_F(DrawingDisplay, SixteenBitDisplaysDitherUnlessTold) {
                              0x070707u) != 0;
         texture.dxTexture->UnlockRect(0);
         EXPECT_EQ(bLowBits, !row.bDithered) << row.bits << " " << row.flags;
+    }
+}
+
+
+TEST_F(DrawingDisplay, ParkedImagesDrawTheSameWhenMadeAgainAndASecondNameStoresNoMore) {
+    // A single texture with two skins and a two-tile mosaic: parked, they
+    // hold no GL store; made again by a hold, or by a draw without one, and
+    // loaded under a second name, they draw exactly what they drew at first.
+    std::string sheet = writeImage("sheet.tga", 96, 64);
+    writeText(sheet + ".ini", "[Skin 0]\nleft=3\ntop=2\nwidth=32\nheight=16\n[Skin 1]\nleft=40\ntop=5\nwidth=31\nheight=17\n");
+    std::string wide = writeImage("wide.bmp", 300, 100);
+    setFilter(true);
+    for (const std::string& path : {sheet, wide}) {
+        SCOPED_TRACE(path);
+        const std::size_t none = GLTexture::storedBytes();
+        auto texture = std::make_unique<Texture>(path, 0);
+        auto drawAll = [&](Texture& t) {
+            frame([&] {
+                for (std::size_t i = 0; i < t.skins.size(); ++i) {
+                    Renderable r;
+                    r.pSkin = t.skins[i];
+                    r.setPosition(-150.25f + 160 * static_cast<float>(i), 40.5f, 0);
+                    r.render();
+                }
+            });
+            return std::vector<std::uint32_t>(picture->pImageData, picture->pImageData + 640 * 480);
+        };
+        const std::vector<std::uint32_t> first = drawAll(*texture);
+        const std::size_t stored = GLTexture::storedBytes();
+        EXPECT_GT(stored, none);
+        {
+            // Loaded parked, its texels are never sent until a hold.
+            Texture parked(path, 0, true);
+            EXPECT_TRUE(parked.isParked());
+            EXPECT_EQ(GLTexture::storedBytes(), stored);
+            parked.hold();
+            EXPECT_EQ(drawAll(parked), first);
+            parked.letGo();
+            graphics->dxDevice->SetTexture(0, nullptr);
+            EXPECT_EQ(GLTexture::storedBytes(), stored);
+        }
+
+        texture->hold();
+        texture->parkImage(); // held: stays made
+        EXPECT_FALSE(texture->isParked());
+        texture->letGo();
+        EXPECT_TRUE(texture->isParked());
+        graphics->dxDevice->SetTexture(0, nullptr); // the stage's reference
+        EXPECT_EQ(GLTexture::storedBytes(), none);
+
+        texture->hold();
+        EXPECT_FALSE(texture->isParked());
+        EXPECT_EQ(drawAll(*texture), first);
+        texture->letGo();
+        EXPECT_TRUE(texture->isParked());
+        // Drawn without a hold: made on the spot, kept until a hold ends.
+        EXPECT_EQ(drawAll(*texture), first);
+        EXPECT_FALSE(texture->isParked());
+        texture->hold();
+        texture->letGo();
+        EXPECT_TRUE(texture->isParked());
+
+        texture->hold();
+        auto second = std::make_unique<Texture>(path, *texture);
+        texture->letGo();
+        texture.reset(); // the first name parks and goes; the second keeps what it shares
+        ASSERT_EQ(second->skins.size(), path == sheet ? 2u : 1u);
+        EXPECT_EQ(drawAll(*second), first);
+        graphics->dxDevice->SetTexture(0, nullptr);
+        EXPECT_EQ(GLTexture::storedBytes(), stored);
     }
 }
 
