@@ -139,19 +139,7 @@ void Texture::createEmptyTexture(std::int32_t w, std::int32_t h, std::int32_t fl
             realWidth = realHeight = 256;
         }
     }
-    // A size below 1 asks the device for nothing sensible; the smallest
-    // texture stands in (an image is never empty, so only code paths that
-    // ask for empty textures can reach this).
-    UINT askW = static_cast<UINT>(std::max(realWidth, 1));
-    UINT askH = static_cast<UINT>(std::max(realHeight, 1));
-    HRESULT hr = g->dxDevice ? D3DXCreateTexture(g->dxDevice, askW, askH, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                                 &dxTexture)
-                             : D3DERR_INVALIDCALL;
-    if (FAILED(hr))
-        failedCall(hr,
-                   "D3DXCreateTexture( qel->pQelGraphics->dxDevice, realWidth, realHeight, 1, 0, D3DFMT_A8R8G8B8, "
-                   "D3DPOOL_MANAGED, &dxTexture )",
-                   fn, __LINE__);
+    makeDeviceTexture(fn);
     dxTexture->GetLevelDesc(0, &surfaceDesc);
     realWidth = width = static_cast<std::int32_t>(surfaceDesc.Width);
     realHeight = height = static_cast<std::int32_t>(surfaceDesc.Height);
@@ -377,8 +365,11 @@ void Texture::clear(const PixelRect* rect, bool bFill) {
     dxTexture->UnlockRect(0);
 }
 
-void Texture::makeDeviceTexture() {
+void Texture::makeDeviceTexture(const char* fn) {
     QelGraphics* g = qel->pQelGraphics;
+    // A size below 1 asks the device for nothing sensible; the smallest
+    // texture stands in (an image is never empty, so only code paths that
+    // ask for empty textures can reach this).
     UINT askW = static_cast<UINT>(std::max(realWidth, 1));
     UINT askH = static_cast<UINT>(std::max(realHeight, 1));
     HRESULT hr = g->dxDevice ? D3DXCreateTexture(g->dxDevice, askW, askH, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
@@ -388,7 +379,7 @@ void Texture::makeDeviceTexture() {
         failedCall(hr,
                    "D3DXCreateTexture( qel->pQelGraphics->dxDevice, realWidth, realHeight, 1, 0, D3DFMT_A8R8G8B8, "
                    "D3DPOOL_MANAGED, &dxTexture )",
-                   "Texture::makeDeviceTexture", __LINE__);
+                   fn, __LINE__);
 }
 
 void Texture::parkImage() {
@@ -429,7 +420,7 @@ void Texture::unpark() {
     logEvent("Texture::unpark", format("Making texture '%s' again.", sourceFile.c_str()));
     std::unique_ptr<MemoryImageFile> image = readImage(sourceFile, sourceFlags);
     bParked = false;
-    makeDeviceTexture();
+    makeDeviceTexture("Texture::unpark");
     if (tiles.empty()) {
         for (int f = 1; f < scaleFactor; f *= 2)
             image->halveSize();
@@ -437,7 +428,7 @@ void Texture::unpark() {
         return;
     }
     for (Texture* t : tiles)
-        t->makeDeviceTexture();
+        t->makeDeviceTexture("Texture::unpark");
     fillTiles(image.get());
 }
 

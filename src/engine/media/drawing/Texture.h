@@ -120,8 +120,9 @@ private:
     void fillTiles(MemoryImageFile* image);
     // Turns the skins into mosaics over the tiles.
     void buildMosaicSkins();
-    // A new device texture of the real size (fatal when none can be made).
-    void makeDeviceTexture();
+    // A new device texture of the real size (fatal when none can be made,
+    // reported as fn's).
+    void makeDeviceTexture(const char* fn);
     void park();
     void unpark();
 
