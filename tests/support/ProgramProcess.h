@@ -24,15 +24,18 @@ public:
     // folder to run: a link to the program under another name holds a
     // one-copy lock of its own. beforeExec, when given, runs in the child
     // just before the program replaces it (to give up rights, say).
+    // programFolder is where the program and its files lie (a copy that
+    // another account can reach, say).
     ProgramProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                   const std::string& programName = "tovmira", const std::function<void()>& beforeExec = {}) {
-        std::string program = std::string(TOV_BIN_DIR) + "/" + programName;
+                   const std::string& programName = "tovmira", const std::function<void()>& beforeExec = {},
+                   const std::string& programFolder = TOV_BIN_DIR) {
+        std::string program = programFolder + "/" + programName;
         pid = fork();
         if (pid == 0) {
             for (const std::string& entry : environment)
                 putenv(const_cast<char*>(entry.c_str()));
             setenv("TOV_NO_DIALOGS", "1", 1);
-            if (chdir(TOV_BIN_DIR) != 0)
+            if (chdir(programFolder.c_str()) != 0)
                 _exit(126);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : args)

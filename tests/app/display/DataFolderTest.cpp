@@ -113,13 +113,20 @@ TEST(DataFolderOfARun, WithoutAHomeInTheEnvironmentEverythingLiesInThePasswordDa
     };
     const std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy", "MESA_SHADER_CACHE_DISABLE=true"};
     const fs::path folder = home / ".local/share/Drovane/Tovmira/2.90";
-    const fs::path program = TOV_BIN_DIR;
+    // The account may not reach the build folder (a checkout in a private
+    // folder), so it runs a copy of the program's folder in the shared one.
+    const fs::path program = shared.path / "bin";
+    fs::create_directories(program);
+    for (const char* name : {"tovmira", "Tovmira.dat", "Tovmira.cfg.static", "Tovmira-icon.bmp", "readme.htm"})
+        fs::copy_file(fs::path(TOV_BIN_DIR) / name, program / name);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
 
-    ProgramProcess game({}, environment, "tovmira", asTheAccount(errors));
+    ProgramProcess game({}, environment, "tovmira", asTheAccount(errors), program);
     ASSERT_TRUE(testsupport::waitForText(folder / "Tovmira.log", "Entering game loop.", 60s))
         << testsupport::readWholeFile(errors);
     EXPECT_TRUE(fs::is_socket(folder / "tovmira.sock")) << "the socket is beside the lock";
-    ProgramProcess stopper({"-U3stop"}, environment, "tovmira", asTheAccount(shared.path / "stopper.txt"));
+    ProgramProcess stopper({"-U3stop"}, environment, "tovmira", asTheAccount(shared.path / "stopper.txt"), program);
     ASSERT_TRUE(game.waitExit(30s));
     EXPECT_EQ(game.status, 0);
     ASSERT_TRUE(stopper.waitExit(10s));
