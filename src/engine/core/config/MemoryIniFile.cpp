@@ -49,11 +49,7 @@ MemoryIniFile::MemoryIniFile(const std::string& name) : fileName(name) {
     // Without an engine (tools, tests) the file comes from the disk, as
     // MemoryFile reads it then.
     std::unique_ptr<FileManager> diskOnly;
-    FileManager* files = qel ? qel->pFileManager : nullptr;
-    if (files == nullptr) {
-        diskOnly = std::make_unique<FileManager>(false, false);
-        files = diskOnly.get();
-    }
+    FileManager* files = &FileManager::engineOrDisk(diskOnly);
     if (!files->exists(fileName))
         return;
     MemoryFile file(fileName);

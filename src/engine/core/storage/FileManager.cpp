@@ -258,3 +258,11 @@ void FileManager::saveSubWad(const std::string& wadName) {
     for (auto it = directory.begin(); it != directory.end();)
         it = it->second.wadName == wadName ? directory.erase(it) : std::next(it);
 }
+
+FileManager& FileManager::engineOrDisk(std::unique_ptr<FileManager>& diskOnly) {
+    if (qel && qel->pFileManager)
+        return *qel->pFileManager;
+    if (!diskOnly)
+        diskOnly = std::make_unique<FileManager>(false, false);
+    return *diskOnly;
+}

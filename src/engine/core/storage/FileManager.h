@@ -32,6 +32,10 @@ public:
     FileManager(const FileManager&) = delete;
     FileManager& operator=(const FileManager&) = delete;
 
+    // The engine's file manager; without an engine (tools, tests) one that
+    // reads the disk alone, made into diskOnly, which must outlive its use.
+    static FileManager& engineOrDisk(std::unique_ptr<FileManager>& diskOnly);
+
     // The file from the archives or the disk; pSize (when given) receives its length.
     std::unique_ptr<FileHandle> open(const std::string& name, std::int32_t* pSize = nullptr);
     // Never fatal.

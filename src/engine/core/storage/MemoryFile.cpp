@@ -15,11 +15,7 @@ void MemoryFile::readWhole(const std::string& fileName) {
     if (fileName.empty())
         return;
     std::unique_ptr<FileManager> diskOnly;
-    FileManager* files = qel ? qel->pFileManager : nullptr;
-    if (!files) {
-        diskOnly = std::make_unique<FileManager>(false, false);
-        files = diskOnly.get();
-    }
+    FileManager* files = &FileManager::engineOrDisk(diskOnly);
     std::int32_t length = 0;
     std::unique_ptr<FileHandle> h = files->open(fileName, &length);
     if (length <= 0)

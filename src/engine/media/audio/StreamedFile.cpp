@@ -11,11 +11,7 @@
 
 StreamedFile::StreamedFile(const std::string& fileName) {
     std::unique_ptr<FileManager> diskOnly;
-    FileManager* files = qel ? qel->pFileManager : nullptr;
-    if (!files) {
-        diskOnly = std::make_unique<FileManager>(false, false);
-        files = diskOnly.get();
-    }
+    FileManager* files = &FileManager::engineOrDisk(diskOnly);
     std::int32_t length = 0;
     handle = files->open(fileName, &length);
     size = std::max(length, 0);
