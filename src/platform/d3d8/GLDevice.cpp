@@ -19,6 +19,7 @@
 namespace {
 
 constexpr std::size_t MAX_BATCH_VERTICES = 65536;
+constexpr std::size_t STREAM_BUFFER_BYTES = 64 * 1024;
 
 const char* const vertexShaderSource = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -147,6 +148,21 @@ GLuint compileShader(GLenum type, const char* source) {
         return 0;
     }
     return shader;
+}
+
+// Whether an alpha test of comparison func against reference passes a
+// fragment of alpha value (both 0..255), as the fragment program compares.
+bool alphaTestPasses(int func, int value, int reference) {
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return value < reference;
+    case D3DCMP_EQUAL: return value == reference;
+    case D3DCMP_LESSEQUAL: return value <= reference;
+    case D3DCMP_GREATER: return value > reference;
+    case D3DCMP_NOTEQUAL: return value != reference;
+    case D3DCMP_GREATEREQUAL: return value >= reference;
+    default: return true;
+    }
 }
 
 // The constants one fragment program is built for: texture present, colour
@@ -1097,7 +1113,7 @@ GLTexture::Reach reachOf(double lo, double hi, bool bLinear, bool bCentred, bool
 
 } // namespace
 
-void GLDevice::mapOntoStore() {
+void GLDevice::findReach() {
     GLTexture* t = pStageTexture;
     float uLow = 0, uHigh = 0, vLow = 0, vHigh = 0;
     bool bFinite = true;
@@ -1115,15 +1131,20 @@ void GLDevice::mapOntoStore() {
     // Far outside the texture (or not finite), a batch reads the whole of it.
     constexpr double FAR = 1 << 20;
     if (!bFinite || std::fabs(uLow) > FAR || std::fabs(uHigh) > FAR || std::fabs(vLow) > FAR || std::fabs(vHigh) > FAR) {
-        t->holdReach({-2, 0, false}, {-2, 0, false});
+        reachX = reachY = {-2, 0, false};
         return;
     }
     const DWORD* ts = stageStates[0];
     const bool bLinear = samplerMag == GL_LINEAR || samplerMin == GL_LINEAR;
     const bool bCentred = batchKind == Batch::Triangles && bBatchTexelExact && filtersBlend();
     const double w = t->width, h = t->height;
-    t->holdReach(reachOf(uLow * w, uHigh * w, bLinear, bCentred, addressMode(ts[D3DTSS_ADDRESSU]) == GL_REPEAT),
-                 reachOf(vLow * h, vHigh * h, bLinear, bCentred, addressMode(ts[D3DTSS_ADDRESSV]) == GL_REPEAT));
+    reachX = reachOf(uLow * w, uHigh * w, bLinear, bCentred, addressMode(ts[D3DTSS_ADDRESSU]) == GL_REPEAT);
+    reachY = reachOf(vLow * h, vHigh * h, bLinear, bCentred, addressMode(ts[D3DTSS_ADDRESSV]) == GL_REPEAT);
+}
+
+void GLDevice::mapOntoStore() {
+    GLTexture* t = pStageTexture;
+    t->holdReach(reachX, reachY);
     // Powers of two: the products are exact, and the rasteriser's texel
     // coordinates on the store are the ones it would compute on the whole.
     const float su = t->uScale(), sv = t->vScale();
@@ -1306,6 +1327,17 @@ void GLDevice::applyState() {
         rs[D3DRS_ALPHABLENDENABLE] && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
         rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA)
         key.alphaTest = key.alphaFunc = 0;
+    // A test that alpha 1 passes lets every fragment of a batch of full
+    // alpha through. Left out there, the program has no discard, and the
+    // rasteriser may treat the batch as opaque: a tile it covers need not
+    // be cleared or read first. flush() asks again when the answer for the
+    // next batch may differ.
+    bOpaqueTestDropped = false;
+    bTestPassesFullAlpha = key.alphaTest && alphaTestPasses(key.alphaFunc, 0xFF, static_cast<int>(rs[D3DRS_ALPHAREF] & 0xFF));
+    if (bTestPassesFullAlpha && fragmentsOpaque()) {
+        key.alphaTest = key.alphaFunc = 0;
+        bOpaqueTestDropped = true;
+    }
     // States that compute the same colours share one program: each program
     // costs the driver a compile and most of a megabyte kept for good.
     if (key.alphaTest == 0 || key.alphaFunc < static_cast<int>(D3DCMP_NEVER) ||
@@ -1403,9 +1435,6 @@ void GLDevice::flush() {
     if (batch.empty())
         return;
     makeCurrent();
-    if (bStateDirty)
-        applyState();
-    applyBlend();
     if (pStageTexture) {
         // A texture whose device went away joins the device that draws it.
         if (!pStageTexture->pDevice) {
@@ -1413,6 +1442,14 @@ void GLDevice::flush() {
             addTexture(pStageTexture);
         }
         applyFilters();
+        findReach();
+    }
+    if (!bStateDirty && bTestPassesFullAlpha && fragmentsOpaque() != bOpaqueTestDropped)
+        bStateDirty = true;
+    if (bStateDirty)
+        applyState();
+    applyBlend();
+    if (pStageTexture) {
         // The store is made (at the size its texels need) before the batch
         // is scaled onto it; holding the batch's reach keeps the same name.
         pStageTexture->glTexture();
@@ -1424,10 +1461,12 @@ void GLDevice::flush() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     std::size_t bytes = batch.size() * sizeof(StreamVertex);
     // Each batch takes the next free part of the stream buffer; a full buffer
-    // is orphaned (growing when a batch needs it), so the driver never waits
-    // for a draw that still reads the old store.
+    // is orphaned, so the driver never waits for a draw that still reads the
+    // old store. A frame's batches fill a few tens of kilobytes: a buffer of
+    // that order is orphaned every few frames, and one made larger for a
+    // large batch shrinks back with the next.
     if (vboUsed + bytes > vboCapacity) {
-        vboCapacity = std::max<std::size_t>(std::max(bytes, vboCapacity), 512 * 1024);
+        vboCapacity = std::max(bytes, STREAM_BUFFER_BYTES);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
         vboUsed = 0;
     }
@@ -1456,7 +1495,7 @@ bool GLDevice::fragmentsOpaque() const {
         if (a & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE))
             return false;
         switch (a & 15) {
-        case D3DTA_TEXTURE: return pStageTexture && pStageTexture->isOpaque();
+        case D3DTA_TEXTURE: return pStageTexture && pStageTexture->opaqueWithin(reachX, reachY);
         case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
         case 4: return false; // zero
         default: return bBatchOpaqueColours; // diffuse

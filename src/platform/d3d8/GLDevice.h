@@ -18,14 +18,13 @@
 // the same colours with either filter, so it is drawn with point sampling,
 // which a software rasteriser does at a fraction of the cost of bilinear.
 #include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/GLTexture.h"
 
 #include <compare>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
-
-class GLTexture;
 
 class GLDevice final : public IDirect3DDevice8 {
 public:
@@ -181,8 +180,10 @@ private:
     bool filtersBlend() const;
     // Sets the sampler's filters for the batch about to be drawn.
     void applyFilters();
-    // Lets the stage texture's store hold every texel the batch about to be
-    // drawn reads, and scales the batch's coordinates onto that store.
+    // The texels of the stage texture the batch about to be drawn reads.
+    void findReach();
+    // Lets the stage texture's store hold every texel of that reach, and
+    // scales the batch's coordinates onto that store.
     void mapOntoStore();
     // Whether every fragment of the batch about to be drawn has alpha 1.
     bool fragmentsOpaque() const;
@@ -234,11 +235,16 @@ private:
     DWORD fvf = 0;
     bool bStateDirty = true;
     bool bDirect = false;
+    // What findReach found for the batch about to be drawn.
+    GLTexture::Reach reachX, reachY;
 
     std::vector<StreamVertex> batch;
     Batch batchKind = Batch::None;
     bool bBatchTexelExact = true; // every triangle gathered maps texels one to one on pixels
     bool bBatchOpaqueColours = true; // every vertex gathered has alpha 255
+    // The state's alpha test passes alpha 255, and was left out because the
+    // batch it was applied for had full alpha.
+    bool bTestPassesFullAlpha = false, bOpaqueTestDropped = false;
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     std::set<GLTexture*> textures;
     std::uint64_t frameSerial = 1; // counts presents

@@ -89,6 +89,62 @@ RECT within(const RECT& r, UINT w, UINT h) {
 
 bool isEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+long long area(const RECT& r) {
+    return isEmpty(r) ? 0 : static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+}
+
+// The largest rectangle of fully opaque texels that has the block's top-left
+// corner as its own, in the block's coordinates (empty when that texel is not
+// opaque). An image drawn into the corner of a larger texture has its own
+// area as this rectangle.
+RECT opaqueFromCorner(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+    RECT best{0, 0, 0, 0};
+    UINT run = w; // the opaque run every row so far starts with
+    for (UINT y = 0; y < h && run > 0; ++y) {
+        const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
+        UINT n = 0;
+        while (n < run && (row[n] & ALPHA) == ALPHA)
+            ++n;
+        run = n;
+        RECT r{0, 0, static_cast<LONG>(run), static_cast<LONG>(y + 1)};
+        if (area(r) > area(best))
+            best = r;
+    }
+    return best;
+}
+
+// Two rectangles of opaque texels as one: their union where it is a
+// rectangle itself, else the larger.
+RECT joined(const RECT& a, const RECT& b) {
+    if (isEmpty(a))
+        return b;
+    if (isEmpty(b))
+        return a;
+    const bool bRows = a.top == b.top && a.bottom == b.bottom && a.left <= b.right && b.left <= a.right;
+    const bool bColumns = a.left == b.left && a.right == b.right && a.top <= b.bottom && b.top <= a.bottom;
+    const bool bContains = (a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom) ||
+                           (b.left <= a.left && b.top <= a.top && b.right >= a.right && b.bottom >= a.bottom);
+    if (bRows || bColumns || bContains)
+        return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return area(a) >= area(b) ? a : b;
+}
+
+// The largest part of r that lies outside cut: one of the strips of r above,
+// below, left and right of it (r itself when they do not meet).
+RECT outside(const RECT& r, const RECT& cut) {
+    if (cut.left >= r.right || cut.right <= r.left || cut.top >= r.bottom || cut.bottom <= r.top)
+        return r;
+    const RECT strips[4] = {{r.left, r.top, r.right, std::max(r.top, cut.top)},
+                            {r.left, std::min(r.bottom, cut.bottom), r.right, r.bottom},
+                            {r.left, r.top, std::max(r.left, cut.left), r.bottom},
+                            {std::min(r.right, cut.right), r.top, r.right, r.bottom}};
+    RECT best{0, 0, 0, 0};
+    for (const RECT& strip : strips)
+        if (area(strip) > area(best))
+            best = strip;
+    return best;
+}
+
 // The store size one axis of a batch needs: the reach's last index inside
 // it, and, where wrapping reads index -1, a last column (or row) that holds
 // the zero the whole texture's last one holds.
@@ -351,6 +407,11 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
     // A part written opaque keeps an opaque texture opaque; only a whole
     // image can make it opaque, as the texels outside a part are not scanned.
     bOpaque = (bWhole || bOpaque) && allOpaque(texels, w, h, pitch);
+    // The opaque rectangle loses what the write covers, and gains the
+    // write's own opaque corner.
+    RECT corner = opaqueFromCorner(texels, w, h, pitch);
+    corner.left += r.left, corner.right += r.left, corner.top += r.top, corner.bottom += r.top;
+    opaqueRect = joined(outside(opaqueRect, r), corner);
     // Where the new texels are not zero, every later store must reach.
     UINT right = 0, bottom = 0;
     nonZeroExtent(texels, w, h, pitch, right, bottom);
@@ -471,4 +532,12 @@ void GLTexture::detach() {
     deleteGlNames();
     drawnFrame = 0;
     pDevice = nullptr;
+}
+
+bool GLTexture::opaqueWithin(const Reach& x, const Reach& y) const {
+    if (isOpaque())
+        return true;
+    // Indices beyond the edges (wrapped around or clamped) are not looked at.
+    return x.first >= opaqueRect.left && x.last < opaqueRect.right && y.first >= opaqueRect.top &&
+           y.last < opaqueRect.bottom && x.first <= x.last && y.first <= y.last;
 }

@@ -74,6 +74,8 @@ public:
         long long last = 0;
         bool bWrap = false;
     };
+    // Whether every texel the reaches read is known to be fully opaque.
+    bool opaqueWithin(const Reach& x, const Reach& y) const;
     // Makes the store hold every texel the reaches read, as the whole
     // texture has it there (enlarging it when it must). The GL context must
     // be current.
@@ -137,6 +139,10 @@ private:
     std::vector<std::uint32_t> mirror;
     // Every texel written so far has alpha 255 and every texel was written.
     bool bOpaque = false;
+    // A rectangle whose texels are all known to have alpha 255 (empty when
+    // none is known): the image part of a mosaic tile, say, in a texture
+    // whose other texels are transparent.
+    RECT opaqueRect{0, 0, 0, 0};
     // The frame of the device's last draw that sampled glName.
     std::uint64_t drawnFrame = 0;
     // GL textures this texture used before, with the frame that last drew each.

@@ -729,6 +729,66 @@ TEST_F(DrawingLayer, OpaqueDrawsReplaceTheTargetAndTranslucentOnesStillBlend) {
     }
 }
 
+TEST_F(DrawingLayer, AnOpaqueCornerOfATextureDrawsAsOpaqueAndTheRestStillBlends) {
+    // A mosaic tile: a texture cleared transparent, then an opaque image
+    // written into its top-left 4 x 4. A draw that reads only that corner
+    // may leave out blending and an alpha test that alpha 1 passes; a draw
+    // that reaches the transparent rest, a test that alpha 1 fails, or a
+    // translucent texel written into the corner later must not.
+    setFilter(D3DTEXF_POINT);
+    const std::uint32_t target = 0xFF0000FFu, image = 0xFF804020u;
+    struct Case {
+        const char* name;
+        float reach; // of the texture's width and height, from its corner
+        DWORD alphaFunc, alphaRef;
+        std::uint32_t rewritten; // written at texel (1, 1) after the image; 0: none
+        std::uint32_t expectedCorner, expectedRest; // at texels (1, 1) and (6, 6)
+    } cases[] = {
+        {"the corner alone", 0.5f, D3DCMP_GREATER, 0, 0, image, 0},
+        {"the corner and the transparent rest", 1.0f, D3DCMP_GREATER, 0, 0, image, target},
+        {"a test that alpha 1 fails", 0.5f, D3DCMP_LESS, 128, 0, target, 0},
+        {"a reference that alpha 1 does not exceed", 0.5f, D3DCMP_GREATER, 255, 0, target, 0},
+        {"a translucent texel written into the corner later", 0.5f, D3DCMP_GREATER, 0, 0x80804020u, 0xFF40208Fu, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture8* texture = makeTexture(8, 8, std::vector<std::uint32_t>(64, 0u));
+        auto write = [&](const RECT& r, std::uint32_t texel) {
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(texture->LockRect(0, &lr, &r, 0), D3D_OK);
+            for (LONG y = 0; y < r.bottom - r.top; ++y)
+                for (LONG x = 0; x < r.right - r.left; ++x)
+                    reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = texel;
+            texture->UnlockRect(0);
+        };
+        write(RECT{0, 0, 4, 4}, image);
+        if (c.rewritten)
+            write(RECT{1, 1, 2, 2}, c.rewritten);
+        device->SetRenderState(D3DRS_ALPHAFUNC, c.alphaFunc);
+        device->SetRenderState(D3DRS_ALPHAREF, c.alphaRef);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, target, 1.0f, 0);
+        const float side = 8 * c.reach;
+        IDirect3DVertexBuffer8* vb = makeQuad(100, 100, side, side, 0xFFFFFFFFu);
+        Vertex* v = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<BYTE**>(&v), 0), D3D_OK);
+        for (int i = 0; i < 4; ++i)
+            v[i].u *= c.reach, v[i].v *= c.reach;
+        vb->Unlock();
+        drawQuad(vb, texture);
+        std::vector<std::uint32_t> p = grab();
+        for (int shift : {16, 8, 0}) {
+            EXPECT_NEAR(channel(p[101 * 640 + 101], shift), channel(c.expectedCorner, shift), 1) << "corner, bit " << shift;
+            if (c.expectedRest) {
+                EXPECT_NEAR(channel(p[106 * 640 + 106], shift), channel(c.expectedRest, shift), 1) << "rest, bit " << shift;
+            }
+        }
+        vb->Release();
+        texture->Release();
+    }
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->SetRenderState(D3DRS_ALPHAREF, 0);
+}
+
 TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
     GLDevice* gl = static_cast<GLDevice*>(device);
     IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xC0806040u));
@@ -792,8 +852,9 @@ TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
 // compiler coming back (a run draws only some of them).
 TEST_F(DrawingLayer, TheEnginesStageSetupsAreMadeWhenFirstDrawnWithoutTheCompiler) {
     GLDevice* gl = static_cast<GLDevice*>(device);
+    // Translucent texels and vertices: a draw of full alpha needs no alpha test.
     IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xC0806040u));
-    IDirect3DVertexBuffer8* vb = makeQuad(300, 300, 4, 4, 0xFF00FF00u);
+    IDirect3DVertexBuffer8* vb = makeQuad(300, 300, 4, 4, 0xC000FF00u);
     constexpr DWORD TEX = D3DTA_TEXTURE, DIFFUSE = D3DTA_DIFFUSE, FACTOR = D3DTA_TFACTOR;
     constexpr DWORD MODULATE = D3DTOP_MODULATE, ARG1 = D3DTOP_SELECTARG1;
     const struct Setup {
