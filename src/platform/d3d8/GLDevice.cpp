@@ -55,6 +55,7 @@ out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec4 uTFactor;
 uniform int uAlphaRef;     // 0..255
+uniform vec4 uNoCopy;      // always zero
 
 vec4 argument(int a, vec4 texel) {
     int source = a & 15;
@@ -105,6 +106,11 @@ void main() {
         if (!compare(uAlphaTest.y, a8, uAlphaRef)) discard;
     }
     fragColor = vec4(color, alpha);
+    // The rasteriser's fast path computes in eight bits and rounds some
+    // results apart from its general one; a zero added keeps every program
+    // but the plain copy off it (a copy it computes exactly).
+    if (!uCopies)
+        fragColor += uNoCopy;
 }
 )";
 
@@ -124,6 +130,7 @@ const GLDevice::ProgramKey stageSetups[] = {
     // texture, colour op and arguments, alpha op and arguments, alpha test
     {1, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, 0}, // sprites, texts
     {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0},                     // images as they are
+    {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0, 1},                  // images copied texel for pixel
     {1, ARG1, TEX, 0, ARG1, TEX, 0, 1, GREATER},               // cut-out images
     {1, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0, 0},           // images faded by the colour
     {1, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0, 0},           // images tinted by the colour
@@ -175,9 +182,10 @@ std::string fragmentPreamble(const GLDevice::ProgramKey& k) {
                   "const int uHasTex = %d;\n"
                   "const ivec3 uColorOps = ivec3(%d, %d, %d);\n"
                   "const ivec3 uAlphaOps = ivec3(%d, %d, %d);\n"
-                  "const ivec2 uAlphaTest = ivec2(%d, %d);\n",
+                  "const ivec2 uAlphaTest = ivec2(%d, %d);\n"
+                  "const bool uCopies = %s;\n",
                   k.hasTex, k.colorOp, k.colorArg1, k.colorArg2, k.alphaOp, k.alphaArg1, k.alphaArg2,
-                  k.alphaTest, k.alphaFunc);
+                  k.alphaTest, k.alphaFunc, k.copies ? "true" : "false");
     return text;
 }
 
@@ -342,7 +350,6 @@ GLDevice::GLDevice(HWND hWindow, const D3DPRESENT_PARAMETERS& presentation, cons
     vertexShader = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
     if (!vertexShader)
         return;
-    shareVertexStage();
     if (!prepareStartPrograms())
         return;
     bStartProgramsBuilt = true;
@@ -399,11 +406,6 @@ GLDevice::~GLDevice() {
     glDeleteVertexArrays(1, &vao);
     for (auto& entry : programs)
         glDeleteProgram(entry.second.name);
-    if (pipeline) {
-        glBindProgramPipeline(0);
-        glDeleteProgramPipelines(1, &pipeline);
-        glDeleteProgram(vertexStage.name);
-    }
     glDeleteShader(vertexShader);
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(pWindow), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
@@ -1009,7 +1011,7 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* p
             fetch(i);
         break;
     }
-    if (kind == Batch::Triangles && bBatchTexelExact && pStageTexture && filtersBlend())
+    if (kind == Batch::Triangles && bBatchTexelExact && pStageTexture)
         for (std::size_t i = firstNew; i + 3 <= batch.size(); i += 3)
             if (!texelExact(&batch[i])) {
                 bBatchTexelExact = false;
@@ -1161,29 +1163,6 @@ void GLDevice::stateChanging() {
     bStateDirty = true;
 }
 
-void GLDevice::shareVertexStage() {
-    if (!SDL_GL_ExtensionSupported("GL_ARB_separate_shader_objects"))
-        return;
-    GLuint program = glCreateProgram();
-    glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
-    glAttachShader(program, vertexShader);
-    glLinkProgram(program);
-    glDetachShader(program, vertexShader);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(program);
-        return;
-    }
-    vertexStage.name = program;
-    vertexStage.uViewProj = glGetUniformLocation(program, "uViewProj");
-    vertexStage.uPixel = glGetUniformLocation(program, "uPixel");
-    glGenProgramPipelines(1, &pipeline);
-    glUseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, program);
-    glUseProgram(0);
-    glBindProgramPipeline(pipeline);
-}
-
 void GLDevice::releaseCompiler() {
     glReleaseShaderCompiler();
     bCompilerHeld = false;
@@ -1230,17 +1209,15 @@ unsigned GLDevice::buildProgram(const ProgramKey& key, bool bRetrievable) {
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, source.c_str());
     if (!fs)
         return 0;
+    // Each program links the vertex stage itself: the software rasteriser
+    // takes its fast path for copies only for programs linked whole.
     GLuint name = glCreateProgram();
-    if (pipeline)
-        glProgramParameteri(name, GL_PROGRAM_SEPARABLE, GL_TRUE);
-    else
-        glAttachShader(name, vertexShader);
+    glAttachShader(name, vertexShader);
     if (bRetrievable)
         glProgramParameteri(name, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(name, fs);
     glLinkProgram(name);
-    if (!pipeline)
-        glDetachShader(name, vertexShader);
+    glDetachShader(name, vertexShader);
     glDeleteShader(fs);
     GLint linked = 0;
     glGetProgramiv(name, GL_LINK_STATUS, &linked);
@@ -1254,10 +1231,9 @@ unsigned GLDevice::buildProgram(const ProgramKey& key, bool bRetrievable) {
 unsigned GLDevice::loadProgram(const ProgramBinary& binary) {
     GLuint name = glCreateProgram();
     glProgramBinary(name, binary.format, binary.bytes.data(), static_cast<GLsizei>(binary.bytes.size()));
-    GLint linked = 0, separable = 0;
+    GLint linked = 0;
     glGetProgramiv(name, GL_LINK_STATUS, &linked);
-    glGetProgramiv(name, GL_PROGRAM_SEPARABLE, &separable);
-    if (!linked || (pipeline != 0) != (separable != 0)) {
+    if (!linked) {
         glDeleteProgram(name);
         return 0;
     }
@@ -1296,13 +1272,9 @@ GLDevice::Program* GLDevice::addProgram(const ProgramKey& key, unsigned name) {
     p.uPixel = glGetUniformLocation(p.name, "uPixel");
     p.uTFactor = glGetUniformLocation(p.name, "uTFactor");
     p.uAlphaRef = glGetUniformLocation(p.name, "uAlphaRef");
-    if (pipeline) {
-        glProgramUniform1i(p.name, glGetUniformLocation(p.name, "uTex"), 0);
-    } else {
-        glUseProgram(p.name);
-        sent.program = p.name;
-        glUniform1i(glGetUniformLocation(p.name, "uTex"), 0);
-    }
+    glUseProgram(p.name);
+    sent.program = p.name;
+    glUniform1i(glGetUniformLocation(p.name, "uTex"), 0);
     return &programs.emplace(key, p).first->second;
 }
 
@@ -1345,6 +1317,13 @@ void GLDevice::applyState() {
         key.alphaTest = key.alphaFunc = 0;
     programOperation(key.hasTex, key.colorOp, key.colorArg1, key.colorArg2);
     programOperation(key.hasTex, key.alphaOp, key.alphaArg1, key.alphaArg2);
+    constexpr int SELECT = static_cast<int>(D3DTOP_SELECTARG1), TEXTURE = static_cast<int>(D3DTA_TEXTURE);
+    bStateCopies = bBatchCopies;
+    key.copies = bStateCopies && key.hasTex && key.colorOp == SELECT && key.colorArg1 == TEXTURE &&
+                         key.alphaOp == SELECT && key.alphaArg1 == TEXTURE && !key.alphaTest
+                     ? 1
+                     : 0;
+    bDrawsCopies = key.copies != 0;
     // A program that does not build (it never should) leaves the last one.
     if (Program* p = programFor(key))
         current = p;
@@ -1352,10 +1331,7 @@ void GLDevice::applyState() {
         return;
     Program& prog = *current;
     if (sent.program != prog.name) {
-        if (pipeline)
-            glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, prog.name);
-        else
-            glUseProgram(prog.name);
+        glUseProgram(prog.name);
         sent.program = prog.name;
     }
     if (rs[D3DRS_ALPHABLENDENABLE]) {
@@ -1372,41 +1348,26 @@ void GLDevice::applyState() {
         sent.colorMask = mask;
     }
     // Uniforms belong to their program: each remembers what it was given.
-    // The vertex stage's are the shared vertex program's where there is one.
-    Program& vertex = pipeline ? vertexStage : prog;
-    if (!vertex.bSent || std::memcmp(vertex.viewProj, viewProjection, sizeof viewProjection) != 0) {
-        if (pipeline)
-            glProgramUniformMatrix4fv(vertex.name, vertex.uViewProj, 1, GL_FALSE, viewProjection);
-        else
-            glUniformMatrix4fv(vertex.uViewProj, 1, GL_FALSE, viewProjection);
-        std::memcpy(vertex.viewProj, viewProjection, sizeof viewProjection);
+    if (!prog.bSent || std::memcmp(prog.viewProj, viewProjection, sizeof viewProjection) != 0) {
+        glUniformMatrix4fv(prog.uViewProj, 1, GL_FALSE, viewProjection);
+        std::memcpy(prog.viewProj, viewProjection, sizeof viewProjection);
     }
     float pixel[3] = {1.0f / static_cast<float>(params.BackBufferWidth), 1.0f / static_cast<float>(params.BackBufferHeight),
                       bDirect ? 1.0f : -1.0f};
-    if (!vertex.bSent || std::memcmp(vertex.pixel, pixel, sizeof pixel) != 0) {
-        if (pipeline)
-            glProgramUniform3f(vertex.name, vertex.uPixel, pixel[0], pixel[1], pixel[2]);
-        else
-            glUniform3f(vertex.uPixel, pixel[0], pixel[1], pixel[2]);
-        std::memcpy(vertex.pixel, pixel, sizeof pixel);
+    if (!prog.bSent || std::memcmp(prog.pixel, pixel, sizeof pixel) != 0) {
+        glUniform3f(prog.uPixel, pixel[0], pixel[1], pixel[2]);
+        std::memcpy(prog.pixel, pixel, sizeof pixel);
     }
-    vertex.bSent = true;
     DWORD f = rs[D3DRS_TEXTUREFACTOR];
     if (!prog.bSent || prog.tFactor != f) {
         float factor[4] = {static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
                            static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f};
-        if (pipeline)
-            glProgramUniform4fv(prog.name, prog.uTFactor, 1, factor);
-        else
-            glUniform4fv(prog.uTFactor, 1, factor);
+        glUniform4fv(prog.uTFactor, 1, factor);
         prog.tFactor = f;
     }
     GLint alphaRef = static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF);
     if (!prog.bSent || prog.alphaRef != alphaRef) {
-        if (pipeline)
-            glProgramUniform1i(prog.name, prog.uAlphaRef, alphaRef);
-        else
-            glUniform1i(prog.uAlphaRef, alphaRef);
+        glUniform1i(prog.uAlphaRef, alphaRef);
         prog.alphaRef = alphaRef;
     }
     prog.bSent = true;
@@ -1446,9 +1407,14 @@ void GLDevice::flush() {
     }
     if (!bStateDirty && bTestPassesFullAlpha && fragmentsOpaque() != bOpaqueTestDropped)
         bStateDirty = true;
+    bBatchCopies = batchCopies();
+    if (bBatchCopies != bStateCopies)
+        bStateDirty = true;
     if (bStateDirty)
         applyState();
     applyBlend();
+    if (bDrawsCopies)
+        turnAlike();
     if (pStageTexture) {
         // The store is made (at the size its texels need) before the batch
         // is scaled onto it; holding the batch's reach keeps the same name.
@@ -1518,6 +1484,29 @@ bool GLDevice::fragmentsOpaque() const {
     case D3DTOP_MODULATE: return opaque(arg1) && opaque(arg2);
     default: return false;
     }
+}
+
+bool GLDevice::batchCopies() const {
+    const DWORD* rs = renderStates;
+    if (batchKind != Batch::Triangles || !pStageTexture || !bBatchTexelExact ||
+        (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
+        return false;
+    return !rs[D3DRS_ALPHABLENDENABLE] || (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+                                           rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && fragmentsOpaque());
+}
+
+void GLDevice::turnAlike() {
+    auto turn = [](const StreamVertex* t) {
+        double cross = (static_cast<double>(t[1].x) - t[0].x) * (static_cast<double>(t[2].y) - t[0].y) -
+                       (static_cast<double>(t[1].y) - t[0].y) * (static_cast<double>(t[2].x) - t[0].x);
+        return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    };
+    if (batch.size() < 6)
+        return;
+    const int first = turn(batch.data());
+    for (std::size_t i = 3; i + 3 <= batch.size(); i += 3)
+        if (turn(&batch[i]) == -first)
+            std::swap(batch[i], batch[i + 1]);
 }
 
 void GLDevice::applyBlend() {

@@ -104,6 +104,10 @@ public:
         int colorOp = 0, colorArg1 = 0, colorArg2 = 0;
         int alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
         int alphaTest = 0, alphaFunc = 0;
+        // The program copies texels to pixels one to one (a plain texture
+        // drawn opaque): only such a program may take the rasteriser's fast
+        // path.
+        int copies = 0;
         auto operator<=>(const ProgramKey&) const = default;
     };
 
@@ -143,10 +147,6 @@ private:
     Program* addProgram(const ProgramKey& key, unsigned name);
     // Lets the shader compiler's own memory go; the next program brings it back.
     void releaseCompiler();
-    // Where the driver can combine programs of single stages, builds the vertex
-    // stage once for all fragment programs: each linked copy would cost the
-    // driver its own compiled vertex code.
-    void shareVertexStage();
 
     struct StreamVertex {
         float x, y, z;
@@ -189,6 +189,12 @@ private:
     bool fragmentsOpaque() const;
     // Turns blending on or off for the batch about to be drawn.
     void applyBlend();
+    // Whether the batch about to be drawn puts its texels on pixels one to
+    // one and opaque (so that a plain texture program copies them).
+    bool batchCopies() const;
+    // Gives every triangle of the batch the first one's turn (a strip's
+    // alternate), so that the rasteriser sees each quad as one rectangle.
+    void turnAlike();
 
     ULONG refs = 1;
     void* pWindow;
@@ -204,8 +210,6 @@ private:
     std::map<ProgramKey, Program> programs;
     std::map<ProgramKey, ProgramBinary> binaries; // start setups not drawn yet
     Program* current = nullptr;
-    Program vertexStage; // the shared vertex program, its name 0 without one
-    unsigned pipeline = 0; // combines vertexStage with the fragment program in use
     bool bTargetStored = false; // the off-screen target has its storage
     bool bCompilerHeld = false; // a program was built since the compiler was last let go
     bool bStartProgramsBuilt = false; // the start setups are prepared
@@ -245,6 +249,9 @@ private:
     // The state's alpha test passes alpha 255, and was left out because the
     // batch it was applied for had full alpha.
     bool bTestPassesFullAlpha = false, bOpaqueTestDropped = false;
+    // The batch about to be drawn copies texels; the state was applied for
+    // a batch that did; the program in use copies.
+    bool bBatchCopies = false, bStateCopies = false, bDrawsCopies = false;
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     std::set<GLTexture*> textures;
     std::uint64_t frameSerial = 1; // counts presents

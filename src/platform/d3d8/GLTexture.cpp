@@ -337,7 +337,7 @@ void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllo
             data = zeros(static_cast<std::size_t>(storeW) * storeH);
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, data);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
