@@ -172,6 +172,16 @@ bool alphaTestPasses(int func, int value, int reference) {
     }
 }
 
+// The program when it linked; else it is deleted and 0 returned.
+GLuint linkedOrNone(GLuint program) {
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked)
+        return program;
+    glDeleteProgram(program);
+    return 0;
+}
+
 // The constants one fragment program is built for: texture present, colour
 // and alpha operation with their arguments, alpha test enabled and its
 // comparison.
@@ -1219,25 +1229,13 @@ unsigned GLDevice::buildProgram(const ProgramKey& key, bool bRetrievable) {
     glLinkProgram(name);
     glDetachShader(name, vertexShader);
     glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(name, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(name);
-        return 0;
-    }
-    return name;
+    return linkedOrNone(name);
 }
 
 unsigned GLDevice::loadProgram(const ProgramBinary& binary) {
     GLuint name = glCreateProgram();
     glProgramBinary(name, binary.format, binary.bytes.data(), static_cast<GLsizei>(binary.bytes.size()));
-    GLint linked = 0;
-    glGetProgramiv(name, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(name);
-        return 0;
-    }
-    return name;
+    return linkedOrNone(name);
 }
 
 GLDevice::Program* GLDevice::programFor(const ProgramKey& key) {
