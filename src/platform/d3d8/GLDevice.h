@@ -16,7 +16,9 @@
 //
 // A batch of triangles whose texels land one to one on pixel centres samples
 // the same colours with either filter, so it is drawn with point sampling,
-// which a software rasteriser does at a fraction of the cost of bilinear.
+// which a software rasteriser does at a fraction of the cost of bilinear;
+// drawn opaque with a plain texture program, it is a copy of texels, which
+// the rasteriser does on a faster path still.
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/GLTexture.h"
 
