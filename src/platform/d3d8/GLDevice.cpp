@@ -1302,12 +1302,10 @@ void GLDevice::applyState() {
     // rasteriser may treat the batch as opaque: a tile it covers need not
     // be cleared or read first. flush() asks again when the answer for the
     // next batch may differ.
-    bOpaqueTestDropped = false;
-    bTestPassesFullAlpha = key.alphaTest && alphaTestPasses(key.alphaFunc, 0xFF, static_cast<int>(rs[D3DRS_ALPHAREF] & 0xFF));
-    if (bTestPassesFullAlpha && fragmentsOpaque()) {
+    bOpaqueMatters = key.alphaTest && alphaTestPasses(key.alphaFunc, 0xFF, static_cast<int>(rs[D3DRS_ALPHAREF] & 0xFF));
+    bStateOpaque = bBatchOpaque;
+    if (bOpaqueMatters && bStateOpaque)
         key.alphaTest = key.alphaFunc = 0;
-        bOpaqueTestDropped = true;
-    }
     // States that compute the same colours share one program: each program
     // costs the driver a compile and most of a megabyte kept for good.
     if (key.alphaTest == 0 || key.alphaFunc < static_cast<int>(D3DCMP_NEVER) ||
@@ -1316,12 +1314,10 @@ void GLDevice::applyState() {
     programOperation(key.hasTex, key.colorOp, key.colorArg1, key.colorArg2);
     programOperation(key.hasTex, key.alphaOp, key.alphaArg1, key.alphaArg2);
     constexpr int SELECT = static_cast<int>(D3DTOP_SELECTARG1), TEXTURE = static_cast<int>(D3DTA_TEXTURE);
+    bCopiesMatter = key.hasTex && key.colorOp == SELECT && key.colorArg1 == TEXTURE && key.alphaOp == SELECT &&
+                    key.alphaArg1 == TEXTURE && !key.alphaTest;
     bStateCopies = bBatchCopies;
-    key.copies = bStateCopies && key.hasTex && key.colorOp == SELECT && key.colorArg1 == TEXTURE &&
-                         key.alphaOp == SELECT && key.alphaArg1 == TEXTURE && !key.alphaTest
-                     ? 1
-                     : 0;
-    bDrawsCopies = key.copies != 0;
+    key.copies = bCopiesMatter && bStateCopies ? 1 : 0;
     // A program that does not build (it never should) leaves the last one.
     if (Program* p = programFor(key))
         current = p;
@@ -1403,15 +1399,16 @@ void GLDevice::flush() {
         applyFilters();
         findReach();
     }
-    if (!bStateDirty && bTestPassesFullAlpha && fragmentsOpaque() != bOpaqueTestDropped)
-        bStateDirty = true;
+    // The state depends on these facts of the batch only where they matter
+    // to it; it is applied again when one of those changes.
+    bBatchOpaque = fragmentsOpaque();
     bBatchCopies = batchCopies();
-    if (bBatchCopies != bStateCopies)
+    if ((bOpaqueMatters && bBatchOpaque != bStateOpaque) || (bCopiesMatter && bBatchCopies != bStateCopies))
         bStateDirty = true;
     if (bStateDirty)
         applyState();
     applyBlend();
-    if (bDrawsCopies)
+    if (bCopiesMatter && bStateCopies)
         turnAlike();
     if (pStageTexture) {
         // The store is made (at the size its texels need) before the batch
@@ -1490,7 +1487,7 @@ bool GLDevice::batchCopies() const {
         (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
         return false;
     return !rs[D3DRS_ALPHABLENDENABLE] || (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
-                                           rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && fragmentsOpaque());
+                                           rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && bBatchOpaque);
 }
 
 void GLDevice::turnAlike() {
@@ -1513,7 +1510,7 @@ void GLDevice::applyBlend() {
     // Source-alpha blending of fragments of full alpha writes their own
     // colours exactly, and the rasteriser need not read the target for them.
     if (blend && batchKind == Batch::Triangles && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
-        rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && fragmentsOpaque())
+        rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && bBatchOpaque)
         blend = 0;
     if (blend != sent.blend) {
         if (blend)

@@ -248,12 +248,14 @@ private:
     Batch batchKind = Batch::None;
     bool bBatchTexelExact = true; // every triangle gathered maps texels one to one on pixels
     bool bBatchOpaqueColours = true; // every vertex gathered has alpha 255
-    // The state's alpha test passes alpha 255, and was left out because the
-    // batch it was applied for had full alpha.
-    bool bTestPassesFullAlpha = false, bOpaqueTestDropped = false;
-    // The batch about to be drawn copies texels; the state was applied for
-    // a batch that did; the program in use copies.
-    bool bBatchCopies = false, bStateCopies = false, bDrawsCopies = false;
+    // Facts of the batch about to be drawn (flush finds them): every
+    // fragment has full alpha; its texels fall on pixels one to one and
+    // opaque. The state applied holds them as bState*, and depends on them
+    // only where b*Matter: an alpha test that alpha 255 passes is left out
+    // for opaque batches, and a plain texture program copies.
+    bool bBatchOpaque = false, bBatchCopies = false;
+    bool bStateOpaque = false, bStateCopies = false;
+    bool bOpaqueMatters = false, bCopiesMatter = false;
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     std::set<GLTexture*> textures;
     std::uint64_t frameSerial = 1; // counts presents

@@ -28,9 +28,6 @@ bool allHave(std::uint32_t mask, const std::uint32_t* texels, UINT w, UINT h, UI
 // Whether every texel of the rectangle is white, whatever its alpha.
 bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) { return allHave(WHITE, texels, w, h, pitch); }
 
-// Whether every texel of the rectangle has full alpha.
-bool allOpaque(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) { return allHave(ALPHA, texels, w, h, pitch); }
-
 // Zero texels enough for any rectangle of w x h.
 const std::uint32_t* zeros(std::size_t count) {
     static std::vector<std::uint32_t> buffer;
@@ -404,14 +401,12 @@ void GLTexture::zeroOutside(const RECT& whole) {
 void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pitch) {
     UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
     const bool bWhole = r.left == 0 && r.top == 0 && w == width && h == height;
-    // A part written opaque keeps an opaque texture opaque; only a whole
-    // image can make it opaque, as the texels outside a part are not scanned.
-    bOpaque = (bWhole || bOpaque) && allOpaque(texels, w, h, pitch);
-    // The opaque rectangle loses what the write covers, and gains the
-    // write's own opaque corner.
+    // The opaque rectangle gains the write's own opaque corner; it loses
+    // what the write covers unless all of that was written opaque.
     RECT corner = opaqueFromCorner(texels, w, h, pitch);
+    const bool bAllOpaque = area(corner) == static_cast<long long>(w) * h;
     corner.left += r.left, corner.right += r.left, corner.top += r.top, corner.bottom += r.top;
-    opaqueRect = joined(outside(opaqueRect, r), corner);
+    opaqueRect = joined(bAllOpaque ? opaqueRect : outside(opaqueRect, r), corner);
     // Where the new texels are not zero, every later store must reach.
     UINT right = 0, bottom = 0;
     nonZeroExtent(texels, w, h, pitch, right, bottom);
@@ -535,7 +530,11 @@ void GLTexture::detach() {
 }
 
 bool GLTexture::opaqueWithin(const Reach& x, const Reach& y) const {
-    if (isOpaque())
+    // Opaque throughout (an X8R8G8B8 texture always is), it is opaque
+    // wherever a draw reads, wrapped or clamped.
+    if (format == D3DFMT_X8R8G8B8 || (opaqueRect.left == 0 && opaqueRect.top == 0 &&
+                                      opaqueRect.right == static_cast<LONG>(width) &&
+                                      opaqueRect.bottom == static_cast<LONG>(height)))
         return true;
     // Indices beyond the edges (wrapped around or clamped) are not looked at.
     return x.first >= opaqueRect.left && x.last < opaqueRect.right && y.first >= opaqueRect.top &&

@@ -58,9 +58,6 @@ public:
     // The device is going away: read the texels back into memory and drop
     // the GL object.
     void detach();
-    // Whether every texel is known to be fully opaque (an X8R8G8B8 texture
-    // always is): blending it at full vertex alpha gives its own colours.
-    bool isOpaque() const { return format == D3DFMT_X8R8G8B8 || bOpaque; }
     // The device sends a draw that samples this texture in the given frame.
     void markDrawn(std::uint64_t frame) { drawnFrame = frame; }
     // The GL textures this texture has used so far (1 until it is renamed).
@@ -74,7 +71,8 @@ public:
         long long last = 0;
         bool bWrap = false;
     };
-    // Whether every texel the reaches read is known to be fully opaque.
+    // Whether every texel the reaches read is known to be fully opaque:
+    // blending them at full vertex alpha gives their own colours.
     bool opaqueWithin(const Reach& x, const Reach& y) const;
     // Makes the store hold every texel the reaches read, as the whole
     // texture has it there (enlarging it when it must). The GL context must
@@ -137,8 +135,6 @@ private:
     std::vector<std::uint32_t> kept;
     // Every texel, kept from the first rename on and written with each lock.
     std::vector<std::uint32_t> mirror;
-    // Every texel written so far has alpha 255 and every texel was written.
-    bool bOpaque = false;
     // A rectangle whose texels are all known to have alpha 255 (empty when
     // none is known): the image part of a mosaic tile, say, in a texture
     // whose other texels are transparent.
