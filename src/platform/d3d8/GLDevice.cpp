@@ -128,17 +128,14 @@ constexpr int TEX = static_cast<int>(D3DTA_TEXTURE), DIFFUSE = static_cast<int>(
               GREATER = static_cast<int>(D3DCMP_GREATER);
 const GLDevice::ProgramKey stageSetups[] = {
     // texture, colour op and arguments, alpha op and arguments, alpha test
-    {1, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, 0}, // sprites, texts
-    {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0},                     // images as they are
-    {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0, 1},                  // images copied texel for pixel
-    {1, ARG1, TEX, 0, ARG1, TEX, 0, 1, GREATER},               // cut-out images
-    {1, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0, 0},           // images faded by the colour
-    {1, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0, 0},           // images tinted by the colour
-    {1, ARG1, TEX, 0, MODULATE, TEX, TFACTOR, 0, 0},           // images faded by the factor
-    {1, MODULATE, TEX, TFACTOR, ARG1, TEX, 0, 0, 0},           // images tinted by the factor
-    {1, MODULATE, TEX, TFACTOR, MODULATE, TEX, TFACTOR, 0, 0}, // images tinted and faded
-    {0, ARG2, 0, DIFFUSE, ARG2, 0, DIFFUSE, 0, 0},             // untextured shapes
-    {0, ARG2, 0, DIFFUSE, ARG2, 0, DIFFUSE, 1, GREATER},       // untextured cut-out shapes
+    {1, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, 0},       // sprites, texts
+    {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0, 1},                        // images copied texel for pixel
+    {1, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0, 0},                 // images faded by the colour
+    {1, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0, 0},                 // images tinted by the colour
+    {1, MODULATE, TEX, TFACTOR, MODULATE, TEX, TFACTOR, 0, 0},       // images, as they are or by the factor
+    {1, MODULATE, TEX, TFACTOR, MODULATE, TEX, TFACTOR, 1, GREATER}, // cut-out images
+    {0, ARG2, 0, DIFFUSE, ARG2, 0, DIFFUSE, 0, 0},                   // untextured shapes
+    {0, ARG2, 0, DIFFUSE, ARG2, 0, DIFFUSE, 1, GREATER},             // untextured cut-out shapes
 };
 
 GLuint compileShader(GLenum type, const char* source) {
@@ -161,14 +158,22 @@ GLuint compileShader(GLenum type, const char* source) {
 // fragment of alpha value (both 0..255), as the fragment program compares.
 bool alphaTestPasses(int func, int value, int reference) {
     switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return value < reference;
-    case D3DCMP_EQUAL: return value == reference;
-    case D3DCMP_LESSEQUAL: return value <= reference;
-    case D3DCMP_GREATER: return value > reference;
-    case D3DCMP_NOTEQUAL: return value != reference;
-    case D3DCMP_GREATEREQUAL: return value >= reference;
-    default: return true;
+    case D3DCMP_NEVER:
+        return false;
+    case D3DCMP_LESS:
+        return value < reference;
+    case D3DCMP_EQUAL:
+        return value == reference;
+    case D3DCMP_LESSEQUAL:
+        return value <= reference;
+    case D3DCMP_GREATER:
+        return value > reference;
+    case D3DCMP_NOTEQUAL:
+        return value != reference;
+    case D3DCMP_GREATEREQUAL:
+        return value >= reference;
+    default:
+        return true;
     }
 }
 
@@ -232,6 +237,38 @@ void programOperation(int hasTex, int& op, int& arg1, int& arg2) {
     } else if (op < static_cast<int>(D3DTOP_MODULATE2X) || op > static_cast<int>(D3DTOP_SUBTRACT)) {
         op = D3DTOP_MODULATE;
     }
+}
+
+// A channel that shows the texel as it is, and one that modulates it by the
+// factor, differ only in the factor: the texel times one is the texel itself.
+// Both are drawn as the modulation, the factor sent as one in the channels
+// that had none, so the texture's setups with and without the factor share
+// one program (each program costs the driver most of a megabyte).
+bool selectsTexture(int op, int arg1, int arg2) {
+    return (op == D3DTOP_SELECTARG1 && arg1 == static_cast<int>(D3DTA_TEXTURE)) ||
+           (op == D3DTOP_SELECTARG2 && arg2 == static_cast<int>(D3DTA_TEXTURE));
+}
+
+bool modulatesByFactor(int op, int arg1, int arg2) {
+    constexpr int T = static_cast<int>(D3DTA_TEXTURE), F = static_cast<int>(D3DTA_TFACTOR);
+    return op == D3DTOP_MODULATE && ((arg1 == T && arg2 == F) || (arg1 == F && arg2 == T));
+}
+
+void shareFactorProgram(GLDevice::ProgramKey& key, DWORD& factor) {
+    if (!key.hasTex || key.copies)
+        return;
+    bool bColorPlain = selectsTexture(key.colorOp, key.colorArg1, key.colorArg2);
+    bool bAlphaPlain = selectsTexture(key.alphaOp, key.alphaArg1, key.alphaArg2);
+    if ((!bColorPlain && !modulatesByFactor(key.colorOp, key.colorArg1, key.colorArg2)) ||
+        (!bAlphaPlain && !modulatesByFactor(key.alphaOp, key.alphaArg1, key.alphaArg2)))
+        return;
+    if (bColorPlain)
+        factor |= 0x00FFFFFFu;
+    if (bAlphaPlain)
+        factor |= 0xFF000000u;
+    key.colorOp = key.alphaOp = static_cast<int>(D3DTOP_MODULATE);
+    key.colorArg1 = key.alphaArg1 = static_cast<int>(D3DTA_TEXTURE);
+    key.colorArg2 = key.alphaArg2 = static_cast<int>(D3DTA_TFACTOR);
 }
 
 D3DMATRIX identityMatrix() {
@@ -299,20 +336,28 @@ GLint addressMode(DWORD address) {
     }
 }
 
-GLint filterMode(DWORD filter) { return (filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST; }
+GLint filterMode(DWORD filter) {
+    return (filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST;
+}
 
 // The vertices that primitiveCount primitives of the type read (0 for an
 // unknown type), counted wide enough that no count can wrap it.
 std::uint64_t verticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount) {
     const std::uint64_t n = primitiveCount;
     switch (type) {
-    case D3DPT_POINTLIST: return n;
-    case D3DPT_LINELIST: return n * 2;
-    case D3DPT_LINESTRIP: return n + 1;
-    case D3DPT_TRIANGLELIST: return n * 3;
+    case D3DPT_POINTLIST:
+        return n;
+    case D3DPT_LINELIST:
+        return n * 2;
+    case D3DPT_LINESTRIP:
+        return n + 1;
+    case D3DPT_TRIANGLELIST:
+        return n * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return n + 2;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN:
+        return n + 2;
+    default:
+        return 0;
     }
 }
 
@@ -421,7 +466,9 @@ GLDevice::~GLDevice() {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
 }
 
-ULONG GLDevice::AddRef() { return ++refs; }
+ULONG GLDevice::AddRef() {
+    return ++refs;
+}
 
 ULONG GLDevice::Release() {
     ULONG left = --refs;
@@ -561,7 +608,8 @@ void GLDevice::chooseFramebuffer() {
     // buffer. Anything else draws off screen and is scaled on Present.
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(pWindow), &w, &h);
-    bool bWant = params.BackBufferFormat != D3DFMT_A8R8G8B8 && w == static_cast<int>(params.BackBufferWidth) &&
+    bool bWant = params.BackBufferFormat != D3DFMT_A8R8G8B8 &&
+                 w == static_cast<int>(params.BackBufferWidth) &&
                  h == static_cast<int>(params.BackBufferHeight);
     if (bWant != bDirect) {
         bDirect = bWant;
@@ -589,7 +637,8 @@ void GLDevice::presentationChanged() {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     UINT interval = params.Windowed ? D3DPRESENT_INTERVAL_IMMEDIATE : params.FullScreen_PresentationInterval;
-    SDL_GL_SetSwapInterval(interval == D3DPRESENT_INTERVAL_IMMEDIATE || interval == D3DPRESENT_INTERVAL_DEFAULT ? 0 : 1);
+    SDL_GL_SetSwapInterval(
+        interval == D3DPRESENT_INTERVAL_IMMEDIATE || interval == D3DPRESENT_INTERVAL_DEFAULT ? 0 : 1);
 }
 
 void GLDevice::simulateLoss(int polls) {
@@ -608,7 +657,9 @@ HRESULT GLDevice::TestCooperativeLevel() {
     return loss == Loss::NotReset ? D3DERR_DEVICENOTRESET : D3D_OK;
 }
 
-UINT GLDevice::GetAvailableTextureMem() { return 256u * 1024u * 1024u; }
+UINT GLDevice::GetAvailableTextureMem() {
+    return 256u * 1024u * 1024u;
+}
 
 HRESULT GLDevice::GetDeviceCaps(D3DCAPS8* pCaps) {
     if (!pCaps)
@@ -692,8 +743,8 @@ HRESULT GLDevice::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE, IDirect3DSu
 
 void GLDevice::SetGammaRamp(DWORD, const D3DGAMMARAMP*) {}
 
-HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                IDirect3DTexture8** ppTexture) {
+HRESULT GLDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DTexture8** ppTexture) {
     if (!ppTexture || width == 0 || height == 0 || levels > 1 || !isLayerFormat(format) ||
         width > caps.MaxTextureWidth || height > caps.MaxTextureHeight)
         return D3DERR_INVALIDCALL;
@@ -709,7 +760,8 @@ HRESULT GLDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexForma
     return D3D_OK;
 }
 
-HRESULT GLDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** ppSurface) {
+HRESULT GLDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
+                                     IDirect3DSurface8** ppSurface) {
     if (!ppSurface || width == 0 || height == 0 || !isLayerFormat(format))
         return D3DERR_INVALIDCALL;
     *ppSurface = GLSurface::makeImage(width, height, format);
@@ -754,16 +806,21 @@ HRESULT GLDevice::CopyRects(IDirect3DSurface8* pSource, const RECT* pSourceRects
         std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * 4;
         for (LONG y = 0; y < r.bottom - r.top; ++y)
             std::memcpy(static_cast<BYTE*>(dst.pBits) + static_cast<std::size_t>(y) * dst.Pitch,
-                        static_cast<const BYTE*>(src.pBits) + static_cast<std::size_t>(y) * src.Pitch, rowBytes);
+                        static_cast<const BYTE*>(src.pBits) + static_cast<std::size_t>(y) * src.Pitch,
+                        rowBytes);
         pDestination->UnlockRect();
         pSource->UnlockRect();
     }
     return D3D_OK;
 }
 
-HRESULT GLDevice::BeginScene() { return D3D_OK; }
+HRESULT GLDevice::BeginScene() {
+    return D3D_OK;
+}
 
-HRESULT GLDevice::EndScene() { return D3D_OK; }
+HRESULT GLDevice::EndScene() {
+    return D3D_OK;
+}
 
 HRESULT GLDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLOR color, float, DWORD) {
     if (!(flags & D3DCLEAR_TARGET))
@@ -772,8 +829,9 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLO
     flush();
     glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer());
     writeAllChannels();
-    glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+    glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((color >> 8) & 0xFF) / 255.0f, static_cast<float>(color & 0xFF) / 255.0f,
+                 static_cast<float>(color >> 24) / 255.0f);
     if (!pRects || count == 0) {
         glDisable(GL_SCISSOR_TEST);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -930,7 +988,8 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     return draw(type, primitiveCount, vb->bytes.data() + start, available, streamStride, fvf);
 }
 
-HRESULT GLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* pData, UINT stride) {
+HRESULT GLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* pData,
+                                  UINT stride) {
     if (!pData || stride == 0)
         return D3DERR_INVALIDCALL;
     // The caller's array is as long as the primitives need.
@@ -940,8 +999,8 @@ HRESULT GLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
     return draw(type, primitiveCount, static_cast<const BYTE*>(pData), available, stride, fvf);
 }
 
-HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available, UINT stride,
-                       DWORD vertexFormat) {
+HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available,
+                       UINT stride, DWORD vertexFormat) {
     if (primitiveCount == 0)
         return D3D_OK;
     VertexLayout layout = layoutOf(vertexFormat);
@@ -949,13 +1008,20 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* p
         return D3DERR_INVALIDCALL;
     Batch kind;
     switch (type) {
-    case D3DPT_POINTLIST: kind = Batch::Points; break;
+    case D3DPT_POINTLIST:
+        kind = Batch::Points;
+        break;
     case D3DPT_LINELIST:
-    case D3DPT_LINESTRIP: kind = Batch::Lines; break;
+    case D3DPT_LINESTRIP:
+        kind = Batch::Lines;
+        break;
     case D3DPT_TRIANGLELIST:
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: kind = Batch::Triangles; break;
-    default: return D3DERR_INVALIDCALL;
+    case D3DPT_TRIANGLEFAN:
+        kind = Batch::Triangles;
+        break;
+    default:
+        return D3DERR_INVALIDCALL;
     }
     const std::uint64_t needed = verticesFor(type, primitiveCount);
     if (needed > available)
@@ -1142,7 +1208,8 @@ void GLDevice::findReach() {
     }
     // Far outside the texture (or not finite), a batch reads the whole of it.
     constexpr double FAR = 1 << 20;
-    if (!bFinite || std::fabs(uLow) > FAR || std::fabs(uHigh) > FAR || std::fabs(vLow) > FAR || std::fabs(vHigh) > FAR) {
+    if (!bFinite || std::fabs(uLow) > FAR || std::fabs(uHigh) > FAR || std::fabs(vLow) > FAR ||
+        std::fabs(vHigh) > FAR) {
         reachX = reachY = {-2, 0, false};
         return;
     }
@@ -1302,7 +1369,8 @@ void GLDevice::applyState() {
     // rasteriser may treat the batch as opaque: a tile it covers need not
     // be cleared or read first. flush() asks again when the answer for the
     // next batch may differ.
-    bOpaqueMatters = key.alphaTest && alphaTestPasses(key.alphaFunc, 0xFF, static_cast<int>(rs[D3DRS_ALPHAREF] & 0xFF));
+    bOpaqueMatters =
+        key.alphaTest && alphaTestPasses(key.alphaFunc, 0xFF, static_cast<int>(rs[D3DRS_ALPHAREF] & 0xFF));
     bStateOpaque = bBatchOpaque;
     if (bOpaqueMatters && bStateOpaque)
         key.alphaTest = key.alphaFunc = 0;
@@ -1314,10 +1382,12 @@ void GLDevice::applyState() {
     programOperation(key.hasTex, key.colorOp, key.colorArg1, key.colorArg2);
     programOperation(key.hasTex, key.alphaOp, key.alphaArg1, key.alphaArg2);
     constexpr int SELECT = static_cast<int>(D3DTOP_SELECTARG1), TEXTURE = static_cast<int>(D3DTA_TEXTURE);
-    bCopiesMatter = key.hasTex && key.colorOp == SELECT && key.colorArg1 == TEXTURE && key.alphaOp == SELECT &&
-                    key.alphaArg1 == TEXTURE && !key.alphaTest;
+    bCopiesMatter = key.hasTex && key.colorOp == SELECT && key.colorArg1 == TEXTURE &&
+                    key.alphaOp == SELECT && key.alphaArg1 == TEXTURE && !key.alphaTest;
     bStateCopies = bBatchCopies;
     key.copies = bCopiesMatter && bStateCopies ? 1 : 0;
+    DWORD factor = renderStates[D3DRS_TEXTUREFACTOR];
+    shareFactorProgram(key, factor);
     // A program that does not build (it never should) leaves the last one.
     if (Program* p = programFor(key))
         current = p;
@@ -1346,15 +1416,16 @@ void GLDevice::applyState() {
         glUniformMatrix4fv(prog.uViewProj, 1, GL_FALSE, viewProjection);
         std::memcpy(prog.viewProj, viewProjection, sizeof viewProjection);
     }
-    float pixel[3] = {1.0f / static_cast<float>(params.BackBufferWidth), 1.0f / static_cast<float>(params.BackBufferHeight),
-                      bDirect ? 1.0f : -1.0f};
+    float pixel[3] = {1.0f / static_cast<float>(params.BackBufferWidth),
+                      1.0f / static_cast<float>(params.BackBufferHeight), bDirect ? 1.0f : -1.0f};
     if (!prog.bSent || std::memcmp(prog.pixel, pixel, sizeof pixel) != 0) {
         glUniform3f(prog.uPixel, pixel[0], pixel[1], pixel[2]);
         std::memcpy(prog.pixel, pixel, sizeof pixel);
     }
-    DWORD f = rs[D3DRS_TEXTUREFACTOR];
+    DWORD f = factor;
     if (!prog.bSent || prog.tFactor != f) {
-        float factor[4] = {static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
+        float factor[4] = {static_cast<float>((f >> 16) & 0xFF) / 255.0f,
+                           static_cast<float>((f >> 8) & 0xFF) / 255.0f,
                            static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f};
         glUniform4fv(prog.uTFactor, 1, factor);
         prog.tFactor = f;
@@ -1377,7 +1448,8 @@ void GLDevice::applyState() {
     // The border colour matters only where an address mode reaches it.
     DWORD b = ts[D3DTSS_BORDERCOLOR];
     if ((wrapS == GL_CLAMP_TO_BORDER || wrapT == GL_CLAMP_TO_BORDER) && (!sent.bBorder || sent.border != b)) {
-        float border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f, static_cast<float>((b >> 8) & 0xFF) / 255.0f,
+        float border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f,
+                           static_cast<float>((b >> 8) & 0xFF) / 255.0f,
                            static_cast<float>(b & 0xFF) / 255.0f, static_cast<float>(b >> 24) / 255.0f};
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
         sent.border = b;
@@ -1431,17 +1503,21 @@ void GLDevice::flush() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity), nullptr, GL_STREAM_DRAW);
         vboUsed = 0;
     }
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(vboUsed), static_cast<GLsizeiptr>(bytes),
-                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    void* target =
+        glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(vboUsed), static_cast<GLsizeiptr>(bytes),
+                         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (target) {
         std::memcpy(target, batch.data(), bytes);
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vboUsed), static_cast<GLsizeiptr>(bytes), batch.data());
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vboUsed), static_cast<GLsizeiptr>(bytes),
+                        batch.data());
     }
     const GLint first = static_cast<GLint>(vboUsed / sizeof(StreamVertex));
     vboUsed += bytes;
-    GLenum mode = batchKind == Batch::Points ? GL_POINTS : batchKind == Batch::Lines ? GL_LINES : GL_TRIANGLES;
+    GLenum mode = batchKind == Batch::Points  ? GL_POINTS
+                  : batchKind == Batch::Lines ? GL_LINES
+                                              : GL_TRIANGLES;
     glDrawArrays(mode, first, static_cast<GLsizei>(batch.size()));
     batch.clear();
     bBatchTexelExact = true;
@@ -1456,16 +1532,21 @@ bool GLDevice::fragmentsOpaque() const {
         if (a & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE))
             return false;
         switch (a & 15) {
-        case D3DTA_TEXTURE: return pStageTexture && pStageTexture->opaqueWithin(reachX, reachY);
-        case D3DTA_TFACTOR: return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
-        case 4: return false; // zero
-        default: return bBatchOpaqueColours; // diffuse
+        case D3DTA_TEXTURE:
+            return pStageTexture && pStageTexture->opaqueWithin(reachX, reachY);
+        case D3DTA_TFACTOR:
+            return (rs[D3DRS_TEXTUREFACTOR] >> 24) == 0xFF;
+        case 4:
+            return false; // zero
+        default:
+            return bBatchOpaqueColours; // diffuse
         }
     };
     if (pStageTexture) {
         // Texels from beyond the edge take the border colour.
         int wrapS = addressMode(ts[D3DTSS_ADDRESSU]), wrapT = addressMode(ts[D3DTSS_ADDRESSV]);
-        if ((wrapS == GL_CLAMP_TO_BORDER || wrapT == GL_CLAMP_TO_BORDER) && (ts[D3DTSS_BORDERCOLOR] >> 24) != 0xFF)
+        if ((wrapS == GL_CLAMP_TO_BORDER || wrapT == GL_CLAMP_TO_BORDER) &&
+            (ts[D3DTSS_BORDERCOLOR] >> 24) != 0xFF)
             return false;
     }
     DWORD op = ts[D3DTSS_ALPHAOP], arg1 = ts[D3DTSS_ALPHAARG1], arg2 = ts[D3DTSS_ALPHAARG2];
@@ -1474,10 +1555,14 @@ bool GLDevice::fragmentsOpaque() const {
     if (!pStageTexture)
         return opaque(arg2);
     switch (op) {
-    case D3DTOP_SELECTARG1: return opaque(arg1);
-    case D3DTOP_SELECTARG2: return opaque(arg2);
-    case D3DTOP_MODULATE: return opaque(arg1) && opaque(arg2);
-    default: return false;
+    case D3DTOP_SELECTARG1:
+        return opaque(arg1);
+    case D3DTOP_SELECTARG2:
+        return opaque(arg2);
+    case D3DTOP_MODULATE:
+        return opaque(arg1) && opaque(arg2);
+    default:
+        return false;
     }
 }
 
@@ -1530,8 +1615,9 @@ void GLDevice::readBackBuffer(std::vector<std::uint32_t>& out) {
         glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, static_cast<GLsizei>(params.BackBufferWidth), static_cast<GLsizei>(params.BackBufferHeight),
-                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+    glReadPixels(0, 0, static_cast<GLsizei>(params.BackBufferWidth),
+                 static_cast<GLsizei>(params.BackBufferHeight), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 out.data());
     if (bDirect) {
         // The window's rows run bottom first: turn them top first.
         std::size_t w = params.BackBufferWidth;
@@ -1553,8 +1639,8 @@ void GLDevice::writeBackBuffer(const std::uint32_t* pixels, const RECT& rect, UI
     glBindTexture(GL_TEXTURE_2D, target);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitchPixels));
-    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                    GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (bDirect) {
         // The off-screen target stages the pixels; the window takes them

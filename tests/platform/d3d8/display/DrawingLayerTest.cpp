@@ -36,8 +36,8 @@ protected:
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
         D3DPRESENT_PARAMETERS pp = parameters(640, 480);
-        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &pp, &device),
+        ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
                   D3D_OK);
         applyEngineState();
     }
@@ -114,7 +114,8 @@ protected:
                        {left, top - h, 0, color, 0, 1},
                        {left + w, top - h, 0, color, 1, 1}};
         IDirect3DVertexBuffer8* vb = nullptr;
-        EXPECT_EQ(device->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, FVF, D3DPOOL_MANAGED, &vb), D3D_OK);
+        EXPECT_EQ(device->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, FVF, D3DPOOL_MANAGED, &vb),
+                  D3D_OK);
         BYTE* p = nullptr;
         EXPECT_EQ(vb->Lock(0, 0, &p, D3DLOCK_DISCARD), D3D_OK);
         std::memcpy(p, v, sizeof v);
@@ -134,8 +135,9 @@ protected:
         IDirect3DSurface8* image = nullptr;
         EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
         EXPECT_EQ(device->CreateImageSurface(w, h, D3DFMT_A8R8G8B8, &image), D3D_OK);
-        EXPECT_EQ(D3DXLoadSurfaceFromSurface(image, nullptr, nullptr, back, nullptr, nullptr, D3DX_FILTER_NONE, 0),
-                  D3D_OK);
+        EXPECT_EQ(
+            D3DXLoadSurfaceFromSurface(image, nullptr, nullptr, back, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+            D3D_OK);
         back->Release();
         D3DLOCKED_RECT lr;
         EXPECT_EQ(image->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -151,7 +153,8 @@ protected:
         std::vector<std::uint32_t> t(w * h);
         for (UINT y = 0; y < h; ++y)
             for (UINT x = 0; x < w; ++x)
-                t[y * w + x] = 0xFF000000u | ((x * 16 + 7) << 16) | ((y * 16 + 3) << 8) | ((x * 7 + y * 11) & 0xFF);
+                t[y * w + x] =
+                    0xFF000000u | ((x * 16 + 7) << 16) | ((y * 16 + 3) << 8) | ((x * 7 + y * 11) & 0xFF);
         return t;
     }
 
@@ -160,7 +163,9 @@ protected:
     IDirect3DDevice8* device = nullptr;
 };
 
-int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+int channel(std::uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 0xFF);
+}
 
 TEST_F(DrawingLayer, ClearedColourReadsBackOpaque) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
@@ -337,8 +342,12 @@ struct TexelKind {
 };
 const TexelKind texelKinds[] = {
     {"white with coverage", [](UINT x, UINT y) { return ((x * 37u + y * 11u) & 0xFFu) << 24 | 0x00FFFFFFu; }},
-    {"opaque", [](UINT x, UINT y) { return 0xFF000000u | (x * 16u + 7u) << 16 | (y * 16u + 3u) << 8 | ((x * 7u + y) & 0xFFu); }},
-    {"translucent colours", [](UINT x, UINT y) { return (x * 30u + 10u) << 24 | (y * 16u) << 16 | 0x8000u | (x * y & 0xFFu); }},
+    {"opaque",
+     [](UINT x, UINT y) {
+         return 0xFF000000u | (x * 16u + 7u) << 16 | (y * 16u + 3u) << 8 | ((x * 7u + y) & 0xFFu);
+     }},
+    {"translucent colours",
+     [](UINT x, UINT y) { return (x * 30u + 10u) << 24 | (y * 16u) << 16 | 0x8000u | (x * y & 0xFFu); }},
 };
 
 std::vector<std::uint32_t> texelsOf(const TexelKind& kind, UINT w, UINT h) {
@@ -369,7 +378,8 @@ TEST_F(DrawingLayer, TexturesKeptOnlyInGLLockAndDrawTheirTexelsExactly) {
         int wrong = 0;
         for (UINT y = 0; y < size; ++y)
             for (UINT x = 0; x < size; ++x)
-                wrong += static_cast<const std::uint32_t*>(lr.pBits)[y * lr.Pitch / 4 + x] != texels[y * size + x];
+                wrong +=
+                    static_cast<const std::uint32_t*>(lr.pBits)[y * lr.Pitch / 4 + x] != texels[y * size + x];
         texture->UnlockRect(0);
         EXPECT_EQ(wrong, 0) << "a read lock returns the texels as written";
 
@@ -421,8 +431,8 @@ TEST_F(DrawingLayer, TexturesDrawTheSamePixelsAfterAResetAndAfterANewDevice) {
 
     device->Release();
     device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                &device),
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
               D3D_OK);
     EXPECT_TRUE(drawAll() == before) << "on a new device";
     for (IDirect3DTexture8* t : textures)
@@ -508,7 +518,9 @@ TEST_F(DrawingLayer, ATextureRewrittenBetweenDrawsOfOneFrameDrawsWhatEachDrawSaw
     IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, background));
     GLTexture* gl = static_cast<GLTexture*>(texture);
     const int writes = static_cast<int>(GLTexture::MAX_GL_NAMES) + 3; // past the bound, too
-    auto colourOf = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i * 20 + 10) << 16 | 0x00FF00u; };
+    auto colourOf = [](int i) {
+        return 0xFF000000u | static_cast<std::uint32_t>(i * 20 + 10) << 16 | 0x00FF00u;
+    };
     auto rewriteLeftHalf = [&](std::uint32_t colour) {
         RECT left{0, 0, 2, 4};
         D3DLOCKED_RECT lr;
@@ -545,8 +557,8 @@ TEST_F(DrawingLayer, ATextureRewrittenBetweenDrawsOfOneFrameDrawsWhatEachDrawSaw
     device->Release();
     device = nullptr;
     D3DPRESENT_PARAMETERS pp = parameters(640, 480);
-    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                                &device),
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
               D3D_OK);
     applyEngineState();
     setFilter(D3DTEXF_POINT);
@@ -562,8 +574,8 @@ TEST_F(DrawingLayer, ATextureRewrittenBetweenDrawsOfOneFrameDrawsWhatEachDrawSaw
 
 // A quad of w x h pixels at (px, py) showing texture coordinates (u0, v0)
 // to (u1, v1), drawn from user memory.
-void drawUv(IDirect3DDevice8* device, IDirect3DTexture8* texture, int px, int py, float w, float h, float u0, float v0,
-            float u1, float v1) {
+void drawUv(IDirect3DDevice8* device, IDirect3DTexture8* texture, int px, int py, float w, float h, float u0,
+            float v0, float u1, float v1) {
     float left = static_cast<float>(px - 320), top = static_cast<float>(240 - py);
     Vertex v[4] = {{left, top, 0, 0xFFFFFFFFu, u0, v0},
                    {left + w, top, 0, 0xFFFFFFFFu, u1, v0},
@@ -602,19 +614,21 @@ TEST_F(DrawingLayer, ATextureKeepsOnlyTheCornerItsDrawsReadAndDrawsAsIfHeldWhole
     };
     const float t = 1.0f / size;
     const Case cases[] = {
-        {"filtered, texel for texel", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, picW, picH, 0, 0, picW * t, picH * t, 64, 32},
-        {"unfiltered, texel for texel", D3DTEXF_POINT, D3DTADDRESS_CLAMP, picW, picH, 0, 0, picW * t, picH * t, 128,
-         64},
-        {"filtered, the picture's edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 3 * picW, 3 * picH, 0, 0, picW * t,
+        {"filtered, texel for texel", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, picW, picH, 0, 0, picW * t, picH * t,
+         64, 32},
+        {"unfiltered, texel for texel", D3DTEXF_POINT, D3DTADDRESS_CLAMP, picW, picH, 0, 0, picW * t,
          picH * t, 128, 64},
+        {"filtered, the picture's edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 3 * picW, 3 * picH, 0, 0,
+         picW * t, picH * t, 128, 64},
         {"filtered, shifted half a texel", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, picW, picH, 0.5f * t, 0.5f * t,
          (picW + 0.5f) * t, (picH + 0.5f) * t, 128, 64},
         {"into the zeros", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 100, 60, 0, 0, 100 * t, 60 * t, 128, 64},
         {"filtered, wrapping back across the near edge", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, picW, picH, 0, 0,
          picW / 2 * t, picH / 2 * t, 128, 64},
-        {"wrapping past the edge", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 160, 100, -0.25f, -0.125f, 0.375f, 0.25f, size,
+        {"wrapping past the edge", D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 160, 100, -0.25f, -0.125f, 0.375f, 0.25f,
+         size, size},
+        {"clamped past the far edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 200, 150, 0, 0, 1.5f, 1.25f, size,
          size},
-        {"clamped past the far edge", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 200, 150, 0, 0, 1.5f, 1.25f, size, size},
         {"mirrored across the near edge", D3DTEXF_POINT, D3DTADDRESS_MIRROR, 80, 48, -(picW * t), -(picH * t),
          picW * t, picH * t, size, size},
         {"minified", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 13, 7, 0, 0, picW * t, picH * t, 128, 64},
@@ -664,7 +678,8 @@ TEST_F(DrawingLayer, ATextureKeepsOnlyTheCornerItsDrawsReadAndDrawsAsIfHeldWhole
     for (UINT y = 0; y < size; ++y)
         for (UINT x = 0; x < size; ++x) {
             std::uint32_t want = x == 101 && y == 70 ? 0xFF00FF00u : texels[y * size + x];
-            wrong += reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] != want;
+            wrong += reinterpret_cast<const std::uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] !=
+                     want;
         }
     corner->UnlockRect(0);
     EXPECT_EQ(wrong, 0);
@@ -689,8 +704,10 @@ TEST_F(DrawingLayer, OpaqueDrawsReplaceTheTargetAndTranslucentOnesStillBlend) {
         {"opaque texture and vertices", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, false, 0xFF804020u},
         {"translucent vertices", 0x80FFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, false, 0xFF40208Fu},
         {"translucent factor", 0xFFFFFFFFu, 0x80FFFFFFu, D3DTA_TFACTOR, 0, false, 0xFF40208Fu},
-        {"a translucent texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0x80804020u, false, 0xFF40208Fu},
-        {"an opaque texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0xFF804020u, false, 0xFF804020u},
+        {"a translucent texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0x80804020u, false,
+         0xFF40208Fu},
+        {"an opaque texel written later", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0xFF804020u, false,
+         0xFF804020u},
         {"a clear border beyond the edge", 0xFFFFFFFFu, 0xFFFFFFFFu, D3DTA_DIFFUSE, 0, true, target},
     };
     for (const Case& c : cases) {
@@ -741,14 +758,15 @@ TEST_F(DrawingLayer, AnOpaqueCornerOfATextureDrawsAsOpaqueAndTheRestStillBlends)
         const char* name;
         float reach; // of the texture's width and height, from its corner
         DWORD alphaFunc, alphaRef;
-        std::uint32_t rewritten; // written at texel (1, 1) after the image; 0: none
+        std::uint32_t rewritten;                    // written at texel (1, 1) after the image; 0: none
         std::uint32_t expectedCorner, expectedRest; // at texels (1, 1) and (6, 6)
     } cases[] = {
         {"the corner alone", 0.5f, D3DCMP_GREATER, 0, 0, image, 0},
         {"the corner and the transparent rest", 1.0f, D3DCMP_GREATER, 0, 0, image, target},
         {"a test that alpha 1 fails", 0.5f, D3DCMP_LESS, 128, 0, target, 0},
         {"a reference that alpha 1 does not exceed", 0.5f, D3DCMP_GREATER, 255, 0, target, 0},
-        {"a translucent texel written into the corner later", 0.5f, D3DCMP_GREATER, 0, 0x80804020u, 0xFF40208Fu, 0},
+        {"a translucent texel written into the corner later", 0.5f, D3DCMP_GREATER, 0, 0x80804020u,
+         0xFF40208Fu, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -777,9 +795,11 @@ TEST_F(DrawingLayer, AnOpaqueCornerOfATextureDrawsAsOpaqueAndTheRestStillBlends)
         drawQuad(vb, texture);
         std::vector<std::uint32_t> p = grab();
         for (int shift : {16, 8, 0}) {
-            EXPECT_NEAR(channel(p[101 * 640 + 101], shift), channel(c.expectedCorner, shift), 1) << "corner, bit " << shift;
+            EXPECT_NEAR(channel(p[101 * 640 + 101], shift), channel(c.expectedCorner, shift), 1)
+                << "corner, bit " << shift;
             if (c.expectedRest) {
-                EXPECT_NEAR(channel(p[106 * 640 + 106], shift), channel(c.expectedRest, shift), 1) << "rest, bit " << shift;
+                EXPECT_NEAR(channel(p[106 * 640 + 106], shift), channel(c.expectedRest, shift), 1)
+                    << "rest, bit " << shift;
             }
         }
         vb->Release();
@@ -803,22 +823,38 @@ TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
     struct Case {
         const char* name;
         Stage first, second;
-        bool bShared;
+        bool bShared, bSameColours;
     } cases[] = {
-        {"a selection ignores the other argument", {true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
-         {true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0}, true},
-        {"a disabled stage ignores both", {true, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
-         {true, D3DTOP_DISABLE, D3DTA_TFACTOR, D3DTA_TEXTURE, 0, 0}, true},
+        {"a selection ignores the other argument",
+         {true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0},
+         true,
+         true},
+        {"a disabled stage ignores both",
+         {true, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_DISABLE, D3DTA_TFACTOR, D3DTA_TEXTURE, 0, 0},
+         true,
+         true},
         {"without a texture only the second argument counts",
          {false, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0},
-         {false, D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0, 0}, true},
-        {"current is diffuse at stage 0", {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
-         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 0, 0}, true},
+         {false, D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0, 0},
+         true,
+         true},
+        {"current is diffuse at stage 0",
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, 0, 0},
+         true,
+         true},
         {"an alpha test that always passes is none",
          {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, TRUE, D3DCMP_ALWAYS},
-         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, FALSE, D3DCMP_LESS}, true},
-        {"diffuse and factor differ", {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
-         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0}, false},
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, FALSE, D3DCMP_LESS},
+         true,
+         true},
+        {"diffuse and factor differ",
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0, 0},
+         {true, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0, 0},
+         false,
+         false},
     };
     auto drawWith = [&](const Stage& s) {
         device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
@@ -835,14 +871,26 @@ TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
         std::uint32_t first = drawWith(c.first);
         std::size_t programs = gl->programCount();
         std::uint32_t second = drawWith(c.second);
-        if (c.bShared) {
-            EXPECT_EQ(gl->programCount(), programs);
+        EXPECT_EQ(gl->programCount(), c.bShared ? programs : programs + 1);
+        if (c.bSameColours)
             EXPECT_EQ(second, first);
-        } else {
-            EXPECT_EQ(gl->programCount(), programs + 1);
+        else
             EXPECT_NE(second, first);
-        }
+        // Whatever the two share, the first draws as it did.
+        EXPECT_EQ(drawWith(c.first), first);
     }
+    // The texel times a factor of one is the texel: the texture as it is
+    // and times the factor share the factor's program, the factor sent as
+    // white for the first.
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    const Stage plain{true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, 0, 0};
+    const Stage byFactor{true, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, 0, 0};
+    std::uint32_t asItIs = drawWith(plain);
+    std::size_t programs = gl->programCount();
+    EXPECT_NE(drawWith(byFactor), asItIs);
+    EXPECT_EQ(drawWith(plain), asItIs);
+    EXPECT_EQ(gl->programCount(), programs);
     vb->Release();
     texture->Release();
 }
@@ -860,20 +908,30 @@ TEST_F(DrawingLayer, TheEnginesStageSetupsAreMadeWhenFirstDrawnWithoutTheCompile
     const struct Setup {
         bool bTexture;
         DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-        DWORD alphaRef; // tested with "greater"; 0 under source-alpha blending is no test
+        DWORD alphaRef;   // tested with "greater"; 0 under source-alpha blending is no test
+        bool bOwnProgram; // false: drawn by the program of a setup before it
     } setups[] = {
-        {true, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0}, {true, ARG1, TEX, 0, ARG1, TEX, 0, 0},
-        {true, ARG1, TEX, 0, ARG1, TEX, 0, 0x80},                  {true, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0},
-        {true, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0},          {true, ARG1, TEX, 0, MODULATE, TEX, FACTOR, 0},
-        {true, MODULATE, TEX, FACTOR, ARG1, TEX, 0, 0},           {true, MODULATE, TEX, FACTOR, MODULATE, TEX, FACTOR, 0},
-        {false, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0}, {false, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0x80},
+        {true, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, true},
+        {true, ARG1, TEX, 0, ARG1, TEX, 0, 0, true},
+        {true, ARG1, TEX, 0, ARG1, TEX, 0, 0x80, true},
+        {true, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0, true},
+        {true, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0, true},
+        // The texture alone and by the factor share one program.
+        {true, ARG1, TEX, 0, MODULATE, TEX, FACTOR, 0, false},
+        {true, MODULATE, TEX, FACTOR, ARG1, TEX, 0, 0, false},
+        {true, MODULATE, TEX, FACTOR, MODULATE, TEX, FACTOR, 0, false},
+        {false, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, true},
+        {false, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0x80, true},
     };
+    const std::size_t programs =
+        std::count_if(std::begin(setups), std::end(setups), [](const Setup& s) { return s.bOwnProgram; });
     EXPECT_EQ(gl->programCount(), 0u);
     testing::internal::CaptureStderr();
     for (int pass = 0; pass < 2; ++pass) {
         std::size_t made = 0;
         for (const Setup& s : setups) {
-            SCOPED_TRACE(made);
+            SCOPED_TRACE(&s - setups);
+            made += s.bOwnProgram ? 1 : 0;
             device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
             device->SetTextureStageState(0, D3DTSS_COLORARG1, s.colorArg1);
             device->SetTextureStageState(0, D3DTSS_COLORARG2, s.colorArg2);
@@ -883,8 +941,7 @@ TEST_F(DrawingLayer, TheEnginesStageSetupsAreMadeWhenFirstDrawnWithoutTheCompile
             device->SetRenderState(D3DRS_ALPHAREF, s.alphaRef);
             drawQuad(vb, s.bTexture ? texture : nullptr);
             grab();
-            ++made;
-            EXPECT_EQ(gl->programCount(), pass == 0 ? made : std::size(setups));
+            EXPECT_EQ(gl->programCount(), pass == 0 ? made : programs);
         }
     }
     std::string remarks = testing::internal::GetCapturedStderr();
@@ -903,7 +960,9 @@ TEST_F(DrawingLayer, FramesBeforeDuringAndAfterAScaledWindowReadBackWhole) {
         int width, height;
         bool bIntoWindow;
         DWORD clear;
-    } steps[] = {{640, 480, true, 0xFF102030u}, {800, 600, false, 0xFF405060u}, {640, 480, true, 0xFF708090u},
+    } steps[] = {{640, 480, true, 0xFF102030u},
+                 {800, 600, false, 0xFF405060u},
+                 {640, 480, true, 0xFF708090u},
                  {720, 540, false, 0xFFA0B0C0u}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.width);
