@@ -5,6 +5,8 @@
 #include "game/core/Surface.h"
 #include "game/core/SurfaceChain.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int SMOKE_FRAMES = 20;
@@ -15,7 +17,8 @@ Smoke::Smoke(double x, double y, int numSparcs, double _maxSpeed, double directi
     : numSparcs(numSparcs) {
     QEL_ASSERT(numSparcs<=MAXSPARCS, "Smoke::Smoke");
     QEL_ASSERT(_maxSpeed<=MAXSPEED, "Smoke::Smoke");
-    launchSparcs(sparcs, numSparcs, x, y, _maxSpeed, direction, spread, false);
+    sparcs.resize(static_cast<std::size_t>(std::max(numSparcs, 0)));
+    launchSparcs(sparcs.data(), numSparcs, x, y, _maxSpeed, direction, spread, false);
 }
 
 Smoke::~Smoke() = default;
@@ -23,8 +26,9 @@ Smoke::~Smoke() = default;
 void Smoke::update() {
     SurfaceChain* chain = gameGlobal()->bmp_smoke;
     // 0 < life <= MAXSPEED, so the frame stays within 0..19.
-    bool bAlive = advanceSparcs(sparcs, numSparcs, SMOKE_FRAMES,
-                                [chain](const Sparc& s, int frame) { chain->getSurf(frame)->draw(s.x, s.y); });
+    bool bAlive = advanceSparcs(sparcs.data(), numSparcs, SMOKE_FRAMES, [chain](const Sparc& s, int frame) {
+        chain->getSurf(frame)->draw(s.x, s.y);
+    });
     if (!bAlive)
         bDead = true;
 }

@@ -6,6 +6,8 @@
 #include "game/core/GameObject.h"
 #include "game/effects/Sparc.h"
 
+#include <vector>
+
 class Smoke : public GameObject {
 public:
     // More than MAXSPARCS puffs or a speed above MAXSPEED is fatal.
@@ -13,6 +15,8 @@ public:
     ~Smoke() override;
     void update() override;
 
-    Sparc sparcs[MAXSPARCS];
+    // The sparks in use (numSparcs of them): a burst of one spark, as a
+    // smoking asteroid sends every few frames, is not 250 sparks' worth.
+    std::vector<Sparc> sparcs;
     int numSparcs = 0;
 };
