@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 Global* global = nullptr;
 
@@ -78,6 +79,8 @@ Global::~Global() {
     deleteAndClear(menuOverlay);
     deleteAndClear(themeStandard);
     deleteAndClear(themeMinimal);
+    // The textures go with the holder: the hold ends first.
+    menuImages.letGo();
     deleteAndClear(resourceHolder);
     fontTiny = fontSmall = fontMedium = fontLarge = nullptr;
     exitUrl.clear();
@@ -110,11 +113,21 @@ void Global::initPreLoader() {
 
     resourceHolder = new QelBase();
     qel->pFileManager->useWad(getDataArchivePath());
-    Loader::registerTexture(new Texture("gfx/gui/game/progressbar.tga", 2), "gui-game-progressBar");
-    Loader::registerTexture(new Texture("gfx/gui/game/mousepointer.tga", 0), "mousePointer");
+    menuImages.hold();
+    for (auto [file, flags, name] : {std::tuple{"gfx/gui/game/progressbar.tga", 2, "gui-game-progressBar"},
+                                     std::tuple{"gfx/gui/game/mousepointer.tga", 0, "mousePointer"}}) {
+        auto* texture = new Texture(file, flags);
+        Loader::registerTexture(texture, name);
+        showsInMenusOnly(texture);
+    }
 
     contextManager = new ContextManager();
     contextManager->pushContext(new Loader());
+}
+
+void Global::showsInMenusOnly(Texture* texture) {
+    menuImages.add(texture);
+    texture->parkImage();
 }
 
 void Global::initPostLoader() {

@@ -8,12 +8,15 @@
 // loader, initPostLoader after it) are null until then; the destructor copes
 // with any of them being null. Abstract: the game supplies bindResources.
 // Main thread only.
+#include "engine/media/drawing/TextureHold.h"
 #include "frontend/global/GlobalData.h"
 #include "frontend/global/ProfileManager.h"
 #include "platform/d3d8/D3DXVector.h"
 
 #include <optional>
 #include <string>
+
+class Texture;
 
 class Context;
 class ContextBackground;
@@ -52,6 +55,9 @@ public:
     // data archive, the progress-bar and pointer textures, the screen stack
     // with the loader pushed.
     void initPreLoader();
+    // Adds a loaded texture to menuImages: kept while the menus run, given
+    // back while a game runs.
+    void showsInMenusOnly(Texture* texture);
     // After the loader's last step: themes, menu contexts, the game's
     // screens, the logo, the crash report when a crash log exists, and the
     // graphics auto-configuration.
@@ -86,6 +92,10 @@ public:
     GUIthemeStandard* themeStandard = nullptr;   // owned
     GUIthemeMinimal* themeMinimal = nullptr;     // owned
     QelBase* resourceHolder = nullptr;           // owned
+    // The images only the menus show (the title, the buttons, the pointer):
+    // held from the start, given back while a game runs and made again when
+    // it ends. Its textures live in resourceHolder.
+    TextureHold menuImages;
     // Opened by the shell after the engine has stopped; written by link buttons.
     std::string exitUrl;
     // Set while the destructor runs: screens freed then only free, and delete

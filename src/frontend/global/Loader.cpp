@@ -37,6 +37,7 @@ enum class Load : std::uint8_t {
     StartMenuMusic, // the music volume, then "musicMenu" playing
     Texture,        // registered with its frames
     SceneTexture,   // the same, parked until the one screen that shows it holds it
+    MenuTexture,    // the same, parked while a game runs (Global::menuImages)
     PlainTexture,   // registered, frames not named
     Sound,          // registered
     Font,           // FONTS[index], stored in its slot and registered
@@ -127,7 +128,7 @@ constexpr LoadRow LOAD_LIST[] = {
     {Load::Music, "sfx/music/shortage.ogg", "musicWin", 0, true},
     {Load::Music, "sfx/music/lillychip8.ogg", "musicCutscene", 0, true},
     {Load::SceneTexture, "gfx/system/drovane.tga", "drovane", 0},
-    {Load::Texture, "gfx/system/languageflags.tga", "languageFlags", 0},
+    {Load::MenuTexture, "gfx/system/languageflags.tga", "languageFlags", 0},
     {Load::PlainTexture, "gfx/font/font-tiny.tga", "fontTinyTex", 10},
     {Load::PlainTexture, "gfx/font/font-small.tga", "fontSmallTex", 10},
     {Load::PlainTexture, "gfx/font/font-medium.tga", "fontMediumTex", 10},
@@ -136,11 +137,11 @@ constexpr LoadRow LOAD_LIST[] = {
     {Load::CodepageTextures, nullptr, nullptr, 0, false, 0, 0, When::CodepageFonts},
     {Load::CodepageTextures, nullptr, nullptr, 0, false, 0, 1, When::CodepageFonts},
     {Load::CodepageTextures, nullptr, nullptr, 0, false, 0, 2, When::CodepageFonts},
-    {Load::Texture, "gfx/system/autoconfigure.tga", "autoConfigure", 0, false, 0, 0, When::Always, After::AnchorTopLeft},
-    {Load::Texture, "gfx/logo.tga", "logo", 0},
+    {Load::MenuTexture, "gfx/system/autoconfigure.tga", "autoConfigure", 0, false, 0, 0, When::Always, After::AnchorTopLeft},
+    {Load::MenuTexture, "gfx/logo.tga", "logo", 0},
     {Load::Texture, "gfx/qzr/salmonsky-tile.jpg", "starfield", 0, false, 0, 0, When::Always, After::AnchorBottomLeft},
-    {Load::Texture, "gfx/gui/game/editbox.tga", "gui-game-editbox", 18},
-    {Load::Texture, "gfx/gui/game/button.tga", "gui-game-button", 18},
+    {Load::MenuTexture, "gfx/gui/game/editbox.tga", "gui-game-editbox", 18},
+    {Load::MenuTexture, "gfx/gui/game/button.tga", "gui-game-button", 18},
     {Load::Texture, "gfx/qzr/salmonsky-tile.jpg", "bmp_sky", 0},
     // Game sprites.
     {Load::Texture, "gfx/qzr/fighter-2.tga", "bmp_fighter_0", 0},
@@ -293,7 +294,8 @@ bool applies(When when) {
 }
 
 bool isTextureRow(const LoadRow& row) {
-    return row.load == Load::Texture || row.load == Load::PlainTexture || row.load == Load::SceneTexture;
+    return row.load == Load::Texture || row.load == Load::PlainTexture || row.load == Load::SceneTexture ||
+           row.load == Load::MenuTexture;
 }
 
 // The earlier row of the list that loads the same image (file and flags)
@@ -319,6 +321,8 @@ void loadTexture(const LoadRow& row) {
         return;
     }
     Loader::registerTexture(texture, row.name);
+    if (row.load == Load::MenuTexture)
+        global->showsInMenusOnly(texture);
     Skin* first = texture->skins[0];
     if (row.after == After::AnchorTopLeft)
         first->origin = {-first->width / 2, first->height / 2, 0};
@@ -436,6 +440,7 @@ void runStep(const LoadRow& row, Loader* pLoader) {
         break;
     case Load::Texture:
     case Load::SceneTexture:
+    case Load::MenuTexture:
     case Load::PlainTexture:
         loadTexture(row);
         break;

@@ -143,6 +143,18 @@ void ContextGame::clearObjects() {
     bBombUsedInSystem = false;
 }
 
+void ContextGame::onEnter(bool bFirst) {
+    ContextScene::onEnter(bFirst);
+    if (bFirst)
+        gameGlobal()->menuImages.letGo();
+}
+
+void ContextGame::onExit(bool bPopped) {
+    if (bPopped)
+        gameGlobal()->menuImages.hold();
+    ContextScene::onExit(bPopped);
+}
+
 void ContextGame::startWave() {
     // The last wave's objects are gone: their pages go back to the system,
     // so resident memory stays flat over the game.

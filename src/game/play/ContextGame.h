@@ -57,6 +57,10 @@ public:
     // state at once. The finished flag stays set until a player joins in the
     // player selection, so a game nobody joins ends with its scenes.
     void start();
+    // While the game is on the stack the menus' own images are given back
+    // (Global::menuImages); they are made again when it leaves.
+    void onEnter(bool bFirst) override;
+    void onExit(bool bPopped) override;
     int countActivePlayers() const;
     // A random active player when both are, else the active one, else -1.
     int pickTargetPlayer() const;

@@ -7,6 +7,7 @@
 #include "frontend/stack/ContextManager.h"
 #include "frontend/stack/TransitionOverlay.h"
 #include "game/core/GlobalGame.h"
+#include "platform/win32/WinMemory.h"
 
 #include <algorithm>
 
@@ -31,6 +32,10 @@ ContextScene::~ContextScene() = default;
 
 void ContextScene::onEnter(bool bFirst) {
     Context::onEnter(bFirst);
+    // What the screen before freed (a wave's objects, a scene's pixels)
+    // goes back to the system before this scene's images are made.
+    if (bFirst)
+        releaseFreedHeap();
     sceneImages.hold();
     restoreCamera();
 }
