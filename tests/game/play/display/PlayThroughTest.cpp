@@ -3,6 +3,8 @@
 // that ends with its row in the Hall of Fame.
 #include "game/play/display/PlayFixture.h"
 
+#include "engine/core/config/ResourceManager.h"
+#include "engine/media/drawing/Texture.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/screens/ContextLogo.h"
 #include "frontend/screens/ContextMessageBox.h"
@@ -41,7 +43,8 @@ protected:
     }
     // The solar map shown first, above the player selection: over at once.
     void passTheMap() {
-        ASSERT_NE(dynamic_cast<ContextSolarMap*>(top()), nullptr) << "the flight to the first planet comes first";
+        ASSERT_NE(dynamic_cast<ContextSolarMap*>(top()), nullptr)
+            << "the flight to the first planet comes first";
         top()->bFinished = true;
         frames(2);
     }
@@ -96,6 +99,24 @@ TEST_F(PlayThrough, ANobodyGameEndsWithItsScenes) {
     EXPECT_EQ(link.target, nullptr) << "the play context goes with it";
     EXPECT_EQ(game->pGame, nullptr);
     EXPECT_NE(dynamic_cast<ContextNewGame*>(top()), nullptr);
+}
+
+// Only the menus draw the title and the buttons: a game in play runs
+// without their device textures, and they are made again once it has ended.
+TEST_F(PlayThrough, TheMenusOwnImagesAreGivenBackWhileAGameRunsAndMadeAgainAfter) {
+    auto texture = [](const char* name) {
+        return static_cast<Texture*>(qel->pResourceManager->find(name, true));
+    };
+    const char* menuImages[] = {"logo", "gui-game-button", "mousePointer"};
+    startAndJoin();
+    for (const char* name : menuImages)
+        EXPECT_TRUE(texture(name)->isParked()) << name;
+    EXPECT_FALSE(texture("bmp_sky")->isParked()) << "the game's own images stay";
+    play->bFinished = true;
+    frames(3);
+    ASSERT_EQ(game->pGame, nullptr);
+    for (const char* name : menuImages)
+        EXPECT_FALSE(texture(name)->isParked()) << name;
 }
 
 TEST_F(PlayThrough, AJoinedPlayerFliesAndFiresWithTheBoundKeys) {
@@ -156,7 +177,8 @@ TEST_F(PlayThrough, AFinishedGameEntersItsRowInTheHallOfFameAndHighlightsIt) {
                             [](const HighscoreEntry& e) { return std::string(e.name) == "Ann"; });
     ASSERT_NE(row, std::end(record.highscores));
     EXPECT_EQ(row->score, 1234560 + 50000) << "with the extra life's popup";
-    bool bSigned = std::any_of(std::begin(row->tag), std::end(row->tag), [](std::uint8_t b) { return b != 0; });
+    bool bSigned =
+        std::any_of(std::begin(row->tag), std::end(row->tag), [](std::uint8_t b) { return b != 0; });
     EXPECT_TRUE(bSigned) << "cheats were not allowed";
     EXPECT_EQ(game->profiles.highlightSlot, static_cast<int>(row - std::begin(record.highscores)));
 
