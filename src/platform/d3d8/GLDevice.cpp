@@ -10,11 +10,13 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -1482,6 +1484,14 @@ void GLDevice::flush() {
     applyBlend();
     if (bCopiesMatter && bStateCopies)
         turnAlike();
+    if (clearTexelsVanish()) {
+        cutClearParts();
+        if (batch.empty()) {
+            bBatchTexelExact = true;
+            bBatchOpaqueColours = true;
+            return;
+        }
+    }
     if (pStageTexture) {
         // The store is made (at the size its texels need) before the batch
         // is scaled onto it; holding the batch's reach keeps the same name.
@@ -1587,6 +1597,161 @@ void GLDevice::turnAlike() {
     for (std::size_t i = 3; i + 3 <= batch.size(); i += 3)
         if (turn(&batch[i]) == -first)
             std::swap(batch[i], batch[i + 1]);
+}
+
+bool GLDevice::clearTexelsVanish() const {
+    const DWORD* rs = renderStates;
+    const DWORD* ts = stageStates[0];
+    if (batchKind != Batch::Triangles || !pStageTexture || !bBatchTexelExact || sent.blend != 1 ||
+        rs[D3DRS_SRCBLEND] != D3DBLEND_SRCALPHA ||
+        (rs[D3DRS_DESTBLEND] != D3DBLEND_INVSRCALPHA && rs[D3DRS_DESTBLEND] != D3DBLEND_ONE))
+        return false;
+    const DWORD arg1 = ts[D3DTSS_ALPHAARG1], arg2 = ts[D3DTSS_ALPHAARG2];
+    switch (ts[D3DTSS_ALPHAOP]) {
+    case D3DTOP_SELECTARG1:
+        return arg1 == D3DTA_TEXTURE;
+    case D3DTOP_SELECTARG2:
+        return arg2 == D3DTA_TEXTURE;
+    case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X:
+    case D3DTOP_MODULATE4X:
+        return arg1 == D3DTA_TEXTURE || arg2 == D3DTA_TEXTURE;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+enum class Cut { NotARectangle, Clear, Kept };
+
+// The sides of a rectangle along one axis: its two coordinates, the texture
+// coordinate at each, and their place in texels.
+struct Sides {
+    float at[2];
+    float tex[2] = {0, 0};
+    bool bTex[2] = {false, false};
+};
+
+// Which side of s the coordinate is: 0, 1, or -1 for neither.
+int sideOf(const Sides& s, float c) {
+    return c == s.at[0] ? 0 : c == s.at[1] ? 1 : -1;
+}
+
+// The texel indices whose centres lie in the rectangle along one axis, and
+// whether they lie inside the texture.
+bool texelsOf(const Sides& s, double size, long long& first, long long& last) {
+    double a = s.tex[0] * size, b = s.tex[1] * size;
+    double lo = std::min(a, b), hi = std::max(a, b);
+    if (!(lo >= 0) || !(hi <= size))
+        return false;
+    first = static_cast<long long>(std::floor(lo + 0.25));
+    last = static_cast<long long>(std::floor(hi - 0.25));
+    return first <= last;
+}
+
+// Moves the sides of s, which reach texels first to last, inward to the
+// texel edges visibleFirst and visibleEnd where those lie inside, keeping the
+// mapping from coordinate to texel.
+void cutSides(Sides& s, double size, long long first, long long last, long long visibleFirst,
+              long long visibleEnd) {
+    const double a = s.tex[0] * size, b = s.tex[1] * size;
+    const bool bRising = a < b;
+    double lo = bRising ? a : b, hi = bRising ? b : a;
+    const bool bCutLo = visibleFirst > first, bCutHi = visibleEnd < last + 1;
+    if (bCutLo)
+        lo = static_cast<double>(visibleFirst);
+    if (bCutHi)
+        hi = static_cast<double>(visibleEnd);
+    const double perTexel = (static_cast<double>(s.at[1]) - s.at[0]) / (b - a);
+    const double newA = bRising ? lo : hi, newB = bRising ? hi : lo;
+    const bool bCutA = bRising ? bCutLo : bCutHi, bCutB = bRising ? bCutHi : bCutLo;
+    const float at0 = s.at[0];
+    if (bCutA) {
+        s.at[0] = static_cast<float>(at0 + (newA - a) * perTexel);
+        s.tex[0] = static_cast<float>(newA / size);
+    }
+    if (bCutB) {
+        s.at[1] = static_cast<float>(at0 + (newB - a) * perTexel);
+        s.tex[1] = static_cast<float>(newB / size);
+    }
+}
+
+// Two triangles of six vertices that make one axis-aligned rectangle of one
+// colour and depth, each axis of its texture mapped along one of its own,
+// cut down to the part of it whose texels the texture does not know to be
+// clear.
+template <class Vertex> Cut cutToVisible(Vertex* v, const GLTexture& texture) {
+    Sides x{{v[0].x, v[0].x}}, y{{v[0].y, v[0].y}};
+    for (int k = 1; k < 6; ++k) {
+        x.at[0] = std::min(x.at[0], v[k].x), x.at[1] = std::max(x.at[1], v[k].x);
+        y.at[0] = std::min(y.at[0], v[k].y), y.at[1] = std::max(y.at[1], v[k].y);
+    }
+    if (!(x.at[0] < x.at[1]) || !(y.at[0] < y.at[1]))
+        return Cut::NotARectangle;
+    unsigned corners[2] = {0, 0};
+    for (int k = 0; k < 6; ++k) {
+        int sx = sideOf(x, v[k].x), sy = sideOf(y, v[k].y);
+        if (sx < 0 || sy < 0 || v[k].color != v[0].color || v[k].z != v[0].z)
+            return Cut::NotARectangle;
+        for (auto [s, side, t] : {std::tuple{&x, sx, v[k].u}, std::tuple{&y, sy, v[k].v}}) {
+            if (s->bTex[side] && s->tex[side] != t)
+                return Cut::NotARectangle;
+            s->tex[side] = t;
+            s->bTex[side] = true;
+        }
+        corners[k / 3] |= 1u << (sx | sy << 1);
+    }
+    // Each triangle leaves out one corner, the two opposite ones.
+    const unsigned outA = ~corners[0] & 15u, outB = ~corners[1] & 15u;
+    if (std::popcount(outA) != 1 || std::popcount(outB) != 1 || ((outA | outB) != 9u && (outA | outB) != 6u))
+        return Cut::NotARectangle;
+    long long xFirst, xLast, yFirst, yLast;
+    const double w = texture.width, h = texture.height;
+    if (!texelsOf(x, w, xFirst, xLast) || !texelsOf(y, h, yFirst, yLast))
+        return Cut::NotARectangle;
+    const RECT reach{static_cast<LONG>(xFirst), static_cast<LONG>(yFirst), static_cast<LONG>(xLast + 1),
+                     static_cast<LONG>(yLast + 1)};
+    const RECT visible = texture.visibleWithin(reach);
+    if (visible.left >= visible.right || visible.top >= visible.bottom)
+        return Cut::Clear;
+    if (visible.left == reach.left && visible.top == reach.top && visible.right == reach.right &&
+        visible.bottom == reach.bottom)
+        return Cut::Kept;
+    const Sides oldX = x, oldY = y;
+    cutSides(x, w, xFirst, xLast, visible.left, visible.right);
+    cutSides(y, h, yFirst, yLast, visible.top, visible.bottom);
+    for (int k = 0; k < 6; ++k) {
+        int sx = sideOf(oldX, v[k].x), sy = sideOf(oldY, v[k].y);
+        v[k].x = x.at[sx], v[k].u = x.tex[sx];
+        v[k].y = y.at[sy], v[k].v = y.tex[sy];
+    }
+    return Cut::Kept;
+}
+
+} // namespace
+
+void GLDevice::cutClearParts() {
+    std::size_t out = 0, i = 0;
+    while (i + 3 <= batch.size()) {
+        std::size_t n = 3;
+        if (i + 6 <= batch.size()) {
+            Cut cut = cutToVisible(&batch[i], *pStageTexture);
+            if (cut != Cut::NotARectangle)
+                n = 6;
+            if (cut == Cut::Clear) {
+                i += n;
+                continue;
+            }
+        }
+        if (out != i)
+            std::copy(batch.begin() + static_cast<std::ptrdiff_t>(i),
+                      batch.begin() + static_cast<std::ptrdiff_t>(i + n),
+                      batch.begin() + static_cast<std::ptrdiff_t>(out));
+        out += n;
+        i += n;
+    }
+    batch.resize(out);
 }
 
 void GLDevice::applyBlend() {

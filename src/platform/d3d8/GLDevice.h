@@ -197,6 +197,17 @@ private:
     // Gives every triangle of the batch the first one's turn (a strip's
     // alternate), so that the rasteriser sees each quad as one rectangle.
     void turnAlike();
+    // Whether a fragment of the batch about to be drawn whose texel has
+    // alpha zero leaves its pixel as it was: its alpha is the texel's times
+    // the other argument's, blended by source alpha onto a destination the
+    // complement of that alpha (or one) keeps, and each texel lands on its
+    // own pixel.
+    bool clearTexelsVanish() const;
+    // Cuts each rectangle of the batch down to the texels of it that are not
+    // all clear, and leaves out a rectangle that is clear throughout: the
+    // pixels that stay are drawn as before, and the ones left out would have
+    // kept their colours.
+    void cutClearParts();
 
     ULONG refs = 1;
     void* pWindow;

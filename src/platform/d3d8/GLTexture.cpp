@@ -159,7 +159,8 @@ UINT extentForReach(const GLTexture::Reach& r, UINT full, UINT content) {
 std::size_t GLTexture::allStoredBytes = 0;
 
 GLTexture::GLTexture(GLDevice* pDevice, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool)
-    : width(width), height(height), format(format), usage(usage), pool(pool), pDevice(pDevice) {
+    : width(width), height(height), format(format), usage(usage), pool(pool), pDevice(pDevice),
+      alphaBlocks(width, height) {
     storeW = extentFor(width, 0);
     storeH = extentFor(height, 0);
     if (pDevice)
@@ -407,6 +408,7 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
     const bool bAllOpaque = area(corner) == static_cast<long long>(w) * h;
     corner.left += r.left, corner.right += r.left, corner.top += r.top, corner.bottom += r.top;
     opaqueRect = joined(bAllOpaque ? opaqueRect : outside(opaqueRect, r), corner);
+    alphaBlocks.written(r, texels, pitch);
     // Where the new texels are not zero, every later store must reach.
     UINT right = 0, bottom = 0;
     nonZeroExtent(texels, w, h, pitch, right, bottom);
@@ -539,4 +541,10 @@ bool GLTexture::opaqueWithin(const Reach& x, const Reach& y) const {
     // Indices beyond the edges (wrapped around or clamped) are not looked at.
     return x.first >= opaqueRect.left && x.last < opaqueRect.right && y.first >= opaqueRect.top &&
            y.last < opaqueRect.bottom && x.first <= x.last && y.first <= y.last;
+}
+
+RECT GLTexture::visibleWithin(const RECT& r) const {
+    if (format == D3DFMT_X8R8G8B8)
+        return r;
+    return alphaBlocks.visibleWithin(r);
 }

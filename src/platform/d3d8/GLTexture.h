@@ -29,6 +29,7 @@
 // texture of its own, which gets the whole image from a copy kept in memory;
 // the old one keeps serving the draws already sent and is used again once its
 // frame has been presented. At most MAX_GL_NAMES of them exist per texture.
+#include "platform/d3d8/AlphaBlocks.h"
 #include "platform/d3d8/D3D8.h"
 
 #include <cstdint>
@@ -74,6 +75,10 @@ public:
     // Whether every texel the reaches read is known to be fully opaque:
     // blending them at full vertex alpha gives their own colours.
     bool opaqueWithin(const Reach& x, const Reach& y) const;
+    // The smallest rectangle within r (texel indices inside the texture)
+    // outside which every texel of r has alpha zero, empty when all of r
+    // has; r itself for a format whose alpha always reads one.
+    RECT visibleWithin(const RECT& r) const;
     // Makes the store hold every texel the reaches read, as the whole
     // texture has it there (enlarging it when it must). The GL context must
     // be current.
@@ -139,6 +144,8 @@ private:
     // none is known): the image part of a mosaic tile, say, in a texture
     // whose other texels are transparent.
     RECT opaqueRect{0, 0, 0, 0};
+    // Where texels of alpha zero are.
+    AlphaBlocks alphaBlocks;
     // The frame of the device's last draw that sampled glName.
     std::uint64_t drawnFrame = 0;
     // GL textures this texture used before, with the frame that last drew each.

@@ -809,6 +809,118 @@ TEST_F(DrawingLayer, AnOpaqueCornerOfATextureDrawsAsOpaqueAndTheRestStillBlends)
     device->SetRenderState(D3DRS_ALPHAREF, 0);
 }
 
+TEST_F(DrawingLayer, TheClearPartsOfASpriteAreLeftOutAndEveryTexelThatShowsStillDraws) {
+    // A 16 x 16 sprite drawn one texel to a pixel over a pattern, blended by
+    // its alpha: the pixels under its clear texels keep the pattern and the
+    // others take its texels, whatever part of it is clear and however its
+    // texels were written.
+    setFilter(D3DTEXF_LINEAR);
+    const UINT size = 16;
+    IDirect3DTexture8* ground = makeTexture(64, 64, pattern(64, 64));
+    IDirect3DVertexBuffer8* groundQuad = makeQuad(90, 90, 64, 64, 0xFFFFFFFFu);
+    const std::uint32_t shown = 0xFF20C040u, clear = 0x00FFFFFFu;
+    struct Write {
+        RECT r;
+        std::uint32_t texel;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+        bool bMirrored;
+    } cases[] = {
+        {"a patch in the middle", {{{5, 6, 9, 11}, shown}}, false},
+        {"clear throughout", {}, false},
+        {"one texel written into a clear block", {{{0, 0, 16, 16}, clear}, {{13, 2, 14, 3}, shown}}, false},
+        {"shown, cleared whole, then one texel elsewhere",
+         {{{0, 0, 8, 8}, shown}, {{0, 0, 16, 16}, clear}, {{10, 12, 11, 13}, shown}},
+         false},
+        {"a clear write over part of what shows", {{{0, 0, 16, 16}, shown}, {{0, 0, 15, 16}, clear}}, false},
+        {"mirrored", {{{1, 1, 4, 3}, shown}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> texels(size * size, 0u);
+        IDirect3DTexture8* texture = makeTexture(size, size, texels);
+        for (const Write& w : c.writes) {
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(texture->LockRect(0, &lr, &w.r, 0), D3D_OK);
+            for (LONG y = w.r.top; y < w.r.bottom; ++y)
+                for (LONG x = w.r.left; x < w.r.right; ++x) {
+                    reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(lr.pBits) +
+                                                     (y - w.r.top) * lr.Pitch)[x - w.r.left] = w.texel;
+                    texels[y * size + x] = w.texel;
+                }
+            texture->UnlockRect(0);
+        }
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        drawQuad(groundQuad, ground);
+        std::vector<std::uint32_t> before = grab();
+        IDirect3DVertexBuffer8* vb = makeQuad(100, 100, size, size, 0xFFFFFFFFu);
+        if (c.bMirrored) {
+            Vertex* v = nullptr;
+            ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<BYTE**>(&v), 0), D3D_OK);
+            for (int i = 0; i < 4; ++i)
+                v[i].u = 1.0f - v[i].u;
+            vb->Unlock();
+        }
+        drawQuad(groundQuad, ground);
+        drawQuad(vb, texture);
+        std::vector<std::uint32_t> p = grab();
+        int wrong = 0;
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x) {
+                std::uint32_t t = texels[y * size + (c.bMirrored ? size - 1 - x : x)];
+                std::size_t at = (100 + y) * 640 + 100 + x;
+                std::uint32_t expected = (t >> 24) == 0xFF ? t : before[at];
+                wrong += (p[at] & 0xFFFFFFu) != (expected & 0xFFFFFFu);
+            }
+        EXPECT_EQ(wrong, 0);
+        vb->Release();
+        texture->Release();
+    }
+
+    // One draw of a lone triangle, a quad of clear texels and a quad of
+    // texels that show, from one texture: leaving out the clear quad keeps
+    // the others whole.
+    std::vector<std::uint32_t> texels(size * size, 0u);
+    for (UINT y = 4; y < 12; ++y)
+        for (UINT x = 10; x < 14; ++x)
+            texels[y * size + x] = shown;
+    IDirect3DTexture8* texture = makeTexture(size, size, texels);
+    auto corner = [](int px, int py, float u, float v) {
+        return Vertex{static_cast<float>(px - 320), static_cast<float>(240 - py), 0, 0xFFFFFFFFu, u, v};
+    };
+    auto quad = [&](std::vector<Vertex>& out, int px, int py, int texelX) {
+        float u0 = static_cast<float>(texelX) / size, u1 = static_cast<float>(texelX + 8) / size;
+        Vertex tl = corner(px, py, u0, 0), tr = corner(px + 8, py, u1, 0), bl = corner(px, py + 16, u0, 1),
+               br = corner(px + 8, py + 16, u1, 1);
+        out.insert(out.end(), {tl, tr, bl, bl, tr, br});
+    };
+    std::vector<Vertex> list = {corner(200, 100, 0.5f, 0), corner(208, 100, 1, 0), corner(200, 116, 0.5f, 1)};
+    quad(list, 250, 100, 0);
+    quad(list, 300, 100, 8);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device->SetTexture(0, texture);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(list.size() / 3), list.data(),
+                                      sizeof(Vertex)),
+              D3D_OK);
+    std::vector<std::uint32_t> p = grab();
+    int wrong = 0;
+    for (UINT y = 0; y < 16; ++y)
+        for (UINT x = 0; x < 8; ++x) {
+            std::uint32_t t = texels[y * size + 8 + x];
+            wrong += (p[(100 + y) * 640 + 300 + x] & 0xFFFFFFu) != ((t >> 24) ? t & 0xFFFFFFu : 0u);
+            wrong += (p[(100 + y) * 640 + 250 + x] & 0xFFFFFFu) != 0u;
+        }
+    EXPECT_EQ(wrong, 0);
+    // The triangle's texels (10, 4) and (11, 5) lie inside it.
+    EXPECT_EQ(p[104 * 640 + 202] & 0xFFFFFFu, shown & 0xFFFFFFu);
+    EXPECT_EQ(p[105 * 640 + 203] & 0xFFFFFFu, shown & 0xFFFFFFu);
+    texture->Release();
+    groundQuad->Release();
+    ground->Release();
+}
+
 TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
     GLDevice* gl = static_cast<GLDevice*>(device);
     IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xC0806040u));
