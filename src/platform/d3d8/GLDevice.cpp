@@ -724,6 +724,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
                           (dw == bw && dh == bh) ? GL_NEAREST : GL_LINEAR);
     }
     SDL_GL_SwapWindow(window);
+    bCopiesUnsent = false;
     ++frameSerial;
     if (bCompilerHeld)
         releaseCompiler();
@@ -1528,6 +1529,17 @@ void GLDevice::flush() {
     GLenum mode = batchKind == Batch::Points  ? GL_POINTS
                   : batchKind == Batch::Lines ? GL_LINES
                                               : GL_TRIANGLES;
+    // The software rasteriser takes its fast path for a tile only when all
+    // it was given for that tile since its work was last sent on can take
+    // it: one sprite over the copied sky would send the whole sky of its tile
+    // down the general path. The first batch after copies that is not one
+    // therefore sends the copies on first.
+    const bool bCopyBatch = bCopiesMatter && bStateCopies;
+    if (bCopiesUnsent && !bCopyBatch) {
+        glFlush();
+        bCopiesUnsent = false;
+    }
+    bCopiesUnsent = bCopiesUnsent || bCopyBatch;
     glDrawArrays(mode, first, static_cast<GLsizei>(batch.size()));
     batch.clear();
     bBatchTexelExact = true;

@@ -268,6 +268,7 @@ private:
     bool bStateOpaque = false, bStateCopies = false;
     bool bOpaqueMatters = false, bCopiesMatter = false;
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
+    bool bCopiesUnsent = false; // a batch of copies was drawn since GL was last flushed
     std::set<GLTexture*> textures;
     std::uint64_t frameSerial = 1; // counts presents
 };
