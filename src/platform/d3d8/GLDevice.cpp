@@ -1650,15 +1650,17 @@ int sideOf(const Sides& s, float c) {
     return c == s.at[0] ? 0 : c == s.at[1] ? 1 : -1;
 }
 
-// The texel indices whose centres lie in the rectangle along one axis, and
-// whether they lie inside the texture.
+// The texel indices whose centres lie in the rectangle along one axis (the
+// reach of a batch whose samples sit on texel centres), and whether they lie
+// inside the texture.
 bool texelsOf(const Sides& s, double size, long long& first, long long& last) {
     double a = s.tex[0] * size, b = s.tex[1] * size;
     double lo = std::min(a, b), hi = std::max(a, b);
     if (!(lo >= 0) || !(hi <= size))
         return false;
-    first = static_cast<long long>(std::floor(lo + 0.25));
-    last = static_cast<long long>(std::floor(hi - 0.25));
+    GLTexture::Reach r = reachOf(lo, hi, false, true, false);
+    first = r.first;
+    last = r.last;
     return first <= last;
 }
 
