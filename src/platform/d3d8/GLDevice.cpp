@@ -726,6 +726,8 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     SDL_GL_SwapWindow(window);
     bCopiesUnsent = false;
     ++frameSerial;
+    for (GLTexture* texture : textures)
+        texture->releaseIdleNames(frameSerial);
     if (bCompilerHeld)
         releaseCompiler();
     // The presented picture is gone from the back buffer either way, so the

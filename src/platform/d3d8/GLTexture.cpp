@@ -28,6 +28,20 @@ bool allHave(std::uint32_t mask, const std::uint32_t* texels, UINT w, UINT h, UI
 // Whether every texel of the rectangle is white, whatever its alpha.
 bool allWhite(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) { return allHave(WHITE, texels, w, h, pitch); }
 
+// Whether every texel of the rectangle is a grey (red, green and blue alike),
+// whatever its alpha.
+bool allGrey(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+    for (UINT y = 0; y < h; ++y) {
+        const std::uint32_t* row = texels + static_cast<std::size_t>(y) * pitch;
+        for (UINT x = 0; x < w; ++x) {
+            const std::uint32_t t = row[x];
+            if (((t >> 16) & 0xFFu) != (t & 0xFFu) || ((t >> 8) & 0xFFu) != (t & 0xFFu))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Zero texels enough for any rectangle of w x h.
 const std::uint32_t* zeros(std::size_t count) {
     static std::vector<std::uint32_t> buffer;
@@ -45,9 +59,58 @@ std::vector<std::uint8_t> alphas(const std::uint32_t* texels, UINT w, UINT h, UI
     return out;
 }
 
+// The grey and alpha of each texel of a grey rectangle, two bytes each.
+std::vector<std::uint8_t> greys(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 2);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x) {
+            const std::uint32_t t = texels[static_cast<std::size_t>(y) * pitch + x];
+            const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 2;
+            out[at] = static_cast<std::uint8_t>(t);
+            out[at + 1] = static_cast<std::uint8_t>(t >> 24);
+        }
+    return out;
+}
+
 // The narrowest store that holds every texel of the rectangle exactly.
 GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, UINT pitch) {
-    return allWhite(texels, width, height, pitch) ? GLTexture::Store::White : GLTexture::Store::Full;
+    if (allWhite(texels, width, height, pitch))
+        return GLTexture::Store::White;
+    return allGrey(texels, width, height, pitch) ? GLTexture::Store::Grey : GLTexture::Store::Full;
+}
+
+// Whether the store holds every texel of the rectangle exactly.
+bool holds(GLTexture::Store store, const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
+    switch (store) {
+    case GLTexture::Store::White:
+        return allWhite(texels, w, h, pitch);
+    case GLTexture::Store::Grey:
+        return allGrey(texels, w, h, pitch);
+    default:
+        return true;
+    }
+}
+
+// The bytes a store keeps for each texel.
+std::size_t bytesPerTexel(GLTexture::Store store) {
+    return store == GLTexture::Store::White ? 1 : store == GLTexture::Store::Grey ? 2 : 4;
+}
+
+// The texels of a one- or two-channel store, read back as bytes (rows of
+// w), made whole again: white with the alpha, or the grey with its alpha.
+void widen(GLTexture::Store store, const std::uint8_t* bytes, UINT w, UINT h, std::uint32_t* out, UINT pitch) {
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            std::uint32_t texel;
+            if (store == GLTexture::Store::White) {
+                texel = static_cast<std::uint32_t>(bytes[i]) << 24 | WHITE;
+            } else {
+                const std::uint32_t grey = bytes[i * 2];
+                texel = static_cast<std::uint32_t>(bytes[i * 2 + 1]) << 24 | grey << 16 | grey << 8 | grey;
+            }
+            out[static_cast<std::size_t>(y) * pitch + x] = texel;
+        }
 }
 
 // The smallest of full, full / 2, full / 4, ... (whole numbers only) that is
@@ -191,6 +254,18 @@ void GLTexture::deleteGlNames() {
     retired.clear();
 }
 
+void GLTexture::releaseIdleNames(std::uint64_t frame) {
+    for (auto r = retired.begin(); r != retired.end();) {
+        if (r->drawnFrame + IDLE_FRAMES < frame) {
+            glDeleteTextures(1, &r->name);
+            allStoredBytes -= r->bytes;
+            r = retired.erase(r);
+        } else {
+            ++r;
+        }
+    }
+}
+
 ULONG GLTexture::AddRef() { return ++refs; }
 
 ULONG GLTexture::Release() {
@@ -280,25 +355,26 @@ void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
         std::vector<std::uint32_t> whole(static_cast<std::size_t>(storeW) * storeH);
         glBindTexture(GL_TEXTURE_2D, glName);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, whole.data());
-        if (glStore == Store::White)
-            for (std::uint32_t& t : whole)
-                t = (t & ALPHA) | WHITE;
+        if (glStore == Store::Full) {
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, whole.data());
+        } else {
+            std::vector<std::uint8_t> bytes(whole.size() * bytesPerTexel(glStore));
+            glGetTexImage(GL_TEXTURE_2D, 0, glStore == Store::White ? GL_RED : GL_RG, GL_UNSIGNED_BYTE,
+                          bytes.data());
+            widen(glStore, bytes.data(), storeW, storeH, whole.data(), storeW);
+        }
         for (UINT y = 0; y < ih; ++y)
             std::memcpy(at + static_cast<std::size_t>(y) * pitch,
                         &whole[static_cast<std::size_t>(in.top + y) * storeW + in.left], iw * 4);
         return;
     }
     pDevice->bindReadTexture(glName);
-    if (glStore == Store::White) {
-        std::vector<std::uint8_t> a(static_cast<std::size_t>(iw) * ih);
+    if (glStore != Store::Full) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(iw) * ih * bytesPerTexel(glStore));
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glReadPixels(in.left, in.top, static_cast<GLsizei>(iw), static_cast<GLsizei>(ih), GL_RED, GL_UNSIGNED_BYTE,
-                     a.data());
-        for (UINT y = 0; y < ih; ++y)
-            for (UINT x = 0; x < iw; ++x)
-                at[static_cast<std::size_t>(y) * pitch + x] =
-                    (static_cast<std::uint32_t>(a[static_cast<std::size_t>(y) * iw + x]) << 24) | WHITE;
+        glReadPixels(in.left, in.top, static_cast<GLsizei>(iw), static_cast<GLsizei>(ih),
+                     glStore == Store::White ? GL_RED : GL_RG, GL_UNSIGNED_BYTE, bytes.data());
+        widen(glStore, bytes.data(), iw, ih, at, pitch);
     } else {
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch));
         glReadPixels(in.left, in.top, static_cast<GLsizei>(iw), static_cast<GLsizei>(ih), GL_BGRA,
@@ -318,6 +394,8 @@ void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllo
     GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_ALPHA};
     if (store == Store::White)
         swizzle[0] = swizzle[1] = swizzle[2] = GL_ONE, swizzle[3] = format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_RED;
+    if (store == Store::Grey)
+        swizzle[1] = swizzle[2] = GL_RED, swizzle[3] = format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_GREEN;
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     GLsizei w = static_cast<GLsizei>(storeW), h = static_cast<GLsizei>(storeH);
@@ -326,6 +404,14 @@ void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllo
         std::vector<std::uint8_t> a = alphas(texels, storeW, storeH, width);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, a.data());
+    } else if (store == Store::Grey) {
+        std::vector<std::uint8_t> g;
+        if (texels && !bAllocateOnly)
+            g = greys(texels, storeW, storeH, width);
+        else if (!bAllocateOnly)
+            g.assign(static_cast<std::size_t>(storeW) * storeH * 2, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, g.empty() ? nullptr : g.data());
     } else {
         const void* data = nullptr;
         if (texels && !bAllocateOnly) {
@@ -341,7 +427,7 @@ void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllo
     }
     glStore = store;
     allStoredBytes -= glBytes;
-    glBytes = static_cast<std::size_t>(storeW) * storeH * (store == Store::White ? 1 : 4);
+    glBytes = static_cast<std::size_t>(storeW) * storeH * bytesPerTexel(store);
     allStoredBytes += glBytes;
 }
 
@@ -381,6 +467,12 @@ void GLTexture::uploadRect(const RECT& whole, const std::uint32_t* all, UINT pit
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RED,
                         GL_UNSIGNED_BYTE, a.data());
+    } else if (glStore == Store::Grey) {
+        std::vector<std::uint8_t> g = greys(texels, w, h, pitch);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RG,
+                        GL_UNSIGNED_BYTE, g.data());
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch));
@@ -445,20 +537,21 @@ void GLTexture::writeTexels(const RECT& r, const std::uint32_t* texels, UINT pit
                         texels + static_cast<std::size_t>(y) * pitch, w * 4);
     if (!glName && kept.empty()) {
         // The first texels: a whole image goes up in the store it needs; the
-        // rest of a partly written texture stays zero, which only four bytes hold.
+        // rest of a partly written texture stays zero, which a white store
+        // cannot hold.
         growStore(extentFor(width, contentW), extentFor(height, contentH));
         if (bWhole && pitch == width) {
             createStore(storeFor(texels, w, h, pitch), texels);
             return;
         }
-        createStore(Store::Full, nullptr, true);
+        createStore(allGrey(texels, w, h, pitch) ? Store::Grey : Store::Full, nullptr, true);
         zeroOutside(r);
         uploadRect(r, texels, pitch);
         return;
     }
     glTexture();
     growStore(extentFor(width, contentW), extentFor(height, contentH));
-    if (glStore == Store::Full || allWhite(texels, w, h, pitch)) {
+    if (holds(glStore, texels, w, h, pitch)) {
         uploadRect(r, texels, pitch);
         return;
     }

@@ -7,9 +7,11 @@
 // is next drawn; nothing is ever loaded a second time.
 //
 // A texture whose texels are all white (a font's glyphs, as coverage in the
-// alpha) is kept in one channel, swizzled back to white with that alpha; any
-// other in four. Locks see A8R8G8B8 whatever the store; a write the store
-// cannot hold widens it first.
+// alpha) is kept in one channel, swizzled back to white with that alpha; one
+// whose texels are all greys (red, green and blue alike: a glyph cache on
+// transparent black, say) in two, the grey and the alpha; any other in four.
+// Locks see A8R8G8B8 whatever the store; a write the store cannot hold
+// widens it first.
 //
 // The GL store holds only the texels of a rectangle at the texture's top-left
 // corner whose sides are the texture's divided by powers of two: every texel
@@ -28,7 +30,8 @@
 // is refilled between the strings it draws) therefore moves to another GL
 // texture of its own, which gets the whole image from a copy kept in memory;
 // the old one keeps serving the draws already sent and is used again once its
-// frame has been presented. At most MAX_GL_NAMES of them exist per texture.
+// frame has been presented. At most MAX_GL_NAMES of them exist per texture,
+// and one that no draw has read for IDLE_FRAMES frames is deleted.
 #include "platform/d3d8/AlphaBlocks.h"
 #include "platform/d3d8/D3D8.h"
 
@@ -52,7 +55,7 @@ public:
 
     // Layer internals.
     // How the GL texture stores the texels.
-    enum class Store { None, White, Full };
+    enum class Store { None, White, Grey, Full };
     // The GL name, created from the texels kept in memory as needed. The GL
     // context must be current.
     unsigned glTexture();
@@ -61,9 +64,15 @@ public:
     void detach();
     // The device sends a draw that samples this texture in the given frame.
     void markDrawn(std::uint64_t frame) { drawnFrame = frame; }
-    // The GL textures this texture has used so far (1 until it is renamed).
+    // The GL textures this texture holds (1 until it is renamed).
     std::size_t glNameCount() const { return (glName ? 1 : 0) + retired.size(); }
     static constexpr std::size_t MAX_GL_NAMES = 8;
+    // A frame has been presented: the GL textures it replaced that no draw
+    // has read for IDLE_FRAMES frames are deleted. One busy screen (a page
+    // of text refilling a glyph cache) would otherwise keep every store it
+    // needed for the rest of the run. The GL context must be current.
+    void releaseIdleNames(std::uint64_t frame);
+    static constexpr std::uint64_t IDLE_FRAMES = 60;
 
     // The texel indices a batch reads along one axis, first to last; with
     // wrapping addressing, index -1 is the texture's last column or row.

@@ -334,14 +334,16 @@ TEST_F(DrawingLayer, TexturesAndVertexBuffersSurviveReset) {
     texture->Release();
 }
 
-// Texels of the kind the layer keeps in one channel (white with coverage)
-// and of kinds it keeps in four.
+// Texels of the kind the layer keeps in one channel (white with coverage),
+// in two (greys with their alpha) and of kinds it keeps in four.
 struct TexelKind {
     const char* name;
     std::uint32_t (*texel)(UINT x, UINT y);
 };
 const TexelKind texelKinds[] = {
     {"white with coverage", [](UINT x, UINT y) { return ((x * 37u + y * 11u) & 0xFFu) << 24 | 0x00FFFFFFu; }},
+    {"greys with alpha",
+     [](UINT x, UINT y) { return ((x * 29u + y * 13u) & 0xFFu) << 24 | (x * 30u + y) * 0x010101u; }},
     {"opaque",
      [](UINT x, UINT y) {
          return 0xFF000000u | (x * 16u + 7u) << 16 | (y * 16u + 3u) << 8 | ((x * 7u + y) & 0xFFu);
@@ -583,6 +585,115 @@ void drawUv(IDirect3DDevice8* device, IDirect3DTexture8* texture, int px, int py
                    {left + w, top - h, 0, 0xFFFFFFFFu, u1, v1}};
     device->SetTexture(0, texture);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
+}
+
+TEST_F(DrawingLayer, GreyTexturesTakeTwoBytesATexelAndDrawAsIfHeldInFour) {
+    // A glyph cache on transparent black holds greys only. Its store keeps
+    // the grey and the alpha; filtered draws of it must match, pixel for
+    // pixel, those of the same texels in a texture held in four channels.
+    const UINT size = 16;
+    std::vector<std::uint32_t> greys(size * size);
+    for (UINT y = 0; y < size; ++y)
+        for (UINT x = 0; x < size; ++x)
+            greys[y * size + x] = (x * 17u + y * 5u) % 256u << 24 | (y * 16u + x) * 0x010101u;
+    std::vector<std::uint32_t> coloured = greys;
+    coloured[size * size - 1] = 0xFF2040C0u; // beyond what the clamped draws read
+    const std::size_t before = GLTexture::storedBytes();
+    IDirect3DTexture8* grey = makeTexture(size, size, greys);
+    EXPECT_EQ(GLTexture::storedBytes() - before, size * size * 2);
+    IDirect3DTexture8* full = makeTexture(size, size, coloured);
+    setFilter(D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    const float t = 1.0f / size;
+    struct Case {
+        const char* what;
+        float w, h, u0, v0, u1, v1;
+    } cases[] = {
+        {"magnified", 48, 40, 0, 0, 8 * t, 8 * t},
+        {"shifted a third of a texel", 10, 10, t / 3, t / 3, 10.33f * t, 10.33f * t},
+        {"minified", 5, 3, 0, 0, 12 * t, 12 * t},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> frames[2];
+        for (int i = 0; i < 2; ++i) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF306090u, 1.0f, 0);
+            drawUv(device, i ? full : grey, 21, 13, c.w, c.h, c.u0, c.v0, c.u1, c.v1);
+            frames[i] = grab();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+    device->SetTexture(0, nullptr);
+    full->Release();
+    grey->Release();
+
+    // A glyph cache's first texels go into a part of it; the rest stays
+    // zero, which a grey store holds too.
+    IDirect3DTexture8* cache = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device, size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cache), D3D_OK);
+    RECT part{0, 0, 4, 4};
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cache->LockRect(0, &lr, &part, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] = 0x80FFFFFFu;
+    cache->UnlockRect(0);
+    GLTexture* gl = static_cast<GLTexture*>(cache);
+    EXPECT_EQ(GLTexture::storedBytes() - before, std::size_t{gl->storeWidth()} * gl->storeHeight() * 2);
+    cache->Release();
+    EXPECT_EQ(GLTexture::storedBytes(), before);
+}
+
+TEST_F(DrawingLayer, AGlyphCacheGivesBackTheGLTexturesItNoLongerNeeds) {
+    // One busy frame rewrites a texture between its draws and so spreads it
+    // over several GL textures. Those no draw reads for a while are deleted;
+    // the texture still draws its last texels and can spread again.
+    setFilter(D3DTEXF_POINT);
+    IDirect3DTexture8* texture = makeTexture(4, 4, std::vector<std::uint32_t>(16, 0xFF203040u));
+    GLTexture* gl = static_cast<GLTexture*>(texture);
+    const std::size_t one = GLTexture::storedBytes();
+    auto busyFrame = [&](std::uint32_t first) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        for (int i = 0; i < 4; ++i) {
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] =
+                        first + i;
+            texture->UnlockRect(0);
+            IDirect3DVertexBuffer8* vb = makeQuad(8 * i, 0, 4, 4, 0xFFFFFFFFu);
+            drawQuad(vb, texture);
+            vb->Release();
+        }
+        std::vector<std::uint32_t> p = grab();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(p[8 * i], first + i) << "draw " << i;
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    busyFrame(0xFF104000u);
+    EXPECT_EQ(gl->glNameCount(), 4u);
+    EXPECT_GT(GLTexture::storedBytes(), one);
+    // Quiet frames that draw it once each keep only the GL texture in use.
+    IDirect3DVertexBuffer8* vb = makeQuad(100, 0, 4, 4, 0xFFFFFFFFu);
+    for (std::uint64_t frame = 0; frame <= GLTexture::IDLE_FRAMES; ++frame) {
+        drawQuad(vb, texture);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(gl->glNameCount(), 1u);
+    EXPECT_EQ(GLTexture::storedBytes(), one);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    drawQuad(vb, texture);
+    EXPECT_EQ(grab()[100], 0xFF104003u);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    vb->Release();
+    busyFrame(0xFF600000u);
+    EXPECT_EQ(gl->glNameCount(), 4u);
+    device->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 TEST_F(DrawingLayer, ATextureKeepsOnlyTheCornerItsDrawsReadAndDrawsAsIfHeldWhole) {
