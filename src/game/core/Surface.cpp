@@ -1,6 +1,7 @@
 #include "game/core/Surface.h"
 
 #include "engine/core/storage/ErrorManager.h"
+#include "engine/media/drawing/MosaicSkin.h"
 #include "engine/media/drawing/Skin.h"
 #include "engine/media/drawing/Texture.h"
 
@@ -77,4 +78,19 @@ void Surface::draw(double x, double y) {
     drawable.position = {static_cast<float>(left - FIELD_WIDTH / 2), static_cast<float>(FIELD_HEIGHT / 2 - top), 0.0f};
     drawable.updateVisuals();
     drawable.render();
+}
+
+void Surface::drawEach(const double (*points)[2], int count) {
+    auto* mosaic = dynamic_cast<MosaicSkin*>(drawable.pSkin);
+    if (!mosaic) {
+        for (int i = 0; i < count; ++i)
+            draw(points[i][0], points[i][1]);
+        return;
+    }
+    for (int tile = 0; tile < mosaic->tileCount; ++tile) {
+        mosaic->drawOnly(tile);
+        for (int i = 0; i < count; ++i)
+            draw(points[i][0], points[i][1]);
+    }
+    mosaic->drawOnly(-1);
 }

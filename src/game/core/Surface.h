@@ -37,6 +37,14 @@ public:
     // Draws the frame with its anchor at (x, y) in screen pixels (callers
     // subtract the camera where they want one), unscaled and unrotated.
     void draw(double x, double y);
+    // The same at each of count anchor points, for copies that do not
+    // overlap (the sky repeated across the field). A mosaic is drawn tile by
+    // tile, each tile at every point in turn: the drawing layer then sends a
+    // tile texture's copies one after another, which the software rasteriser
+    // keeps as one state (about 30 KB of each frame's work) instead of one
+    // per copy. The pixels are those of the plain draws, as no two copies
+    // share one.
+    void drawEach(const double (*points)[2], int count);
 
     Surface* pNext = this;
     int width = 0;

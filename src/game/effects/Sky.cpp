@@ -65,8 +65,13 @@ void Sky::update() {
     x = wrapped(x, FIELD_WIDTH);
     y = wrapped(y, FIELD_HEIGHT);
     Surface* tile = game->bmp_sky;
-    tile->draw(x, y);
-    tile->draw(x - FIELD_WIDTH, y);
-    tile->draw(x, y - FIELD_HEIGHT);
-    tile->draw(x - FIELD_WIDTH, y - FIELD_HEIGHT);
+    const double points[4][2] = {
+        {x, y}, {x - FIELD_WIDTH, y}, {x, y - FIELD_HEIGHT}, {x - FIELD_WIDTH, y - FIELD_HEIGHT}};
+    // Copies a field apart overlap only when the image is larger than it.
+    if (tile->width <= FIELD_WIDTH && tile->height <= FIELD_HEIGHT) {
+        tile->drawEach(points, 4);
+    } else {
+        for (const auto& p : points)
+            tile->draw(p[0], p[1]);
+    }
 }

@@ -38,5 +38,7 @@ void MosaicSkin::buildVertices() {
 void MosaicSkin::draw(Renderable* renderable) {
     vertices.setColor(renderable->color, false);
     for (int i = 0; i < tileCount; ++i)
-        vertices.draw(tiles[static_cast<std::size_t>(i)]->getTexture(), PRIMITIVE_TRIANGLESTRIP, 4 * i, 4);
+        if (onlyTile < 0 || onlyTile == i)
+            vertices.draw(tiles[static_cast<std::size_t>(i)]->getTexture(), PRIMITIVE_TRIANGLESTRIP, 4 * i,
+                          4);
 }

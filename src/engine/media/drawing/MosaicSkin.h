@@ -17,11 +17,17 @@ public:
     // Size from the first row and column of tiles, then four vertices per
     // tile (tile i at 4i .. 4i+3), uploaded.
     void buildVertices();
-    // One draw per tile, each with its own texture.
+    // One draw per tile, each with its own texture: every tile, or only the
+    // one drawOnly names.
     void draw(Renderable* renderable) override;
+    // Draws only tile i of the grid from now on (every tile again for -1).
+    void drawOnly(int i) { onlyTile = i; }
 
     std::int32_t columns = 0;
     std::int32_t rows = 0;
     std::int32_t tileCount = 0;
     std::vector<Quad*> tiles; // row-major, top row first; not owned
+
+private:
+    int onlyTile = -1;
 };

@@ -146,4 +146,31 @@ TEST_F(SpriteDisplay, SpritesLandByTheirAnchorRelativeToTheCameraOverTheSky) {
     EXPECT_EQ(wrongPixels(500, 300, 8, 8, GREEN), 0);
 }
 
+TEST_F(SpriteDisplay, TheSkysFourCopiesShowEveryTexelOnceAtAnyOffset) {
+    // A 640 x 480 sky is a mosaic of tile textures, drawn tile by tile at
+    // all four copies' places: the picture must be the image wrapped round
+    // the offset, each pixel showing its own texel.
+    auto texel = [](int x, int y) {
+        return static_cast<std::uint32_t>((x & 0xFF) << 16 | (y & 0xFF) << 8 | (x >> 8) | (y >> 8) << 2);
+    };
+    Texture skyTexture(writeImage("sky.tga", 640, 480, texel), 0);
+    Surface skyTile(&skyTexture, 0);
+    skyTile.setAnchor(0);
+    game->bmp_sky = &skyTile;
+    auto* sky = new Sky(false);
+    screen->append(sky);
+    const int offsets[][2] = {{0, 0}, {200, 150}, {639, 1}, {1, 479}, {333, 240}};
+    for (const auto& offset : offsets) {
+        SCOPED_TRACE(testing::Message() << offset[0] << ", " << offset[1]);
+        sky->x = offset[0];
+        sky->y = offset[1];
+        frame();
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                wrong += pixel(x, y) != texel((x - offset[0] + 640) % 640, (y - offset[1] + 480) % 480);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 } // namespace
