@@ -676,9 +676,7 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* pParams) {
     if (loss == Loss::Lost && lostPolls > 0)
         return D3DERR_DEVICELOST;
     makeCurrent();
-    batch.clear();
-    bBatchTexelExact = true;
-    bBatchOpaqueColours = true;
+    endBatch();
     batchKind = Batch::None;
     params = *pParams;
     if (!createTarget())
@@ -1490,8 +1488,7 @@ void GLDevice::flush() {
     if (clearTexelsVanish()) {
         cutClearParts();
         if (batch.empty()) {
-            bBatchTexelExact = true;
-            bBatchOpaqueColours = true;
+            endBatch();
             return;
         }
     }
@@ -1543,6 +1540,10 @@ void GLDevice::flush() {
     }
     bCopiesUnsent = bCopiesUnsent || bCopyBatch;
     glDrawArrays(mode, first, static_cast<GLsizei>(batch.size()));
+    endBatch();
+}
+
+void GLDevice::endBatch() {
     batch.clear();
     bBatchTexelExact = true;
     bBatchOpaqueColours = true;

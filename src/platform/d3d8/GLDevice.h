@@ -208,6 +208,8 @@ private:
     // pixels that stay are drawn as before, and the ones left out would have
     // kept their colours.
     void cutClearParts();
+    // Empties the batch and resets what its triangles told about it.
+    void endBatch();
 
     ULONG refs = 1;
     void* pWindow;

@@ -50,28 +50,6 @@ const std::uint32_t* zeros(std::size_t count) {
     return buffer.data();
 }
 
-// The alpha of each texel of a white rectangle, one byte each.
-std::vector<std::uint8_t> alphas(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
-    for (UINT y = 0; y < h; ++y)
-        for (UINT x = 0; x < w; ++x)
-            out[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(texels[static_cast<std::size_t>(y) * pitch + x] >> 24);
-    return out;
-}
-
-// The grey and alpha of each texel of a grey rectangle, two bytes each.
-std::vector<std::uint8_t> greys(const std::uint32_t* texels, UINT w, UINT h, UINT pitch) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 2);
-    for (UINT y = 0; y < h; ++y)
-        for (UINT x = 0; x < w; ++x) {
-            const std::uint32_t t = texels[static_cast<std::size_t>(y) * pitch + x];
-            const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 2;
-            out[at] = static_cast<std::uint8_t>(t);
-            out[at + 1] = static_cast<std::uint8_t>(t >> 24);
-        }
-    return out;
-}
-
 // The narrowest store that holds every texel of the rectangle exactly.
 GLTexture::Store storeFor(const std::uint32_t* texels, UINT width, UINT height, UINT pitch) {
     if (allWhite(texels, width, height, pitch))
@@ -94,6 +72,27 @@ bool holds(GLTexture::Store store, const std::uint32_t* texels, UINT w, UINT h, 
 // The bytes a store keeps for each texel.
 std::size_t bytesPerTexel(GLTexture::Store store) {
     return store == GLTexture::Store::White ? 1 : store == GLTexture::Store::Grey ? 2 : 4;
+}
+
+// The GL format of a one- or two-channel store: the alpha of a white one, or
+// the grey and the alpha of a grey one.
+GLenum narrowFormat(GLTexture::Store store) { return store == GLTexture::Store::White ? GL_RED : GL_RG; }
+
+// The rectangle's texels as a one- or two-channel store keeps them (rows of
+// w), bytesPerTexel each.
+std::vector<std::uint8_t> narrowed(GLTexture::Store store, const std::uint32_t* texels, UINT w, UINT h,
+                                   UINT pitch) {
+    const std::size_t n = bytesPerTexel(store);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * n);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x) {
+            const std::uint32_t t = texels[static_cast<std::size_t>(y) * pitch + x];
+            std::size_t at = (static_cast<std::size_t>(y) * w + x) * n;
+            if (n == 2)
+                out[at++] = static_cast<std::uint8_t>(t);
+            out[at] = static_cast<std::uint8_t>(t >> 24);
+        }
+    return out;
 }
 
 // The texels of a one- or two-channel store, read back as bytes (rows of
@@ -359,8 +358,7 @@ void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
             glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, whole.data());
         } else {
             std::vector<std::uint8_t> bytes(whole.size() * bytesPerTexel(glStore));
-            glGetTexImage(GL_TEXTURE_2D, 0, glStore == Store::White ? GL_RED : GL_RG, GL_UNSIGNED_BYTE,
-                          bytes.data());
+            glGetTexImage(GL_TEXTURE_2D, 0, narrowFormat(glStore), GL_UNSIGNED_BYTE, bytes.data());
             widen(glStore, bytes.data(), storeW, storeH, whole.data(), storeW);
         }
         for (UINT y = 0; y < ih; ++y)
@@ -373,7 +371,7 @@ void GLTexture::readTexels(const RECT& r, std::uint32_t* out, UINT pitch) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(iw) * ih * bytesPerTexel(glStore));
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glReadPixels(in.left, in.top, static_cast<GLsizei>(iw), static_cast<GLsizei>(ih),
-                     glStore == Store::White ? GL_RED : GL_RG, GL_UNSIGNED_BYTE, bytes.data());
+                     narrowFormat(glStore), GL_UNSIGNED_BYTE, bytes.data());
         widen(glStore, bytes.data(), iw, ih, at, pitch);
     } else {
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch));
@@ -400,18 +398,15 @@ void GLTexture::createStore(Store store, const std::uint32_t* texels, bool bAllo
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     GLsizei w = static_cast<GLsizei>(storeW), h = static_cast<GLsizei>(storeH);
     // A white texture has no zero texel, so its store is always whole.
-    if (store == Store::White) {
-        std::vector<std::uint8_t> a = alphas(texels, storeW, storeH, width);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, a.data());
-    } else if (store == Store::Grey) {
-        std::vector<std::uint8_t> g;
+    if (store != Store::Full) {
+        std::vector<std::uint8_t> bytes;
         if (texels && !bAllocateOnly)
-            g = greys(texels, storeW, storeH, width);
+            bytes = narrowed(store, texels, storeW, storeH, width);
         else if (!bAllocateOnly)
-            g.assign(static_cast<std::size_t>(storeW) * storeH * 2, 0);
+            bytes.assign(static_cast<std::size_t>(storeW) * storeH * bytesPerTexel(store), 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, g.empty() ? nullptr : g.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, store == Store::White ? GL_R8 : GL_RG8, w, h, 0, narrowFormat(store),
+                     GL_UNSIGNED_BYTE, bytes.empty() ? nullptr : bytes.data());
     } else {
         const void* data = nullptr;
         if (texels && !bAllocateOnly) {
@@ -461,18 +456,12 @@ void GLTexture::uploadRect(const RECT& whole, const std::uint32_t* all, UINT pit
         all + static_cast<std::size_t>(r.top - whole.top) * pitch + static_cast<std::size_t>(r.left - whole.left);
     UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
     glBindTexture(GL_TEXTURE_2D, glName);
-    if (glStore == Store::White) {
-        std::vector<std::uint8_t> a = alphas(texels, w, h, pitch);
+    if (glStore != Store::Full) {
+        std::vector<std::uint8_t> bytes = narrowed(glStore, texels, w, h, pitch);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RED,
-                        GL_UNSIGNED_BYTE, a.data());
-    } else if (glStore == Store::Grey) {
-        std::vector<std::uint8_t> g = greys(texels, w, h, pitch);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RG,
-                        GL_UNSIGNED_BYTE, g.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                        narrowFormat(glStore), GL_UNSIGNED_BYTE, bytes.data());
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch));
