@@ -96,6 +96,11 @@ public:
     // held from the start, given back while a game runs and made again when
     // it ends. Its textures live in resourceHolder.
     TextureHold menuImages;
+    // The images only a game shows (the ships, the vorlacks, the shots, the
+    // pickups, the HUD): parked from the load on and never held; a game
+    // makes each as it is drawn (ContextGame parks those its recent waves
+    // have not drawn, and all of them when it ends). In resourceHolder.
+    TextureHold gameImages;
     // Opened by the shell after the engine has stopped; written by link buttons.
     std::string exitUrl;
     // Set while the destructor runs: screens freed then only free, and delete

@@ -38,6 +38,7 @@ enum class Load : std::uint8_t {
     Texture,        // registered with its frames
     SceneTexture,   // the same, parked until the one screen that shows it holds it
     MenuTexture,    // the same, parked while a game runs (Global::menuImages)
+    GameTexture,    // the same, parked until a game draws it (Global::gameImages)
     PlainTexture,   // registered, frames not named
     Sound,          // registered
     Font,           // FONTS[index], stored in its slot and registered
@@ -144,49 +145,49 @@ constexpr LoadRow LOAD_LIST[] = {
     {Load::MenuTexture, "gfx/gui/game/button.tga", "gui-game-button", 18},
     {Load::Texture, "gfx/qzr/salmonsky-tile.jpg", "bmp_sky", 0},
     // Game sprites.
-    {Load::Texture, "gfx/qzr/fighter-2.tga", "bmp_fighter_0", 0},
-    {Load::Texture, "gfx/qzr/fighter.tga", "bmp_fighter_1", 0},
+    {Load::GameTexture, "gfx/qzr/fighter-2.tga", "bmp_fighter_0", 0},
+    {Load::GameTexture, "gfx/qzr/fighter.tga", "bmp_fighter_1", 0},
     {Load::Texture, "gfx/qzr/engine.tga", "bmp_engine", 0},
-    {Load::Texture, "gfx/qzr/vorlack-red.tga", "bmp_vorlack_0", 0},
-    {Load::Texture, "gfx/qzr/vorlack-orange.tga", "bmp_vorlack_1", 0},
-    {Load::Texture, "gfx/qzr/vorlack-yellow.tga", "bmp_vorlack_2", 0},
-    {Load::Texture, "gfx/qzr/vorlack-green.tga", "bmp_vorlack_3", 0},
-    {Load::Texture, "gfx/qzr/vorlack-cyan.tga", "bmp_vorlack_4", 0},
-    {Load::Texture, "gfx/qzr/vorlack-attack.tga", "bmp_vorlack360", 0},
-    {Load::Texture, "gfx/qzr/vorlack-sarge.tga", "bmp_vorlackSarge", 0},
-    {Load::Texture, "gfx/qzr/flyingsaucer.tga", "bmp_flyingsaucer", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-red.tga", "bmp_vorlack_0", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-orange.tga", "bmp_vorlack_1", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-yellow.tga", "bmp_vorlack_2", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-green.tga", "bmp_vorlack_3", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-cyan.tga", "bmp_vorlack_4", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-attack.tga", "bmp_vorlack360", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-sarge.tga", "bmp_vorlackSarge", 0},
+    {Load::GameTexture, "gfx/qzr/flyingsaucer.tga", "bmp_flyingsaucer", 0},
     {Load::Texture, "gfx/qzr/smoke.tga", "bmp_smoke", 0},
-    {Load::Texture, "gfx/qzr/egg.tga", "bmp_egg", 0},
+    {Load::GameTexture, "gfx/qzr/egg.tga", "bmp_egg", 0},
     {Load::Texture, "gfx/qzr/sparc.tga", "bmp_sparc", 0},
     {Load::Texture, "gfx/qzr/crystal2.tga", "bmp_crystal", 0},
-    {Load::Texture, "gfx/qzr/crystal-double.tga", "bmp_crystalDouble", 0},
-    {Load::Texture, "gfx/qzr/laser.tga", "bmp_laser", 2},
-    {Load::Texture, "gfx/qzr/zigzag.tga", "bmp_zigzag", 0},
-    {Load::Texture, "gfx/qzr/zigzag-small.tga", "bmp_zigzagSmall", 0},
-    {Load::Texture, "gfx/qzr/zigzag-big.tga", "bmp_zigzagBig", 0},
-    {Load::Texture, "gfx/qzr/zigzag-purple.tga", "bmp_zigzagPurple", 0},
-    {Load::Texture, "gfx/qzr/vorlackLegB.tga", "bmp_vorlackLeg", 0},
-    {Load::Texture, "gfx/qzr/roastvorlack.tga", "bmp_roastvorlack", 0},
-    {Load::Texture, "gfx/qzr/asteroid-small-rock.tga", "bmp_asteroidSmall", 0},
-    {Load::Texture, "gfx/qzr/asteroid-big-rock.tga", "bmp_asteroidBig", 0},
-    {Load::Texture, "gfx/qzr/vorlack-boss.tga", "bmp_vorlackBoss", 0},
-    {Load::Texture, "gfx/qzr/umbrella.tga", "bmp_umbrella", 0},
-    {Load::Texture, "gfx/qzr/egg96.tga", "bmp_egg96", 0},
-    {Load::Texture, "gfx/qzr/motherEgg.tga", "bmp_motherEgg", 0},
-    {Load::Texture, "gfx/qzr/hud.tga", "bmp_HUD", 0},
-    {Load::Texture, "gfx/qzr/heart.tga", "bmp_heart", 0},
-    {Load::Texture, "gfx/qzr/iconbomb.tga", "bmp_iconbomb", 0},
-    {Load::Texture, "gfx/qzr/smokeBubble.tga", "bmp_smokeBubble", 0},
-    {Load::Texture, "gfx/qzr/shield2.tga", "bmp_shield", 0},
-    {Load::Texture, "gfx/qzr/coin.tga", "bmp_coin", 0},
-    {Load::Texture, "gfx/qzr/giftbox-red.tga", "bmp_giftbox_0", 0},
-    {Load::Texture, "gfx/qzr/giftbox-green.tga", "bmp_giftbox_1", 0},
-    {Load::Texture, "gfx/qzr/giftbox-yellow.tga", "bmp_giftbox_2", 0},
-    {Load::Texture, "gfx/qzr/atom.tga", "bmp_atom", 0},
-    {Load::Texture, "gfx/qzr/missile.tga", "bmp_missile", 0},
+    {Load::GameTexture, "gfx/qzr/crystal-double.tga", "bmp_crystalDouble", 0},
+    {Load::GameTexture, "gfx/qzr/laser.tga", "bmp_laser", 2},
+    {Load::GameTexture, "gfx/qzr/zigzag.tga", "bmp_zigzag", 0},
+    {Load::GameTexture, "gfx/qzr/zigzag-small.tga", "bmp_zigzagSmall", 0},
+    {Load::GameTexture, "gfx/qzr/zigzag-big.tga", "bmp_zigzagBig", 0},
+    {Load::GameTexture, "gfx/qzr/zigzag-purple.tga", "bmp_zigzagPurple", 0},
+    {Load::GameTexture, "gfx/qzr/vorlackLegB.tga", "bmp_vorlackLeg", 0},
+    {Load::GameTexture, "gfx/qzr/roastvorlack.tga", "bmp_roastvorlack", 0},
+    {Load::GameTexture, "gfx/qzr/asteroid-small-rock.tga", "bmp_asteroidSmall", 0},
+    {Load::GameTexture, "gfx/qzr/asteroid-big-rock.tga", "bmp_asteroidBig", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-boss.tga", "bmp_vorlackBoss", 0},
+    {Load::GameTexture, "gfx/qzr/umbrella.tga", "bmp_umbrella", 0},
+    {Load::GameTexture, "gfx/qzr/egg96.tga", "bmp_egg96", 0},
+    {Load::GameTexture, "gfx/qzr/motherEgg.tga", "bmp_motherEgg", 0},
+    {Load::GameTexture, "gfx/qzr/hud.tga", "bmp_HUD", 0},
+    {Load::GameTexture, "gfx/qzr/heart.tga", "bmp_heart", 0},
+    {Load::GameTexture, "gfx/qzr/iconbomb.tga", "bmp_iconbomb", 0},
+    {Load::GameTexture, "gfx/qzr/smokeBubble.tga", "bmp_smokeBubble", 0},
+    {Load::GameTexture, "gfx/qzr/shield2.tga", "bmp_shield", 0},
+    {Load::GameTexture, "gfx/qzr/coin.tga", "bmp_coin", 0},
+    {Load::GameTexture, "gfx/qzr/giftbox-red.tga", "bmp_giftbox_0", 0},
+    {Load::GameTexture, "gfx/qzr/giftbox-green.tga", "bmp_giftbox_1", 0},
+    {Load::GameTexture, "gfx/qzr/giftbox-yellow.tga", "bmp_giftbox_2", 0},
+    {Load::GameTexture, "gfx/qzr/atom.tga", "bmp_atom", 0},
+    {Load::GameTexture, "gfx/qzr/missile.tga", "bmp_missile", 0},
     {Load::SceneTexture, "gfx/qzr/burgerjoint.tga", "bmp_burgerJoint", 0},
     {Load::Texture, "gfx/qzr/fighter360.tga", "bmp_fighter360", 0},
-    {Load::Texture, "gfx/qzr/feather.tga", "bmp_feather", 0},
+    {Load::GameTexture, "gfx/qzr/feather.tga", "bmp_feather", 0},
     {Load::Texture, "gfx/qzr/planet.tga", "bmp_planets", 0},
     {Load::Texture, "gfx/qzr/fighter-sideview.tga", "bmp_fighterSideView", 0},
     {Load::SceneTexture, "gfx/qzr/halftone32.tga", "bmp_halftone", 0},
@@ -203,11 +204,11 @@ constexpr LoadRow LOAD_LIST[] = {
     {Load::SceneTexture, "gfx/qzr/endingOverlay.tga", "bmp_endingOverlay", 0},
     {Load::SceneTexture, "gfx/qzr/endingEarthPan.tga", "bmp_endingEarthPan", 0},
     // The later systems' vorlacks, ice asteroids and cutscene pictures.
-    {Load::Texture, "gfx/qzr/vorlack-blue.tga", "bmp_vorlack_5", 0},
-    {Load::Texture, "gfx/qzr/vorlack-purple.tga", "bmp_vorlack_6", 0},
-    {Load::Texture, "gfx/qzr/vorlack-pink.tga", "bmp_vorlack_7", 0},
-    {Load::Texture, "gfx/qzr/asteroid-big-ice.tga", "bmp_asteroidBigIce", 0},
-    {Load::Texture, "gfx/qzr/asteroid-small-ice.tga", "bmp_asteroidSmallIce", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-blue.tga", "bmp_vorlack_5", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-purple.tga", "bmp_vorlack_6", 0},
+    {Load::GameTexture, "gfx/qzr/vorlack-pink.tga", "bmp_vorlack_7", 0},
+    {Load::GameTexture, "gfx/qzr/asteroid-big-ice.tga", "bmp_asteroidBigIce", 0},
+    {Load::GameTexture, "gfx/qzr/asteroid-small-ice.tga", "bmp_asteroidSmallIce", 0},
     {Load::SceneTexture, "gfx/qzr/cutscene_roadblock.tga", "bmp_cutscene_roadblock", 0},
     {Load::SceneTexture, "gfx/qzr/cutscene_billboard.tga", "bmp_cutscene_billboard", 0},
     {Load::SceneTexture, "gfx/qzr/cutscene_garage.tga", "bmp_cutscene_garage", 0},
@@ -295,7 +296,7 @@ bool applies(When when) {
 
 bool isTextureRow(const LoadRow& row) {
     return row.load == Load::Texture || row.load == Load::PlainTexture || row.load == Load::SceneTexture ||
-           row.load == Load::MenuTexture;
+           row.load == Load::MenuTexture || row.load == Load::GameTexture;
 }
 
 // The earlier row of the list that loads the same image (file and flags)
@@ -313,9 +314,10 @@ const LoadRow* earlierSameImage(const LoadRow& row) {
 }
 
 void loadTexture(const LoadRow& row) {
-    const LoadRow* same = row.load == Load::SceneTexture ? nullptr : earlierSameImage(row);
+    const bool bParked = row.load == Load::SceneTexture || row.load == Load::GameTexture;
+    const LoadRow* same = bParked ? nullptr : earlierSameImage(row);
     auto* texture = same ? new Texture(row.file, *static_cast<Texture*>(findRequired(same->name)))
-                         : new Texture(row.file, row.flags, row.load == Load::SceneTexture);
+                         : new Texture(row.file, row.flags, bParked);
     if (row.load == Load::PlainTexture) {
         Loader::registerResource(texture, row.name);
         return;
@@ -323,6 +325,8 @@ void loadTexture(const LoadRow& row) {
     Loader::registerTexture(texture, row.name);
     if (row.load == Load::MenuTexture)
         global->showsInMenusOnly(texture);
+    else if (row.load == Load::GameTexture)
+        global->gameImages.add(texture);
     Skin* first = texture->skins[0];
     if (row.after == After::AnchorTopLeft)
         first->origin = {-first->width / 2, first->height / 2, 0};
@@ -441,6 +445,7 @@ void runStep(const LoadRow& row, Loader* pLoader) {
     case Load::Texture:
     case Load::SceneTexture:
     case Load::MenuTexture:
+    case Load::GameTexture:
     case Load::PlainTexture:
         loadTexture(row);
         break;

@@ -150,12 +150,20 @@ void ContextGame::onEnter(bool bFirst) {
 }
 
 void ContextGame::onExit(bool bPopped) {
-    if (bPopped)
+    if (bPopped) {
+        gameGlobal()->gameImages.parkAll();
         gameGlobal()->menuImages.hold();
+    }
     ContextScene::onExit(bPopped);
 }
 
 void ContextGame::startWave() {
+    // The game's images are made as they are drawn; one that no draw has
+    // used in the last two waves gives its device memory back until it is
+    // drawn again, so a game holds the enemies of its recent waves only.
+    gameGlobal()->gameImages.parkIdleSince(previousWaveStartFrame);
+    previousWaveStartFrame = lastWaveStartFrame;
+    lastWaveStartFrame = qel->frameCount;
     // The last wave's objects are gone: their pages go back to the system,
     // so resident memory stays flat over the game.
     releaseFreedHeap();

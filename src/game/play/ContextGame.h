@@ -58,7 +58,8 @@ public:
     // player selection, so a game nobody joins ends with its scenes.
     void start();
     // While the game is on the stack the menus' own images are given back
-    // (Global::menuImages); they are made again when it leaves.
+    // (Global::menuImages); they are made again when it leaves, and the
+    // game's own (Global::gameImages) are given back.
     void onEnter(bool bFirst) override;
     void onExit(bool bPopped) override;
     int countActivePlayers() const;
@@ -86,6 +87,9 @@ public:
     ObjectList* pPlayerShots = nullptr;
     int wave = 0;
     int stage = 0;
+    // The engine frames at which the last two waves started.
+    std::int32_t lastWaveStartFrame = 0;
+    std::int32_t previousWaveStartFrame = 0;
     int system = 0;
     ObjectList* pBackEffects = nullptr;
     ObjectList* pMiddleEffects = nullptr;

@@ -400,6 +400,19 @@ void Texture::letGo() {
         park();
 }
 
+bool Texture::parkIfIdleSince(std::int32_t frame) {
+    QEL_ASSERT(!sourceFile.empty(), "Texture::parkIfIdleSince");
+    if (bParked || holds > 0)
+        return false;
+    std::int32_t last = lastSelectFrame;
+    for (const Texture* t : tiles)
+        last = std::max(last, t->lastSelectFrame);
+    if (last >= frame)
+        return false;
+    park();
+    return true;
+}
+
 void Texture::park() {
     if (bParked)
         return;

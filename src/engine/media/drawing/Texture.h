@@ -88,6 +88,10 @@ public:
     void hold();
     void letGo();
     bool isParked() const { return bParked; }
+    // Parks a texture loaded from a file, unless it is held or a draw has
+    // selected it (a mosaic: one of its tiles) since the given frame; the
+    // next draw makes it again. Returns whether it was parked now.
+    bool parkIfIdleSince(std::int32_t frame);
 
     std::int32_t width = 0;
     std::int32_t height = 0;

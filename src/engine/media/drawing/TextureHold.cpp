@@ -27,3 +27,13 @@ void TextureHold::letGo() {
     for (Texture* t : textures)
         t->letGo();
 }
+
+void TextureHold::parkIdleSince(std::int32_t frame) {
+    for (Texture* t : textures)
+        t->parkIfIdleSince(frame);
+}
+
+void TextureHold::parkAll() {
+    for (Texture* t : textures)
+        t->parkIfIdleSince(INT32_MAX);
+}

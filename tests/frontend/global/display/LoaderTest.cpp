@@ -132,11 +132,12 @@ TEST_F(LoaderRun, RegistersEveryResourceUnderItsNameWithTheFramesAndSettingsTheL
     EXPECT_NE(firstDeviceTexture(star), nullptr);
     EXPECT_EQ(firstDeviceTexture(star), firstDeviceTexture(sky));
     // The images of the splash, the intro and the cutscenes, and those no
-    // screen shows, keep no device store until a screen holds them.
+    // screen shows, keep no device store until a screen holds them; the
+    // game's own none until a game draws them.
     for (const char* name : {"drovane", "bmp_logo", "bmp_vorlackIntro80", "bmp_burgerJoint", "bmp_cutscene_police",
-                             "bmp_ending", "bmp_halftone"})
+                             "bmp_ending", "bmp_halftone", "bmp_vorlack_0", "bmp_vorlack360", "bmp_HUD", "bmp_laser"})
         EXPECT_TRUE(static_cast<Texture*>(resource(name))->isParked()) << name;
-    for (const char* name : {"bmp_sky", "starfield", "bmp_planets", "bmp_fighterSideView", "logo"})
+    for (const char* name : {"bmp_sky", "starfield", "bmp_planets", "bmp_fighterSideView", "bmp_sparc", "logo"})
         EXPECT_FALSE(static_cast<Texture*>(resource(name))->isParked()) << name;
     // The probe of the auto-configuration is anchored top-left.
     auto* probe = static_cast<Skin*>(resource("autoConfigure:0"));

@@ -3,6 +3,9 @@
 // between systems, the end of the game and the pause.
 #include "game/play/display/PlayFixture.h"
 
+#include "engine/core/config/ResourceManager.h"
+#include "engine/media/drawing/Renderable.h"
+#include "engine/media/drawing/Texture.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "game/core/GameObject.h"
 #include "game/effects/Sky.h"
@@ -277,6 +280,59 @@ TEST_F(PlayContext, ClearingForANewSystemEmptiesEverythingButTheEnemies) {
     EXPECT_FALSE(play->bBombUsedInSystem);
     EXPECT_EQ(player(0).state, PlayerData::RESPAWNING);
     EXPECT_EQ(player(1).state, PlayerData::NOT_JOINED);
+}
+
+// The game's images are made as they are drawn. At a wave's start, one
+// that no draw has used since the wave before last began gives its device
+// textures back; drawn again, it is made again. The game's end gives back
+// all of them. Frames are numbered here as the frame loop numbers them.
+TEST_F(PlayContext, AGameImageUnusedForTwoWavesIsGivenBackAtTheNextWavesStartAndAllAtTheGamesEnd) {
+    startPlay();
+    auto texture = [](const char* name) {
+        return static_cast<Texture*>(qel->pResourceManager->find(name, true));
+    };
+    Texture* boss = texture("bmp_vorlackBoss"); // a mosaic
+    Texture* egg = texture("bmp_egg96");
+    ASSERT_TRUE(boss->isParked());
+    ASSERT_TRUE(egg->isParked());
+    auto drawAt = [](int frame, std::initializer_list<Texture*> drawn) {
+        qel->frameCount = frame;
+        for (Texture* t : drawn) {
+            Renderable r;
+            r.pSkin = t->skins[0];
+            r.render();
+        }
+    };
+    // The next wave starts at the frame: the last one's enemies shot down,
+    // then its announcement.
+    auto startWaveAt = [&](int frame) {
+        if (play->state != ContextGame::ADVANCE) {
+            stepUntilSpawnedAndCleared();
+            stepUntilState(ContextGame::ADVANCE);
+        }
+        qel->frameCount = frame;
+        stepUntilState(ContextGame::ANNOUNCE);
+    };
+    play->wave = 2;
+    play->changeState(ContextGame::ADVANCE, 0.0);
+    startWaveAt(100); // wave 3
+    drawAt(150, {boss, egg});
+    EXPECT_FALSE(boss->isParked()) << "made as it is drawn";
+    startWaveAt(200);
+    drawAt(250, {egg});
+    startWaveAt(300);
+    EXPECT_FALSE(boss->isParked()) << "drawn in the wave before last";
+    startWaveAt(400);
+    EXPECT_EQ(play->wave, 6);
+    EXPECT_TRUE(boss->isParked());
+    EXPECT_FALSE(egg->isParked());
+    drawAt(450, {boss});
+    EXPECT_FALSE(boss->isParked()) << "made again when drawn again";
+    play->bFinished = true;
+    frames(2);
+    ASSERT_EQ(game->pGame, nullptr);
+    EXPECT_TRUE(boss->isParked());
+    EXPECT_TRUE(egg->isParked());
 }
 
 TEST_F(PlayContext, TargetsARandomPlayerWhenBothAreActive) {

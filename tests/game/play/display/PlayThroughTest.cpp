@@ -103,20 +103,28 @@ TEST_F(PlayThrough, ANobodyGameEndsWithItsScenes) {
 
 // Only the menus draw the title and the buttons: a game in play runs
 // without their device textures, and they are made again once it has ended.
-TEST_F(PlayThrough, TheMenusOwnImagesAreGivenBackWhileAGameRunsAndMadeAgainAfter) {
+// The game's own images are made as a game draws them and given back when
+// it ends.
+TEST_F(PlayThrough, TheMenusOwnImagesAreGivenBackWhileAGameRunsAndTheGamesOwnWhenItEnds) {
     auto texture = [](const char* name) {
         return static_cast<Texture*>(qel->pResourceManager->find(name, true));
     };
     const char* menuImages[] = {"logo", "gui-game-button", "mousePointer"};
+    const char* drawnInPlay[] = {"bmp_HUD", "bmp_heart"};
     startAndJoin();
     for (const char* name : menuImages)
         EXPECT_TRUE(texture(name)->isParked()) << name;
-    EXPECT_FALSE(texture("bmp_sky")->isParked()) << "the game's own images stay";
+    EXPECT_FALSE(texture("bmp_sky")->isParked()) << "the sky is the menus' too";
+    for (const char* name : drawnInPlay)
+        EXPECT_FALSE(texture(name)->isParked()) << name;
+    EXPECT_TRUE(texture("bmp_vorlackBoss")->isParked()) << "not drawn yet";
     play->bFinished = true;
     frames(3);
     ASSERT_EQ(game->pGame, nullptr);
     for (const char* name : menuImages)
         EXPECT_FALSE(texture(name)->isParked()) << name;
+    for (const char* name : drawnInPlay)
+        EXPECT_TRUE(texture(name)->isParked()) << name;
 }
 
 TEST_F(PlayThrough, AJoinedPlayerFliesAndFiresWithTheBoundKeys) {

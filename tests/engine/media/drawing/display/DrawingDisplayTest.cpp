@@ -574,8 +574,9 @@ TEST_F(DrawingDisplay, SixteenBitDisplaysDitherUnlessTold) {
 
 TEST_F(DrawingDisplay, ParkedImagesDrawTheSameWhenMadeAgainAndASecondNameStoresNoMore) {
     // A single texture with two skins and a two-tile mosaic: parked, they
-    // hold no GL store; made again by a hold, or by a draw without one, and
-    // loaded under a second name, they draw exactly what they drew at first.
+    // hold no GL store; made again by a hold, or by a draw without one, after
+    // being parked as idle, and loaded under a second name, they draw exactly
+    // what they drew at first.
     std::string sheet = writeImage("sheet.tga", 96, 64);
     writeText(sheet + ".ini", "[Skin 0]\nleft=3\ntop=2\nwidth=32\nheight=16\n[Skin 1]\nleft=40\ntop=5\nwidth=31\nheight=17\n");
     std::string wide = writeImage("wide.bmp", 300, 100);
@@ -612,6 +613,7 @@ TEST_F(DrawingDisplay, ParkedImagesDrawTheSameWhenMadeAgainAndASecondNameStoresN
 
         texture->hold();
         texture->parkImage(); // held: stays made
+        EXPECT_FALSE(texture->parkIfIdleSince(INT32_MAX));
         EXPECT_FALSE(texture->isParked());
         texture->letGo();
         EXPECT_TRUE(texture->isParked());
@@ -629,6 +631,20 @@ TEST_F(DrawingDisplay, ParkedImagesDrawTheSameWhenMadeAgainAndASecondNameStoresN
         texture->hold();
         texture->letGo();
         EXPECT_TRUE(texture->isParked());
+
+        // Parked when no draw has used it (a mosaic: any of its tiles) since
+        // a frame; the next draw makes it again.
+        qel->frameCount = 20;
+        EXPECT_EQ(drawAll(*texture), first);
+        EXPECT_FALSE(texture->parkIfIdleSince(20));
+        EXPECT_FALSE(texture->isParked());
+        EXPECT_TRUE(texture->parkIfIdleSince(21));
+        EXPECT_TRUE(texture->isParked());
+        EXPECT_FALSE(texture->parkIfIdleSince(21)) << "parked already";
+        graphics->dxDevice->SetTexture(0, nullptr);
+        EXPECT_EQ(GLTexture::storedBytes(), none);
+        EXPECT_EQ(drawAll(*texture), first);
+        EXPECT_TRUE(texture->parkIfIdleSince(21));
 
         texture->hold();
         auto second = std::make_unique<Texture>(path, *texture);
