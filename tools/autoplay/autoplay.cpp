@@ -24,16 +24,18 @@
 // --resident adds, after the frame in which each wave starts (the start gives
 // the freed heap back to the system, and the wave's enemies are not there
 // yet), the line, which comes before that wave's own
-//   resident wave <n> <kB resident>
-// so that the memory of different waves is compared at the same point of
-// each; it changes nothing else about the run or its other lines.
+//   resident wave <n> <resident> KB
+// (KB of 1024 bytes; the line keeps this form for scripts), so that the
+// memory of different waves is compared at the same point of each; it
+// changes nothing else about the run or its other lines.
 // --frame-hashes writes to FILE, for every frame of the run, the line
 //   <frame> <16 hex digits of the frame's pixels>
 // (the picture read back after the frame was shown), so that two builds can
 // be compared frame by frame; it changes nothing else about the run.
 // --version prints the name, the version and the date of the build and ends;
 // -h or --help prints the usage on the output and ends.
-// Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
+// Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage
+// (options that cannot work together included).
 #include "BuildInfo.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/QelRandom.h"
@@ -141,6 +143,18 @@ bool parse(int argc, char** argv, Options& o) {
         } else {
             return false;
         }
+    }
+    return true;
+}
+
+// Options that are each well formed but ask for what the run cannot do; the
+// reason on the error stream and false when they do.
+bool consistent(const Options& o) {
+    if (o.screenshotWave > 0 && o.waves > 0 && o.screenshotWave > o.waves) {
+        std::fprintf(stderr,
+                     "tovmira-autoplay: --screenshot %d is after the last wave of --waves %d: nothing would be saved\n",
+                     o.screenshotWave, o.waves);
+        return false;
     }
     return true;
 }
@@ -335,7 +349,7 @@ private:
         bool bStarted = play->state == ContextGame::ANNOUNCE && lastState != ContextGame::ANNOUNCE;
         lastState = play->state;
         if (bStarted && options.bResident) {
-            std::printf("resident wave %d %ld\n", wave, residentKb());
+            std::printf("resident wave %d %ld KB\n", wave, residentKb());
             std::fflush(stdout);
         }
         if (wave == options.screenshotWave && waveFrames == SCREENSHOT_DELAY) {
@@ -430,6 +444,8 @@ int main(int argc, char** argv) {
         std::printf("tovmira-autoplay %s (built %s)\n", buildinfo::VERSION, buildinfo::BUILD_DATE);
         return 0;
     }
+    if (!consistent(options))
+        return 2;
 
     fs::path scratch = makeScratch();
     if (scratch.empty()) {
