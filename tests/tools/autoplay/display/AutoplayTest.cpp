@@ -83,7 +83,8 @@ TEST(AutoplayCommandLine, AnswersHelpVersionAndBadWordsWithoutRunning) {
     }
 }
 
-// Options that are each well formed but cannot work together are refused
+// Options that are each well formed but cannot work together, or an
+// address the game would pass over for its default server, are refused
 // before anything runs, naming the options, with status 2.
 TEST(AutoplayCommandLine, RefusesOptionsThatCannotWorkTogether) {
     struct Case {
@@ -93,6 +94,10 @@ TEST(AutoplayCommandLine, RefusesOptionsThatCannotWorkTogether) {
     const Case cases[] = {
         {{"--waves", "2", "--screenshot", "5", "x.png"}, {"--screenshot 5", "--waves 2"}},
         {{"--screenshot", "3", "x.png", "--waves", "1"}, {"--screenshot 3", "--waves 1"}},
+        {{"--record", "x.hst"}, {"--record", "--upload"}},
+        {{"--upload", "http://127.0.0.1:9", "--invulnerable"}, {"--upload", "--invulnerable"}},
+        {{"--upload", "ftp://127.0.0.1/"}, {"--upload", "http://"}},
+        {{"--upload", "-http://127.0.0.1/"}, {"--upload", "http://"}},
     };
     const std::filesystem::path tmp = testsupport::scratchFolder("autoplay-refusals");
     for (const Case& c : cases) {
