@@ -109,6 +109,14 @@ UploadDrive::Outcome UploadDrive::step() {
     return Outcome::Running;
 }
 
+UploadDrive::Outcome UploadDrive::awaitServer() {
+    // A request ends by its own time-outs, so the frames it takes are not
+    // counted against the screens.
+    --frames;
+    std::this_thread::sleep_for(REQUEST_POLL);
+    return Outcome::Running;
+}
+
 UploadDrive::Outcome UploadDrive::onWizard(ContextNetworkWizard& wizard) {
     if (!wizard.pTest) {
         // In full screen with "Run test on desktop" the first Next only
@@ -117,10 +125,8 @@ UploadDrive::Outcome UploadDrive::onWizard(ContextNetworkWizard& wizard) {
         return Outcome::Running;
     }
     // The screen has shown the result once it set the request back to idle.
-    if (wizard.pTest->state.load() != HTTP_IDLE || wizard.pNextButton->bDisabled) {
-        std::this_thread::sleep_for(REQUEST_POLL);
-        return Outcome::Running;
-    }
+    if (wizard.pTest->state.load() != HTTP_IDLE || wizard.pNextButton->bDisabled)
+        return awaitServer();
     const std::vector<std::string>& lines = wizard.pViewer->lines;
     std::size_t from = after(lines, lines.size(), text(StringId::STARTINGDOTS));
     if (std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
@@ -137,10 +143,8 @@ UploadDrive::Outcome UploadDrive::onUpload(ContextUploadScores& upload) {
         clickOn(upload.pNextButton);
         return Outcome::Running;
     }
-    if (upload.pUpload->state.load() != HTTP_IDLE) {
-        std::this_thread::sleep_for(REQUEST_POLL);
-        return Outcome::Running;
-    }
+    if (upload.pUpload->state.load() != HTTP_IDLE)
+        return awaitServer();
     // A failed upload leaves Next disabled; a reply turns it into Finish.
     if (upload.pNextButton->bDisabled) {
         printFailure(*upload.pViewer, "the upload");

@@ -36,7 +36,8 @@ public:
         Error,    // the record could not be written, or the screens did not finish
     };
 
-    // The frames the whole drive may take, waits for the server included.
+    // The frames the screens may take, besides those spent waiting for the
+    // server (a request ends by its own time-outs, HttpRequest).
     static constexpr int MAX_FRAMES = 20000;
 
     UploadDrive(Autopilot& pilot, std::string recordFile);
@@ -47,6 +48,8 @@ public:
 
 private:
     void clickOn(const MenuItem* item);
+    // A frame waiting for the server's answer.
+    Outcome awaitServer();
     Outcome onWizard(ContextNetworkWizard& wizard);
     Outcome onUpload(ContextUploadScores& upload);
     // The lines after the last "Starting..." as FAILED lines.
