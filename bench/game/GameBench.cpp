@@ -96,9 +96,11 @@ bool runGame(int round, bool bWaves, int chosenWave, GameRun& run) {
     while (std::fgets(line, sizeof line, child.out)) {
         double now = measured::processorMs(child.pid);
         std::uint64_t vertices = presents.log->triangleVertices.load();
-        int wave = 0, frames = 0;
+        int wave = 0, frames = 0, unitEnd = 0;
         long kb = 0;
-        if (std::sscanf(line, "resident wave %d %ld", &wave, &kb) == 2) {
+        // "resident wave <n> <figure> KB": a line without its unit is not
+        // one this bench knows how to read.
+        if (std::sscanf(line, "resident wave %d %ld KB%n", &wave, &kb, &unitEnd) == 2 && unitEnd > 0) {
             startMb = static_cast<double>(kb) / 1024.0;
             if (wave == FIRST_GROWTH_WAVE)
                 run.firstMb = startMb;

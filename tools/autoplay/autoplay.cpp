@@ -8,7 +8,7 @@
 //
 //   tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]
 //                    [--screenshot WAVE FILE.png] [--resident]
-//                    [--frame-hashes FILE]
+//                    [--frame-hashes FILE] [--upload URL [--record FILE]]
 //   tovmira-autoplay --version | --help
 //
 // --waves N stops after wave N; --invulnerable keeps every ship alive (for
@@ -24,16 +24,24 @@
 // --resident adds, after the frame in which each wave starts (the start gives
 // the freed heap back to the system, and the wave's enemies are not there
 // yet), the line, which comes before that wave's own
-//   resident wave <n> <kB resident>
-// so that the memory of different waves is compared at the same point of
-// each; it changes nothing else about the run or its other lines.
+//   resident wave <n> <resident> KB
+// (KB of 1024 bytes; the line keeps this form for scripts), so that the
+// memory of different waves is compared at the same point of each; it
+// changes nothing else about the run or its other lines.
 // --frame-hashes writes to FILE, for every frame of the run, the line
 //   <frame> <16 hex digits of the frame's pixels>
 // (the picture read back after the frame was shown), so that two builds can
 // be compared frame by frame; it changes nothing else about the run.
+// --upload URL ends the game as a lost one ends (after wave N of --waves the
+// autopilot gives up), so that the rows it enters are signed as a player's
+// are, and then sends the table from the hall of fame to the web server at
+// URL through the network wizard and the upload screen (UploadDrive): REPLY
+// lines after the END line, or FAILED lines and status 3. --record FILE
+// keeps the 864 bytes it sent.
 // --version prints the name, the version and the date of the build and ends;
 // -h or --help prints the usage on the output and ends.
-// Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage.
+// Exit status 0 for ended and game-over, 1 for an error, 2 for bad usage, 3
+// for a failed network test or upload.
 #include "BuildInfo.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/QelRandom.h"
@@ -42,6 +50,7 @@
 #include "engine/media/graphics/QelGraphics.h"
 #include "engine/media/images/MemoryImageFile.h"
 #include "frontend/global/FrontEndPaths.h"
+#include "frontend/global/WebLinks.h"
 #include "frontend/screens/ContextHallOfFame.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
@@ -52,6 +61,7 @@
 #include "game/play/PlayerData.h"
 #include "game/ships/PlayerShip.h"
 #include "platform/win32/WinWindow.h"
+#include "UploadDrive.h"
 
 #include <png.h>
 
@@ -86,6 +96,8 @@ struct Options {
     std::string screenshotFile;
     bool bResident = false;
     std::string frameHashFile; // empty: none
+    std::string uploadUrl;     // empty: no upload
+    std::string recordFile;    // empty: none
     bool bVersion = false;
     bool bHelp = false;
 };
@@ -94,7 +106,8 @@ struct Options {
 // output when asked for (status 0).
 int usage(std::FILE* to = stderr, int status = 2) {
     std::fprintf(to, "usage: tovmira-autoplay [--seed N] [--players 1|2] [--waves N] [--invulnerable]"
-                     " [--screenshot WAVE FILE.png] [--resident] [--frame-hashes FILE]\n"
+                     " [--screenshot WAVE FILE.png] [--resident] [--frame-hashes FILE]"
+                     " [--upload URL [--record FILE]]\n"
                      "       tovmira-autoplay --version | --help\n");
     return status;
 }
@@ -124,6 +137,12 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--frame-hashes" && i + 1 < argc && *argv[i + 1]) {
             o.frameHashFile = fs::absolute(argv[i + 1]).string();
             ++i;
+        } else if (a == "--upload" && i + 1 < argc && *argv[i + 1]) {
+            o.uploadUrl = argv[i + 1];
+            ++i;
+        } else if (a == "--record" && i + 1 < argc && *argv[i + 1]) {
+            o.recordFile = fs::absolute(argv[i + 1]).string();
+            ++i;
         } else if (a == "--seed" && i + 1 < argc && number(argv[i + 1], 0, 4294967295L, v)) {
             o.seed = static_cast<std::uint32_t>(v);
             ++i;
@@ -141,6 +160,37 @@ bool parse(int argc, char** argv, Options& o) {
         } else {
             return false;
         }
+    }
+    return true;
+}
+
+// Options that are each well formed but ask for what the run cannot do; the
+// reason on the error stream and false when they do.
+bool consistent(const Options& o) {
+    if (o.screenshotWave > 0 && o.waves > 0 && o.screenshotWave > o.waves) {
+        std::fprintf(stderr,
+                     "tovmira-autoplay: --screenshot %d is after the last wave of --waves %d: nothing would be saved\n",
+                     o.screenshotWave, o.waves);
+        return false;
+    }
+    if (!o.recordFile.empty() && o.uploadUrl.empty()) {
+        std::fprintf(stderr, "tovmira-autoplay: --record keeps the record --upload sends, and there is no --upload\n");
+        return false;
+    }
+    if (o.uploadUrl.empty())
+        return true;
+    // The game would quietly use its default server in place of another
+    // kind of address (WebLinks), and the run would send there.
+    if (!WebLinks::isSafeLinkBase(o.uploadUrl)) {
+        std::fprintf(stderr, "tovmira-autoplay: --upload needs an http:// or https:// address\n");
+        return false;
+    }
+    // The rows are signed as played without cheats, and ships that cannot be
+    // lost would also never let a game of --waves end.
+    if (o.bInvulnerable) {
+        std::fprintf(stderr, "tovmira-autoplay: --upload cannot go with --invulnerable: the rows it sends are signed"
+                             " as a player's, won with ships that can be lost\n");
+        return false;
     }
     return true;
 }
@@ -261,8 +311,9 @@ bool hashFrame(std::uint64_t& out) {
 
 // The scratch folder the program runs in: the static configuration and the
 // data archive from beside this tool, and a data folder of its own with a
-// 640 x 480 window, English, and one named player.
-fs::path makeScratch() {
+// 640 x 480 window, English, one named player, and the web server to upload
+// to when there is one.
+fs::path makeScratch(const Options& o) {
     std::string pattern = (fs::temp_directory_path() / "tovmira-autoplay-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         return {};
@@ -273,6 +324,10 @@ fs::path makeScratch() {
     fs::create_symlink(bin / "Tovmira.dat", scratch / "Tovmira.dat");
     std::ofstream config(scratch / "data" / "2.90" / "Tovmira.cfg", std::ios::binary);
     config << "[QelGraphics]\nbFullScreen=No\nscreenWidth=640\nscreenHeight=480\n[Qel]\ndefaultLanguage=0\n";
+    // The address holds no byte at or below the space (consistent), so it
+    // stays one value on one line.
+    if (!o.uploadUrl.empty())
+        config << "[Global]\nwebServer=" << o.uploadUrl << "\n";
     return scratch;
 }
 
@@ -295,6 +350,8 @@ public:
     bool step() {
         pumpWindowEvents();
         qel->bWindowActive = true;
+        if (upload && !driveUpload())
+            return false;
         pilot.drive();
         qel->frame(global->contextManager);
         ++frames;
@@ -307,6 +364,9 @@ public:
             }
             std::fprintf(frameHashes, "%d %016" PRIx64 "\n", frames, h);
         }
+        // After the game only the upload's screens are watched.
+        if (upload)
+            return true;
         auto* play = static_cast<ContextGame*>(gameGlobal()->pGame);
         return play ? watchGame(play) : watchOutside();
     }
@@ -319,8 +379,24 @@ public:
     }
 
     const char* outcome = nullptr;
+    UploadDrive::Outcome uploadOutcome = UploadDrive::Outcome::Running;
 
 private:
+    // The game is over in the hall of fame: the END line, then the upload
+    // when one was asked for. False when the run ends here.
+    bool reachedHallOfFame() {
+        end(bGameOver ? "game-over" : "ended");
+        if (options.uploadUrl.empty())
+            return false;
+        upload = std::make_unique<UploadDrive>(pilot, options.recordFile);
+        return true;
+    }
+
+    bool driveUpload() {
+        uploadOutcome = upload->step();
+        return uploadOutcome == UploadDrive::Outcome::Running;
+    }
+
     bool watchGame(ContextGame* play) {
         outsideFrames = 0;
         if (play->wave != wave) {
@@ -334,8 +410,9 @@ private:
         // The wave starts as the game enters its announcement.
         bool bStarted = play->state == ContextGame::ANNOUNCE && lastState != ContextGame::ANNOUNCE;
         lastState = play->state;
-        if (bStarted && options.bResident) {
-            std::printf("resident wave %d %ld\n", wave, residentKb());
+        // The waves an upload's autopilot gives up have no lines.
+        if (bStarted && options.bResident && (options.waves == 0 || wave <= options.waves)) {
+            std::printf("resident wave %d %ld KB\n", wave, residentKb());
             std::fflush(stdout);
         }
         if (wave == options.screenshotWave && waveFrames == SCREENSHOT_DELAY) {
@@ -365,10 +442,8 @@ private:
             return false;
         }
         // The hall of fame comes after the end screen.
-        if (bGameEnded && dynamic_cast<ContextHallOfFame*>(global->contextManager->getTopContext())) {
-            end(bGameOver ? "game-over" : "ended");
-            return false;
-        }
+        if (bGameEnded && dynamic_cast<ContextHallOfFame*>(global->contextManager->getTopContext()))
+            return reachedHallOfFame();
         return true;
     }
 
@@ -378,15 +453,18 @@ private:
             end("error");
             return false;
         }
-        if (bGameEnded && dynamic_cast<ContextHallOfFame*>(global->contextManager->getTopContext())) {
-            end(bGameOver ? "game-over" : "ended");
-            return false;
-        }
+        if (bGameEnded && dynamic_cast<ContextHallOfFame*>(global->contextManager->getTopContext()))
+            return reachedHallOfFame();
         return true;
     }
 
     // The line of the wave that has just ended; false when the run stops here.
+    // An upload needs the game to end in the hall of fame: after the last
+    // wave asked for the autopilot gives up, and the waves it then loses
+    // have no lines.
     bool waveLine(ContextGame* play) {
+        if (options.waves > 0 && wave > options.waves)
+            return true;
         PlayerData* p0 = play->pPlayerData[0];
         PlayerData* p1 = play->pPlayerData[1];
         int killed = p0->killsThisWave + p1->killsThisWave;
@@ -399,6 +477,10 @@ private:
                     killed, hashState(play, frames));
         std::fflush(stdout);
         if (options.waves > 0 && wave >= options.waves) {
+            if (!options.uploadUrl.empty()) {
+                pilot.bGiveUp = true;
+                return true;
+            }
             end("ended");
             return false;
         }
@@ -407,6 +489,7 @@ private:
 
     Options options;
     Autopilot pilot;
+    std::unique_ptr<UploadDrive> upload; // from the hall of fame on, with --upload
     std::FILE* frameHashes = nullptr;
     int frames = 0;
     int wave = 0;
@@ -430,8 +513,10 @@ int main(int argc, char** argv) {
         std::printf("tovmira-autoplay %s (built %s)\n", buildinfo::VERSION, buildinfo::BUILD_DATE);
         return 0;
     }
+    if (!consistent(options))
+        return 2;
 
-    fs::path scratch = makeScratch();
+    fs::path scratch = makeScratch(options);
     if (scratch.empty()) {
         std::fprintf(stderr, "tovmira-autoplay: no scratch folder\n");
         return 1;
@@ -475,7 +560,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tovmira-autoplay: hall of fame row %d\n", slot);
     else
         std::fprintf(stderr, "tovmira-autoplay: hall of fame row none\n");
-    bool bError = std::strcmp(run.outcome, "error") == 0;
+    int status = std::strcmp(run.outcome, "error") == 0 ? 1 : 0;
+    if (run.uploadOutcome == UploadDrive::Outcome::Failed)
+        status = 3;
+    else if (run.uploadOutcome == UploadDrive::Outcome::Error)
+        status = 1;
 
     delete global;
     global = nullptr;
@@ -485,5 +574,5 @@ int main(int argc, char** argv) {
     SteppedClock::uninstall();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(scratch);
-    return bError ? 1 : 0;
+    return status;
 }

@@ -32,6 +32,12 @@ constexpr double DODGE_ACROSS = 40;
 constexpr double DODGE_ABOVE = 120;
 // The end screen is shown this long before fire moves on.
 constexpr int END_SCREEN_FRAMES = 125;
+// An ordered click lands this near its place: well inside any button, and
+// reachable whatever the pointer's scale rounds each motion to.
+constexpr double CLICK_SLACK = 2;
+// The pointer's place of the screens' centre.
+constexpr double CENTRE_X = 320;
+constexpr double CENTRE_Y = 240;
 
 int binding(int action, int player) { return global->gameData.keyBindings[action][player]; }
 
@@ -70,8 +76,49 @@ void Autopilot::releaseAll() {
     }
 }
 
+void Autopilot::click(float x, float y) {
+    clickX = x;
+    clickY = y;
+    if (clickStage != CLICK_PRESSED)
+        clickStage = CLICK_MOVING;
+}
+
+void Autopilot::driveClick() {
+    if (clickStage == CLICK_PRESSED) {
+        injectMouseButton(0, false);
+        bButtonDown = false;
+        clickStage = CLICK_NONE;
+        return;
+    }
+    // Keys held from the screen before are let go first, as a hand leaves
+    // the keyboard for the mouse.
+    while (!held.empty())
+        hold(*held.begin(), false);
+    if (!pointTo(CENTRE_X + clickX, CENTRE_Y + clickY, CLICK_SLACK))
+        return;
+    injectMouseButton(0, true);
+    bButtonDown = true;
+    clickStage = CLICK_PRESSED;
+}
+
+bool Autopilot::pointTo(double x, double y, double slack) {
+    // The pointer counts up the screen, the device's motion down it.
+    QelInput* input = qel->pQelInput;
+    double scale = input->sensitivity * qel->hardwareMouseScaling;
+    double dx = x - input->mousePos.x;
+    double dy = y - input->mousePos.y;
+    if (std::fabs(dx) < slack && std::fabs(dy) < slack)
+        return true;
+    injectMouseMotion(static_cast<int>(std::lround(dx / scale)), static_cast<int>(std::lround(-dy / scale)));
+    return false;
+}
+
 void Autopilot::drive() {
     ++frame;
+    if (clickStage != CLICK_NONE) {
+        driveClick();
+        return;
+    }
     GlobalGame* game = gameGlobal();
     Context* top = game->contextManager ? game->contextManager->getTopContext() : nullptr;
     auto* play = static_cast<ContextGame*>(game->pGame);
@@ -98,16 +145,9 @@ void Autopilot::clickStart(Context* menu) {
     auto* main = static_cast<ContextNewGame*>(menu);
     if (!main->pStartButton)
         return;
-    // The start button sits at the screen's centre. The pointer counts up
-    // the screen, the device's motion down it.
-    QelInput* input = qel->pQelInput;
-    double scale = input->sensitivity * qel->hardwareMouseScaling;
-    double dx = 320.0 - input->mousePos.x;
-    double dy = 240.0 - input->mousePos.y;
-    if (std::fabs(dx) >= 0.5 || std::fabs(dy) >= 0.5) {
-        injectMouseMotion(static_cast<int>(std::lround(dx / scale)), static_cast<int>(std::lround(-dy / scale)));
+    // The start button sits at the screen's centre.
+    if (!pointTo(CENTRE_X, CENTRE_Y, 0.5))
         return;
-    }
     // A press on one frame, the release on the next.
     bButtonDown = !bButtonDown;
     injectMouseButton(0, bButtonDown);
@@ -141,6 +181,12 @@ void Autopilot::fly(ContextGame* play, int player) {
         hold(right, false);
         hold(fire, false);
         hold(bomb, false);
+        return;
+    }
+    if (bGiveUp) {
+        hold(fire, false);
+        hold(bomb, false);
+        giveUp(play, player);
         return;
     }
     const SpriteObject& ship = *data->pShip;
@@ -198,4 +244,25 @@ void Autopilot::fly(ContextGame* play, int player) {
     if (bBomb)
         bombCooldown[player] = BOMB_COOLDOWN;
     hold(bomb, bBomb);
+}
+
+void Autopilot::giveUp(ContextGame* play, int player) {
+    PlayerData* data = play->pPlayerData[player];
+    const SpriteObject& ship = *data->pShip;
+    // The nearest shot, else the nearest enemy: what can hit the fighter.
+    const SpriteObject* nearest = nullptr;
+    double nearestDistance = 0;
+    auto consider = [&](const SpriteObject& thing) {
+        double d = std::hypot(thing.x - ship.x, ship.y - thing.y);
+        if (!nearest || d < nearestDistance) {
+            nearest = &thing;
+            nearestDistance = d;
+        }
+    };
+    eachLive(play->pEnemyShots, [&](QelBase* object) { consider(*static_cast<SpriteObject*>(object)); });
+    if (!nearest)
+        eachLive(play->pEnemies, [&](QelBase* object) { consider(*static_cast<Enemy*>(object)); });
+    double goal = nearest ? nearest->x : ship.x;
+    hold(binding(Ship::ACTION_LEFT, player), goal < ship.x - AIM_SLACK);
+    hold(binding(Ship::ACTION_RIGHT, player), goal > ship.x + AIM_SLACK);
 }

@@ -9,6 +9,11 @@
 // end screen it presses fire to go on to the hall of fame. Every other screen
 // (logo, intro, maps, cutscenes) it leaves to run its course.
 //
+// Beyond that it takes orders: click puts the pointer on a place of the
+// screen and clicks there, as a hand on the mouse would, for a caller that
+// goes through screens after the game; bGiveUp makes the fighters stop
+// fighting, so that the game ends as a lost one does, at "game over!".
+//
 // Its choices depend only on the game's state, so a run with the same seed
 // and clock replays exactly. Call drive once before every frame; it keeps
 // track of what it holds and sends only the changes. Main thread only.
@@ -23,11 +28,26 @@ public:
     explicit Autopilot(int players);
     void drive();
 
+    // Moves the pointer to (x, y), in the screens' centred units (y up), on
+    // the frames that follow, presses the left button on the frame it gets
+    // there and lets it go on the next. While a click is under way drive()
+    // does nothing else; a second click before the first ends replaces it.
+    void click(float x, float y);
+    bool isClicking() const { return clickStage != CLICK_NONE; }
+
     int players;
+    // The fighters steer into the nearest enemy shot or enemy and neither
+    // fire nor bomb: every ship is lost and the game ends at game over.
+    bool bGiveUp = false;
 
 private:
     void hold(int key, bool down);
     void releaseAll();
+    // One motion towards (x, y) on the pointer's own scale (0 to 640 across,
+    // 0 to 480 up); true, sending nothing, once it lies within slack of it.
+    bool pointTo(double x, double y, double slack);
+    void driveClick();
+    void giveUp(ContextGame* game, int player);
     void clickStart(Context* menu);
     void joinPlayers();
     void fly(ContextGame* game, int player);
@@ -38,4 +58,11 @@ private:
     int framesOnEndScreen = 0;
     int bombCooldown[2] = {};
     bool bButtonDown = false;
+
+    static constexpr int CLICK_NONE = 0;
+    static constexpr int CLICK_MOVING = 1;
+    static constexpr int CLICK_PRESSED = 2;
+    int clickStage = CLICK_NONE;
+    float clickX = 0;
+    float clickY = 0;
 };

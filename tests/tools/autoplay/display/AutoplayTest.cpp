@@ -1,8 +1,8 @@
 // What the autoplay run adds on request without changing the run or its
 // lines: the screenshot, a PNG picture of the frame drawn in the wave asked
 // for (a picture that cannot be written ends the run as an error), and the
-// resident memory at the start of each wave; and the words it answers
-// without running at all.
+// resident memory at the start of each wave; and the words it answers or
+// refuses without running at all.
 #include "support/CapturedRun.h"
 #include "support/ScratchFolder.h"
 
@@ -83,6 +83,40 @@ TEST(AutoplayCommandLine, AnswersHelpVersionAndBadWordsWithoutRunning) {
     }
 }
 
+// Options that are each well formed but cannot work together, or an
+// address the game would pass over for its default server, are refused
+// before anything runs, naming the options, with status 2.
+TEST(AutoplayCommandLine, RefusesOptionsThatCannotWorkTogether) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<const char*> named; // what the error line names
+    };
+    const Case cases[] = {
+        {{"--waves", "2", "--screenshot", "5", "x.png"}, {"--screenshot 5", "--waves 2"}},
+        {{"--screenshot", "3", "x.png", "--waves", "1"}, {"--screenshot 3", "--waves 1"}},
+        {{"--record", "x.hst"}, {"--record", "--upload"}},
+        {{"--upload", "http://127.0.0.1:9", "--invulnerable"}, {"--upload", "--invulnerable"}},
+        {{"--upload", "ftp://127.0.0.1/"}, {"--upload", "http://"}},
+        {{"--upload", "-http://127.0.0.1/"}, {"--upload", "http://"}},
+    };
+    const std::filesystem::path tmp = testsupport::scratchFolder("autoplay-refusals");
+    for (const Case& c : cases) {
+        std::string words;
+        for (const std::string& a : c.args)
+            words += a + " ";
+        testsupport::CapturedRun run = testsupport::runCaptured(
+            std::string(TOV_BIN_DIR) + "/tovmira-autoplay", c.args, {"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.string()},
+            "", std::chrono::seconds(10));
+        EXPECT_EQ(run.status, 2) << words << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << words;
+        EXPECT_EQ(run.err.rfind("tovmira-autoplay: ", 0), 0u) << words << "\n" << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << words << "\n" << run.err;
+        for (const char* name : c.named)
+            EXPECT_NE(run.err.find(name), std::string::npos) << words << " does not name " << name << "\n" << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << words << " made a scratch folder";
+    }
+}
+
 TEST(AutoplayScreenshot, SavesAFrameOfTheWaveAsPngWithoutChangingTheRun) {
     std::filesystem::path scratch = testsupport::scratchFolder("autoplay-screenshot");
     std::filesystem::path picture = scratch / "frame.png";
@@ -121,10 +155,12 @@ TEST(AutoplayResident, ReportsEachWavesStartBeforeItsLineWithoutChangingTheRun) 
     while (std::getline(lines, line)) {
         int wave = 0;
         long kb = 0;
-        char rest = 0;
+        int end = 0;
         if (line.rfind("resident ", 0) == 0) {
+            // The figure with its unit, and nothing after it.
+            EXPECT_EQ(std::sscanf(line.c_str(), "resident wave %d %ld KB%n", &wave, &kb, &end), 2) << line;
+            EXPECT_EQ(end, static_cast<int>(line.size())) << line;
             // The whole program with its textures holds tens of MB.
-            EXPECT_EQ(std::sscanf(line.c_str(), "resident wave %d %ld%c", &wave, &kb, &rest), 2) << line;
             EXPECT_GT(kb, 10 * 1024) << line;
             order += "r" + std::to_string(wave) + " ";
         } else {
