@@ -1,6 +1,7 @@
 // The data folder's walk over random layouts of folders, links and files
 // with random modes (and, as root, owners): a folder it opens passes the
-// trust rule at every level of its real path, a refused walk leaves the tree
+// trust rule at every level of its real path (a folder only the user's
+// private group may write to counts as the user's), a refused walk leaves the tree
 // as it found it (only a folder of the program's own may have been made
 // private), and no descriptor is left open either way.
 #include "ScratchFolder.h"
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <dirent.h>
 #include <filesystem>
+#include <grp.h>
 #include <map>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -74,6 +77,29 @@ int openDescriptors() {
     return count;
 }
 
+// Whether nobody but this user is in the group: it is named as the user,
+// lists no one else, and is no one else's primary group.
+bool privateGroup(gid_t gid) {
+    const struct passwd* me = ::getpwuid(::geteuid());
+    const struct group* entry = ::getgrgid(gid);
+    if (!me || !entry || std::string(entry->gr_name) != me->pw_name)
+        return false;
+    const std::string name = me->pw_name;
+    bool bMember = false;
+    for (char** member = entry->gr_mem; *member; ++member) {
+        if (name != *member)
+            return false;
+        bMember = true;
+    }
+    bool bOthers = false;
+    ::setpwent();
+    while (const struct passwd* user = ::getpwent())
+        if (user->pw_gid == gid)
+            (user->pw_uid == ::geteuid() ? bMember : bOthers) = true;
+    ::endpwent();
+    return bMember && !bOthers;
+}
+
 // The rule a folder on the way must pass.
 bool trusted(const struct stat& st, bool bOwn) {
     const uid_t me = ::geteuid();
@@ -81,7 +107,9 @@ bool trusted(const struct stat& st, bool bOwn) {
         return false;
     if (!(st.st_mode & (S_IWGRP | S_IWOTH)))
         return true;
-    return !bOwn && (st.st_mode & S_ISVTX) && st.st_uid == 0;
+    if (!bOwn && (st.st_mode & S_ISVTX) && st.st_uid == 0)
+        return true;
+    return !(st.st_mode & S_IWOTH) && st.st_uid == me && privateGroup(st.st_gid);
 }
 
 void plant(Input& in, const fs::path& at, const fs::path& targets, bool bRoot) {

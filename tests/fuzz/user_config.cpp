@@ -1,7 +1,9 @@
 // The reader of the user's configuration over an arbitrary file at its name:
 // only the key=value lines of the known sections are kept, every number
 // setting reads back inside its range, and what the save writes reads back
-// as the same store with nothing more dropped.
+// as the same store with nothing more dropped and nothing set aside. A file
+// that is not text, or holds nothing the reader understands, is set aside
+// whole and the store starts empty.
 #include "ScratchFolder.h"
 #include "engine/core/config/ConfigRange.h"
 #include "engine/core/config/MemoryIniFile.h"
@@ -12,6 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
 #include <iterator>
 #include <map>
 #include <string>
@@ -57,9 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     std::fclose(f);
 
+    // What earlier inputs left aside: keeping aside tries a hundred names a
+    // second and then gives up.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    auto removeAside = [&folder] {
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(d))
+                if (std::strncmp(entry->d_name, "Tovmira.cfg.unreadable-", 23) == 0)
+                    ::unlink((folder + "/" + entry->d_name).c_str());
+            ::closedir(d);
+        }
+    };
+    removeAside();
     MemoryIniFile ini(path, MemoryIniFile::USER_CONFIGURATION);
     if (ini.bKeepFile)
         __builtin_trap(); // a regular file of the user's is always readable here
+    std::FILE* left = std::fopen(path.c_str(), "rb");
+    if (left)
+        std::fclose(left);
+    else if (!ini.sections.empty())
+        __builtin_trap(); // set aside, yet something of it was kept
     checkStore(ini);
     for (const ConfigRange& row : CONFIG_RANGES) {
         const double value = row.kind == ConfigRange::INT ? ini.getRangedInt(row.section, row.key)
@@ -72,7 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ini.save())
         __builtin_trap();
 
+    removeAside();
     MemoryIniFile again(path, MemoryIniFile::USER_CONFIGURATION);
+    if (std::FILE* back = std::fopen(path.c_str(), "rb"))
+        std::fclose(back);
+    else
+        __builtin_trap(); // the start after the save set aside what the save wrote
     checkStore(again);
     // A section without keys is written as a bare header, which reads back as
     // nothing.

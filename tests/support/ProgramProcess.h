@@ -4,6 +4,7 @@
 // data folder and any extra environment the test gives.
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -79,6 +80,15 @@ public:
     bool bExited = false;
     int status = -1;
 };
+
+// Sends this process's standard error into the file (made or emptied,
+// mode 0600): run in a child before its exec (ProgramProcess's beforeExec),
+// so that what the start said can be read back from there.
+inline void standardErrorTo(const std::filesystem::path& file) {
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        dup2(fd, 2);
+}
 
 inline std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,7 +3,9 @@
 // with a home the test chooses (the password database's home of a start
 // without HOME): made with useradd when the tests run as root, removed with
 // userdel, its group too, when the object goes. uid is -1 and whyNot says why
-// when there is none.
+// when there is none. A test that needs two gives the second a suffix of its
+// own; its group is the account's private group (named as it, no other
+// member).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,8 @@ namespace testsupport {
 
 class ThrowawayAccount {
 public:
-    explicit ThrowawayAccount(const std::filesystem::path& home) : name("tov37-" + std::to_string(getpid())) {
+    explicit ThrowawayAccount(const std::filesystem::path& home, const std::string& suffix = "")
+        : name("tov37-" + std::to_string(getpid()) + suffix) {
         if (geteuid() != 0) {
             whyNot = "only root can make an account";
             return;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,7 +146,7 @@ protected:
         // window on none of this display's windows: that copy is ended and
         // the program started once more.
         for (int attempt = 0; attempt < 2 && found.empty(); ++attempt) {
-            program = std::make_unique<ProgramProcess>(std::vector<std::string>{}, environment, link.name);
+            program = std::make_unique<ProgramProcess>(std::vector<std::string>{}, environment, link.name, beforeExec);
             if (!waitUntil(search, 30s)) {
                 missed += "\nattempt " + std::to_string(attempt + 1) + ": " + windowsOnTheServer() + logTail();
                 program->kill9();
@@ -214,6 +215,9 @@ protected:
     std::string stem;
     std::filesystem::path data;
     std::vector<std::string> environment;
+    // Run in the child before the program replaces it (to catch its
+    // standard error, say); empty: nothing.
+    std::function<void()> beforeExec;
     std::unique_ptr<ProgramProcess> program;
     std::string window;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/storage/ErrorManager.h"
 #include "engine/core/storage/Folders.h"
 #include "engine/core/storage/Logger.h"
+#include "engine/core/storage/LostFiles.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/GlobalData.h"
@@ -119,5 +120,7 @@ int CMainApp::run() {
     frame.OnClose();
     raisedWindow = nullptr;
     releaseSingleInstance();
-    return 0;
+    // The shutdown saved the records and the configuration; one that could
+    // not be saved was named on standard error.
+    return LostFiles::exitStatus();
 }

@@ -31,7 +31,9 @@ public:
     void removeLeftovers();
     // One frame; false once the game asked to close.
     bool OnIdle();
-    // The message loop: idle passes until the window is closed; the exit code.
+    // The message loop: idle passes until the window is closed. The exit
+    // code: 0, or LostFiles::SAVE_FAILED_STATUS when a file of the player's
+    // could not be saved at the end (each one named on standard error).
     int run();
 
     CMainFrame frame;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,93 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// A user as the password database gives it; bFound false when it has none.
+struct UserEntry {
+    bool bFound = false;
+    std::string name;
+    std::string home;
+};
+
+// One entry of the password or group database through its reentrant call
+// (getpwuid_r, getgrgid_r), with a buffer grown until the entry fits; null
+// when there is none. The entry's texts lie in buffer.
+template <class Entry, class Key>
+Entry* lookUp(int (*call)(Key, Entry*, char*, std::size_t, Entry**), Key key, int sizeName, Entry& entry,
+              std::vector<char>& buffer) {
+    const long size = ::sysconf(sizeName);
+    buffer.assign(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
+    Entry* found = nullptr;
+    while (call(key, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 24))
+        buffer.resize(buffer.size() * 2);
+    return found;
+}
+
+UserEntry userEntry(uid_t uid) {
+    UserEntry user;
+    struct passwd entry {};
+    std::vector<char> buffer;
+    const struct passwd* found = lookUp(::getpwuid_r, uid, _SC_GETPW_R_SIZE_MAX, entry, buffer);
+    if (!found)
+        return user;
+    user.bFound = true;
+    user.name = found->pw_name ? found->pw_name : "";
+    user.home = found->pw_dir ? found->pw_dir : "";
+    return user;
+}
+
+// A group as the group database gives it: its name and its listed members.
+struct GroupEntry {
+    bool bFound = false;
+    gid_t gid = 0;
+    std::string name;
+    std::vector<std::string> members;
+};
+
+GroupEntry groupEntry(gid_t gid) {
+    GroupEntry group;
+    group.gid = gid;
+    struct group entry {};
+    std::vector<char> buffer;
+    const struct group* found = lookUp(::getgrgid_r, gid, _SC_GETGR_R_SIZE_MAX, entry, buffer);
+    if (!found)
+        return group;
+    group.bFound = true;
+    group.name = found->gr_name ? found->gr_name : "";
+    for (char** member = found->gr_mem; member && *member; ++member)
+        group.members.push_back(*member);
+    return group;
+}
+
+// Whether the group is the user's private group: named as the user, and the
+// user its only member, whether listed in the group or holding it as the
+// primary group in the password database. With a umask of 002 (the default
+// of several distributions) every folder a user makes is writable by that
+// group, and so still by nobody else; Debian's OpenSSH trusts a home on the
+// same terms. Reads the whole password database: main thread only.
+bool isPrivateGroupOf(uid_t uid, const GroupEntry& group) {
+    const UserEntry user = userEntry(uid);
+    if (!group.bFound || !user.bFound || user.name.empty() || group.name != user.name)
+        return false;
+    bool bMember = false;
+    for (const std::string& member : group.members) {
+        if (member != user.name)
+            return false;
+        bMember = true;
+    }
+    bool bOthers = false;
+    ::setpwent();
+    while (const struct passwd* entry = ::getpwent()) {
+        if (entry->pw_gid != group.gid)
+            continue;
+        if (entry->pw_uid == uid)
+            bMember = true;
+        else
+            bOthers = true;
+    }
+    ::endpwent();
+    return bMember && !bOthers;
+}
+
 // Why a folder on the way cannot be trusted, or empty.
 std::string distrust(const struct stat& st, LevelKind kind) {
     const uid_t me = ::geteuid();
@@ -41,10 +129,34 @@ std::string distrust(const struct stat& st, LevelKind kind) {
     // their own, but only root's word on that can be trusted.
     if (kind != LevelKind::Own && (st.st_mode & S_ISVTX) && st.st_uid == 0)
         return "";
+    if (!(st.st_mode & S_IWOTH)) {
+        // Writable by its group only: no one else's when that group is the
+        // user's own private group.
+        const GroupEntry group = groupEntry(st.st_gid);
+        if (st.st_uid == me && isPrivateGroupOf(me, group))
+            return "";
+        const std::string named = group.bFound ? group.name : "(group id " + std::to_string(st.st_gid) + ")";
+        return "can be written by the other members of its group " + named + " (mode " + modeText(st.st_mode) +
+               ")";
+    }
     std::string reason = "can be written by other users (mode " + modeText(st.st_mode) + ")";
     if (kind != LevelKind::Own && (st.st_mode & S_ISVTX))
         reason += " and does not belong to root";
     return reason;
+}
+
+// Why a link in the folder may not be followed, or empty. In a folder that
+// others may write to and that has the sticky bit, anyone may plant a link
+// and point it anywhere at any time; the kernel's protected_symlinks rule
+// follows such a link only for its owner or the folder's, and so does the
+// walk.
+std::string distrustLink(const struct stat& folder, const struct stat& link) {
+    if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & (S_IWGRP | S_IWOTH)))
+        return "";
+    if (link.st_uid == ::geteuid() || link.st_uid == folder.st_uid)
+        return "";
+    return "is a symbolic link of another user (user id " + std::to_string(link.st_uid) +
+           ") in a folder shared with the sticky bit";
 }
 
 // Writes, syncs and drops a small file in the folder: a folder on a
@@ -179,6 +291,11 @@ FolderWalk walkToFolder(const std::vector<FolderLevel>& levels, bool bCreate) {
                 if (S_ISLNK(found.st_mode)) {
                     if (level.kind == LevelKind::Own)
                         return refuse(here, "is a symbolic link");
+                    struct stat holder {};
+                    if (::fstat(at, &holder) != 0)
+                        return refuse(open.path(), std::string("could not be opened: ") + std::strerror(errno));
+                    if (std::string why = distrustLink(holder, found); !why.empty())
+                        return refuse(here, why);
                     if (++links > MAX_LINKS)
                         return refuse(here, "leads through too many symbolic links");
                     std::vector<char> target(static_cast<std::size_t>(found.st_size > 0 ? found.st_size : 255) + 2);
@@ -222,8 +339,13 @@ FolderWalk walkToFolder(const std::vector<FolderLevel>& levels, bool bCreate) {
             // Others may look in, not write: the folder is made the user's
             // alone. Its folder is the user's, so the name is still it.
             const mode_t before = st.st_mode;
-            if (::fchmodat(at, level.name.c_str(), 0700, 0) != 0 || ::fstat(fd, &st) != 0 || (st.st_mode & 077))
-                return refuse(here, "could not be made private (mode " + modeText(before) + ")");
+            const std::string privately = "could not be made private (mode " + modeText(before) + ")";
+            if (::fchmodat(at, level.name.c_str(), 0700, 0) != 0)
+                return refuse(here, privately + ": " + std::strerror(errno));
+            if (::fstat(fd, &st) != 0)
+                return refuse(here, std::string("could not be opened: ") + std::strerror(errno));
+            if (st.st_mode & 077)
+                return refuse(here, privately + ": it keeps mode " + modeText(st.st_mode));
             walk.notes.push_back("Made " + here + " private to the user (it had mode " + modeText(before) + ").");
         }
     }
@@ -248,18 +370,7 @@ FolderWalk walkToFolder(const std::vector<FolderLevel>& levels, bool bCreate) {
     return walk;
 }
 
-std::string passwordDatabaseHome() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-           buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found || !found->pw_dir)
-        return "";
-    return found->pw_dir;
-}
+std::string passwordDatabaseHome() { return userEntry(::geteuid()).home; }
 
 void holdDataFolder(int fd, const std::string& path) {
     if (held >= 0 && held != fd)

@@ -4,10 +4,15 @@
 // openat, and trusts it only when every folder on the way may be trusted:
 // owned by this user or by root, and writable by nobody else unless it has
 // the sticky bit and belongs to root (so nobody else can rename a level away
-// and put one of theirs in its place). A symbolic link on the way is judged
-// by its target; the folder that holds the link was judged before it. Every
-// level is judged before anything is made below it, so a refused walk makes
-// nothing.
+// and put one of theirs in its place). A folder of the user's that only its
+// group may write to is the user's alone when that group is the user's
+// private group (named as the user, the user its only member). A symbolic
+// link on the way is judged by its target; the folder that holds the link
+// was judged before it. In a folder with the sticky bit that others may
+// write to, a link is followed only when it is the user's or the folder
+// owner's (the kernel's protected_symlinks rule): anyone else could point it
+// elsewhere at any time. Every level is judged before anything is made below
+// it, so a refused walk makes nothing.
 //
 // The folder a walk found is then held open for the whole run: every file of
 // the data folder is opened, made, renamed and removed relative to that

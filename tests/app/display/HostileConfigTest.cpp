@@ -6,6 +6,7 @@
 // the game starts on the defaults; one it cannot read is left alone.
 #include "engine/core/config/ConfigRange.h"
 #include "engine/core/config/MemoryIniFile.h"
+#include "engine/core/engine/Qel.h"
 #include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
 
@@ -188,9 +189,7 @@ protected:
         const fs::path errors = data / "errors.txt";
         fs::remove(log);
         ProgramProcess game({}, environment, "tovmira", [&] {
-            int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd >= 0)
-                dup2(fd, 2);
+            testsupport::standardErrorTo(errors);
             if (beforeExec)
                 beforeExec();
         });
@@ -223,13 +222,32 @@ protected:
 };
 
 // A folder, a pipe or a file of gigabytes at the configuration's name (the
-// last two once froze or swelled the program): kept aside under a name that
-// says so, the defaults used, and a fresh configuration saved at the exit.
-TEST_F(ConfigurationOfAnyShape, ANonFileOrAHugeFileIsKeptAsideAndTheGameStartsOnTheDefaults) {
+// last two once froze or swelled the program), or a file that is not text
+// (random bytes, a copy saved as UTF-16): kept aside under a name that says
+// so, the defaults used, and a fresh configuration saved at the exit.
+TEST_F(ConfigurationOfAnyShape, ANonFileAHugeFileOrOneThatIsNotTextIsKeptAsideAndTheGameStartsOnTheDefaults) {
+    static const std::string good = "[QelGraphics]\nbFullScreen=No\n[ContextAutoConfigure]\nbAutoConfigure=No\n";
+    static const std::string randomBytes = [] {
+        std::string text = good;
+        std::uint32_t state = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += static_cast<char>(state >> 24);
+        }
+        return text;
+    }();
+    static const std::string utf16 = [] {
+        std::string text = "\xFF\xFE";
+        for (char c : good)
+            text += std::string{c, '\0'};
+        return text;
+    }();
+    const std::string nulAt =
+        "is not text: it holds a NUL byte (at offset " + std::to_string(randomBytes.find('\0')) + ")";
     struct Case {
         const char* what;
         void (*plant)(const fs::path&);
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "is not a regular file"},
@@ -240,12 +258,19 @@ TEST_F(ConfigurationOfAnyShape, ANonFileOrAHugeFileIsKeptAsideAndTheGameStartsOn
              fs::resize_file(p, 5ull << 29); // sparse
          },
          "is larger than 1048576 bytes"},
+        {"random bytes after good settings",
+         [](const fs::path& p) { std::ofstream(p, std::ios::binary) << randomBytes; }, nulAt},
+        {"good settings saved as UTF-16", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << utf16; },
+         "is UTF-16 text, not UTF-8"},
     };
     for (const Case& c : cases) {
         for (const fs::path& aside : keptAside())
             fs::remove_all(aside);
         fs::remove_all(config);
         c.plant(config);
+        const std::string planted = fs::is_regular_file(fs::symlink_status(config)) && fs::file_size(config) < 100000
+                                        ? testsupport::readWholeFile(config)
+                                        : std::string();
         const std::string said = startAndQuit();
         const std::vector<fs::path> aside = keptAside();
         ASSERT_EQ(aside.size(), 1u) << c.what;
@@ -255,29 +280,33 @@ TEST_F(ConfigurationOfAnyShape, ANonFileOrAHugeFileIsKeptAsideAndTheGameStartsOn
         EXPECT_NE(testsupport::readWholeFile(log).find("MemoryIniFile::MemoryIniFile(): " + line), std::string::npos)
             << c.what;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(config))) << c.what << ": no fresh configuration";
+        if (!planted.empty()) {
+            EXPECT_EQ(testsupport::readWholeFile(aside[0]), planted) << c.what << ": not kept byte for byte";
+        }
         expectOnlyKnownSections();
     }
 }
 
-// Random bytes: none of them are taken for settings or written back; the
-// log counts the lines dropped.
-TEST_F(ConfigurationOfAnyShape, RandomBytesAreDroppedWithOneCountingLineAndNotWrittenBack) {
-    std::string noise;
-    std::uint32_t state = 12345;
-    for (int i = 0; i < 20000; ++i) {
-        state = state * 1103515245u + 12345u;
-        noise += static_cast<char>(state >> 24);
-    }
-    std::ofstream(config, std::ios::binary) << "[QelGraphics]\nbFullScreen=No\n[ContextAutoConfigure]\n"
-                                               "bAutoConfigure=No\n[Junk]\n" << noise;
+// A hand-made configuration just under the cap, with LF line ends: the
+// save at the exit would pass the cap with CR LF, so it is written with LF,
+// and the next start reads every setting of it as it was.
+TEST_F(ConfigurationOfAnyShape, ANearCapFileWithLfLineEndsSurvivesARunUnchangedInMeaning) {
+    std::string text = "[QelGraphics]\nbFullScreen=No\n[ContextAutoConfigure]\nbAutoConfigure=No\n[QelInput]\n";
+    for (int n = 0; text.size() < static_cast<std::size_t>(MemoryIniFile::USER_FILE_CAP) - 4000; ++n)
+        text += "k" + std::to_string(n) + "=v" + std::to_string(n % 7) + "\n";
+    std::ofstream(config, std::ios::binary) << text;
+    const MemoryIniFile handMade(config.string());
+
     EXPECT_EQ(startAndQuit(), "");
     EXPECT_TRUE(keptAside().empty());
-    EXPECT_NE(testsupport::readWholeFile(log).find("MemoryIniFile::MemoryIniFile(): Dropped "), std::string::npos);
-    expectOnlyKnownSections();
-    MemoryIniFile saved(config.string());
-    EXPECT_EQ(saved.getString("QelGraphics", "bFullScreen"), "No") << "the settings around the junk are kept";
-    const std::string text = testsupport::readWholeFile(config);
-    EXPECT_EQ(text.find(noise.substr(100, 8)), std::string::npos) << "junk was written back";
+    EXPECT_LE(fs::file_size(config), static_cast<std::uintmax_t>(MemoryIniFile::USER_FILE_CAP));
+    Qel::application.configSections = {"Global", "ContextAutoConfigure"};
+    MemoryIniFile saved(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    Qel::application.configSections.clear();
+    EXPECT_TRUE(keptAside().empty()) << "the next start sets aside what the save wrote";
+    for (const auto& [name, keys] : handMade.sections)
+        for (const auto& [key, value] : keys)
+            ASSERT_TRUE(saved.hasKey(name, key) && saved.getString(name, key) == value) << "[" << name << "] " << key;
 }
 
 // One the player cannot read is theirs all the same: the game starts on the

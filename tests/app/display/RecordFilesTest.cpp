@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -36,6 +38,7 @@ protected:
             fs::permissions(level, fs::perms::owner_all);
         }
         log = own / "Tovmira.log";
+        errors = data / "errors.txt";
     }
 
     // A record and a profiles file as an earlier run left them.
@@ -53,9 +56,15 @@ protected:
     }
 
     // Starts the program, waits for its game loop and closes it as a second
-    // start with the stop request does.
+    // start with the stop request does; what it said on standard error lands
+    // in errors.
     void startAndQuit(const std::function<void()>& beforeExec = {}) {
-        ProgramProcess game({}, environment, "tovmira", beforeExec);
+        const fs::path errorFile = errors;
+        ProgramProcess game({}, environment, "tovmira", [&] {
+            testsupport::standardErrorTo(errorFile);
+            if (beforeExec)
+                beforeExec();
+        });
         ASSERT_TRUE(testsupport::waitForText(log, "Entering game loop.", 30s)) << readWholeFile(log);
         ProgramProcess stopper({"-U3stop"}, environment);
         ASSERT_TRUE(game.waitExit(20s));
@@ -75,6 +84,7 @@ protected:
     fs::path data;
     fs::path own;
     fs::path log;
+    fs::path errors;
     std::vector<std::string> environment;
 };
 
@@ -100,8 +110,11 @@ TEST_F(RecordFiles, UnreadableRecordAndProfilesSurviveAStartAndQuitByteForByte) 
     for (const char* name : {"Tovmira.hst", "Tovmira.pro"}) {
         SCOPED_TRACE(name);
         const fs::path file = own / name;
-        EXPECT_NE(text.find("Could not read \"" + file.string() + "\": Permission denied"), std::string::npos)
-            << text;
+        const std::string line = "Could not read \"" + file.string() +
+                                 "\": Permission denied. Using the defaults; the file is left as it is and not saved "
+                                 "over in this run.";
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_NE(readWholeFile(errors).find(line + "\n"), std::string::npos) << "not said on standard error";
         EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::none);
         fs::permissions(file, fs::perms::owner_read);
     }
@@ -129,6 +142,10 @@ TEST_F(RecordFiles, DamagedRecordIsKeptAsideAndANewOneWritten) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find(kept[0].string()), std::string::npos) << text;
+    // The one line on standard error: which file, where it went, what now.
+    EXPECT_EQ(readWholeFile(errors), "Could not load \"" + (own / "Tovmira.hst").string() +
+                                         "\": it has a wrong digest (changed, cut short, or written for another name "
+                                         "or version). Kept it as \"" + kept[0].string() + "\" and using the defaults.\n");
 
     // The new record holds the defaults and this run's play time; the
     // profiles were loaded and saved as they were.

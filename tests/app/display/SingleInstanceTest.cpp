@@ -24,12 +24,7 @@ namespace {
 
 // A start whose standard error goes to a file, to read the refusal from.
 std::function<void()> errorsTo(const std::filesystem::path& file) {
-    const std::string path = file.string();
-    return [path] {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            dup2(fd, 2);
-    };
+    return [file] { testsupport::standardErrorTo(file); };
 }
 
 class SingleInstance : public testing::Test {

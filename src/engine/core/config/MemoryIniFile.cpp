@@ -6,6 +6,7 @@
 #include "engine/core/storage/ErrorManager.h"
 #include "engine/core/storage/FileManager.h"
 #include "engine/core/storage/Logger.h"
+#include "engine/core/storage/LostFiles.h"
 #include "engine/core/storage/MemoryFile.h"
 #include "platform/win32/WinFileIO.h"
 
@@ -25,6 +26,62 @@ bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 bool isScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool holdsLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
+constexpr std::size_t UTF8_BOM_SIZE = sizeof UTF8_BOM - 1;
+
+bool startsWith(const char* text, std::size_t length, const char* prefix, std::size_t prefixLength) {
+    return length >= prefixLength && std::memcmp(text, prefix, prefixLength) == 0;
+}
+
+// The offset of the first byte that starts no well-formed UTF-8 sequence
+// (overlong forms, surrogates and code points past U+10FFFF are none), or
+// npos when the whole text is UTF-8.
+std::size_t firstNonUtf8(const char* text, std::size_t length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < length) {
+        const unsigned lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range of its second byte.
+        std::size_t size = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            size = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            size = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            size = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        if (size == 0 || length - i < size || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (std::size_t k = 2; k < size; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+        i += size;
+    }
+    return std::string::npos;
+}
+
+// Why a user's configuration is not text the reader can take, or empty.
+std::string whyNotText(const char* text, std::size_t length) {
+    // The marks of UTF-32 first: the little-endian one begins with UTF-16's.
+    if (startsWith(text, length, "\xFF\xFE\0\0", 4) || startsWith(text, length, "\0\0\xFE\xFF", 4))
+        return "is UTF-32 text, not UTF-8";
+    if (startsWith(text, length, "\xFF\xFE", 2) || startsWith(text, length, "\xFE\xFF", 2))
+        return "is UTF-16 text, not UTF-8";
+    if (const void* nul = std::memchr(text, '\0', length))
+        return format("is not text: it holds a NUL byte (at offset %td)", static_cast<const char*>(nul) - text);
+    if (const std::size_t bad = firstNonUtf8(text, length); bad != std::string::npos)
+        return format("is not UTF-8 text (at offset %zu)", bad);
+    return "";
+}
+
+bool holdsNulOrNonUtf8(const std::string& s) {
+    return s.find('\0') != std::string::npos || firstNonUtf8(s.data(), s.size()) != std::string::npos;
+}
 
 // Skips the white space and one sign at the start of a number's text: first
 // and last then frame the digits for from_chars, which takes no sign of its
@@ -105,7 +162,17 @@ void MemoryIniFile::readUserFile() {
     }
     if (got > static_cast<std::size_t>(USER_FILE_CAP))
         return setAside(format("is larger than %lld bytes", static_cast<long long>(USER_FILE_CAP)));
-    const int dropped = parse(text.data(), static_cast<int>(got));
+    // A byte-order mark of UTF-8 belongs to no line.
+    const std::size_t start = startsWith(text.data(), got, UTF8_BOM, UTF8_BOM_SIZE) ? UTF8_BOM_SIZE : 0;
+    if (std::string why = whyNotText(text.data() + start, got - start); !why.empty())
+        return setAside(why);
+    int kept = 0;
+    const int dropped = parseLines(text.data(), static_cast<int>(got), &kept);
+    if (kept == 0 && dropped > 0) {
+        // Text, but none the reader understands: another program's file,
+        // say. Saving the defaults over it would lose it.
+        return setAside("holds no line of a section the program reads");
+    }
     if (dropped > 0)
         logEvent("MemoryIniFile::MemoryIniFile",
                  format("Dropped %d line%s of '%s' that %s not key=value lines of a known section; they are not "
@@ -132,16 +199,18 @@ void MemoryIniFile::setAside(const std::string& why) {
                           fileName.c_str(), why.c_str(), std::strerror(error));
         }
     }
-    logEvent("MemoryIniFile::MemoryIniFile", line);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    LostFiles::report("MemoryIniFile::MemoryIniFile", line);
 }
 
-int MemoryIniFile::parse(const char* text, int length) {
-    int dropped = 0;
+int MemoryIniFile::parse(const char* text, int length) { return parseLines(text, length, nullptr); }
+
+int MemoryIniFile::parseLines(const char* text, int length, int* pKept) {
+    int dropped = 0, kept = 0;
     bool bKnown = isKnownSection("");
     std::string current;
-    int pos = 0;
+    int pos = startsWith(text, static_cast<std::size_t>(std::max(length, 0)), UTF8_BOM, UTF8_BOM_SIZE)
+                  ? static_cast<int>(UTF8_BOM_SIZE)
+                  : 0;
     while (pos < length) {
         int end = pos;
         while (end < length && text[end] != '\n')
@@ -163,14 +232,18 @@ int MemoryIniFile::parse(const char* text, int length) {
             current = line.size() <= 2 ? std::string() : line.substr(1, line.size() - 2);
             bKnown = isKnownSection(current);
             dropped += !bKnown;
+            kept += bKnown;
             continue;
         }
         if (!bKnown) {
             ++dropped;
             continue;
         }
+        ++kept;
         sections[current].emplace(line.substr(0, equals), line.substr(equals + 1));
     }
+    if (pKept)
+        *pKept = kept;
     return dropped;
 }
 
@@ -190,18 +263,39 @@ bool MemoryIniFile::save() {
                             "the program set it since.",
                             where.second.c_str(), where.first.c_str(), it->second.c_str(), defaultText.c_str()));
     }
-    std::string text;
-    for (const auto& [name, section] : sections) {
-        text += "[" + name + "]\r\n";
-        for (const auto& [key, value] : section)
-            text += key + "=" + value + "\r\n";
-        text += "\r\n";
+    // The sections the reader would drop are not written; a user's
+    // configuration is written as no larger than the reader takes: with LF
+    // alone when CR LF would pass the cap (the reader takes both), and not
+    // at all when that passes it too.
+    auto compose = [this](const char* lineEnd) {
+        std::string text;
+        for (const auto& [name, section] : sections) {
+            if (!isKnownSection(name))
+                continue;
+            text += "[" + name + "]" + lineEnd;
+            for (const auto& [key, value] : section)
+                text += key + "=" + value + lineEnd;
+            text += lineEnd;
+        }
+        return text;
+    };
+    std::string text = compose("\r\n");
+    const bool bCapped = !knownSections.empty();
+    if (bCapped && static_cast<std::int64_t>(text.size()) > USER_FILE_CAP)
+        text = compose("\n");
+    if (fileName.empty()) {
+        logEvent("MemoryIniFile::save", "Could not save a configuration without a name.");
+        return false;
     }
-
-    const bool ok = !fileName.empty() && DiskFile::writeReplacing(fileName, text.data(), text.size());
-    if (!ok)
-        logEvent("MemoryIniFile::save", format("Could not save '%s'.", fileName.c_str()));
-    return ok;
+    std::string why;
+    int error = 0;
+    if (bCapped && static_cast<std::int64_t>(text.size()) > USER_FILE_CAP)
+        why = format("it would be larger than %lld bytes, which the next start would not read",
+                     static_cast<long long>(USER_FILE_CAP));
+    else if (!DiskFile::writeReplacing(fileName, text.data(), text.size(), &error))
+        why = std::strerror(error);
+    return LostFiles::endSave("MemoryIniFile::save", fileName,
+                              format("The configuration '%s' could not be saved", fileName.c_str()), why);
 }
 
 MemoryIniFile::Section& MemoryIniFile::getSection(const std::string& section) { return sections[section]; }
@@ -324,7 +418,8 @@ void MemoryIniFile::replaceByDefault(const char* function, const std::string& se
 
 void MemoryIniFile::setString(const std::string& section, const std::string& key, const std::string& value) {
     if (holdsLineBreak(section) || section.find('=') != std::string::npos || holdsLineBreak(key) ||
-        key.find('=') != std::string::npos || holdsLineBreak(value)) {
+        key.find('=') != std::string::npos || holdsLineBreak(value) || holdsNulOrNonUtf8(section) ||
+        holdsNulOrNonUtf8(key) || holdsNulOrNonUtf8(value)) {
         logEvent("MemoryIniFile::setString",
                  format("Refused key '%s' in section '%s': it would not read back as written.", key.c_str(),
                         section.c_str()));

@@ -5,7 +5,8 @@
 // numbers are written and read in the C numeric format whatever the user's
 // locale ("%d", "%.8lf"), booleans as "Yes" and "No".
 //
-// Grammar: lines end at LF (a CR before it is trimmed); each line is trimmed
+// Grammar: a UTF-8 byte-order mark at the start is skipped; lines end at LF
+// (a CR before it is trimmed); each line is trimmed
 // of spaces, tabs, CR and LF; empty lines are skipped. A line without '=' names
 // the section: the line less its first and last character. A line with '='
 // sets key (all before the first '=') to value (all after it) in the current
@@ -42,14 +43,17 @@ public:
     explicit MemoryIniFile(const std::string& fileName);
     // The user's configuration, straight from the disk: a link is not
     // followed, a pipe never opened for a blocking read, and the size is
-    // checked before a byte is read. One that is not a regular file or is
-    // larger than USER_FILE_CAP is kept aside like a damaged record
-    // (DiskFile::keepAside) and the defaults used; one that cannot be read
-    // is left as it is and not saved over in this run. Each of these is
-    // logged and said on standard error. Only the key=value lines of the
-    // engine's sections and of the program's (QelApplication::configSections)
-    // are kept: the rest is dropped, with one log line counting them, and so
-    // not written back.
+    // checked before a byte is read. One that is not a regular file, is
+    // larger than USER_FILE_CAP, or is not text (a UTF-16 or UTF-32
+    // byte-order mark, a NUL byte, bytes that are not UTF-8) or holds no line
+    // the reader understands (a key=value line or header of a known section)
+    // is kept aside like a damaged record (DiskFile::keepAside) and the
+    // defaults used; one that cannot be read is left as it is and not saved
+    // over in this run. Each of these is one line in the log and on standard
+    // error (LostFiles::report). Only the key=value lines of the engine's
+    // sections and of the program's (QelApplication::configSections) are
+    // kept: the rest is dropped, with one log line counting them, and so not
+    // written back.
     MemoryIniFile(const std::string& fileName, UserConfiguration);
     MemoryIniFile(const MemoryIniFile&) = delete;
     MemoryIniFile& operator=(const MemoryIniFile&) = delete;
@@ -57,14 +61,20 @@ public:
 
     // Writes the whole store to a temporary file beside fileName and renames
     // it over the old file, so a failed save leaves the old file whole. A
-    // failure is logged; false then. A user's configuration that could not
-    // be read is not saved over (false, logged). A key whose bad value was
-    // replaced by its default but is saved as something else (the program
-    // set it since) is logged with the value it is saved as.
+    // user's configuration is written as its reader takes it back: without
+    // the sections the reader drops, and never larger than USER_FILE_CAP
+    // (with LF line ends where CR LF would pass it; not at all where LF
+    // would too). A failure is one line in the log and on standard error,
+    // and counts for the exit status (LostFiles::saveFailed); false then. A
+    // user's configuration that could not be read is not saved over (false,
+    // logged). A key whose bad value was replaced by its default but is
+    // saved as something else (the program set it since) is logged with the
+    // value it is saved as.
     bool save();
 
     // Every operation that names a section creates it when missing, so it is
-    // written by save() even when it stays empty.
+    // written by save() even when it stays empty (in a user's configuration,
+    // when it is a section the reader keeps).
     Section& getSection(const std::string& section);
     bool hasKey(const std::string& section, const std::string& key);
     void removeKey(const std::string& section, const std::string& key);
@@ -97,9 +107,10 @@ public:
     int getRangedInt(const std::string& section, const std::string& key);
     double getRangedDouble(const std::string& section, const std::string& key);
 
-    // Replaces the value. A section name or key holding '=', CR or LF, or a
-    // value holding CR or LF, would not read back as written: it is refused
-    // with a log line and the store is left as it was.
+    // Replaces the value. A section name or key holding '=', CR or LF, a
+    // value holding CR or LF, or any of them holding a NUL byte or bytes
+    // that are not UTF-8, would not read back as written: it is refused with
+    // a log line and the store is left as it was.
     void setString(const std::string& section, const std::string& key, const std::string& value);
     void setInt(const std::string& section, const std::string& key, int value);
     void setDouble(const std::string& section, const std::string& key, double value);
@@ -146,6 +157,9 @@ private:
     // fails; logged and on standard error.
     void setAside(const std::string& why);
     bool isKnownSection(const std::string& name) const;
+    // parse, counting in *pKept (when given) the lines kept: key=value lines
+    // and headers of known sections.
+    int parseLines(const char* text, int length, int* pKept);
 
     // The defaults stored in place of bad values, by section and key.
     std::map<std::pair<std::string, std::string>, std::string> replacedDefaults;

@@ -5,7 +5,7 @@
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/DiskFile.h"
 #include "engine/core/storage/LittleEndian.h"
-#include "engine/core/storage/Logger.h"
+#include "engine/core/storage/LostFiles.h"
 #include "platform/win32/WinFileIO.h"
 
 #include <cerrno>
@@ -106,10 +106,13 @@ bool SecureBlob::unpack(const std::uint8_t* fileBytes, int fileSize, std::uint32
     return true;
 }
 
-bool SecureBlob::save(const std::string& path) const {
-    if (data == nullptr || size <= 0)
+bool SecureBlob::save(const std::string& path, int* pError) const {
+    if (data == nullptr || size <= 0) {
+        if (pError)
+            *pError = EINVAL;
         return false;
-    return DiskFile::writeReplacing(path, data, static_cast<std::size_t>(size));
+    }
+    return DiskFile::writeReplacing(path, data, static_cast<std::size_t>(size), pError);
 }
 
 bool SecureBlob::load(const std::string& path, std::uint32_t key, int expectedSize, SealedFileCheck* pCheck) {
@@ -168,14 +171,19 @@ std::uint32_t secureBlobKey(const std::string& fileName, const std::string& vers
     return ClassInfo::hashName((fileName + version).c_str());
 }
 
-void saveSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
+bool saveSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
                         const void* record, int recordSize) {
     if (recordSize == 0)
-        return;
+        return true;
+    const std::string path = (!folder.empty() && folder.back() == '/' ? folder : folder + "/") + fileName;
     SecureBlob blob;
+    std::string why;
+    int error = 0;
     if (!blob.pack(record, recordSize, secureBlobKey(fileName, version)))
-        return;
-    blob.save(folder + "/" + fileName);
+        why = "it could not be sealed";
+    else if (!blob.save(path, &error))
+        why = std::strerror(error);
+    return LostFiles::endSave("saveSecureBlobFile", path, format("Could not save \"%s\"", path.c_str()), why);
 }
 
 bool loadSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
@@ -205,7 +213,7 @@ SealedFileState loadSealedRecord(const std::string& folder, const std::string& f
     // The data folder comes with its slash; the log names the file as it is.
     const std::string path = (!folder.empty() && folder.back() == '/' ? folder : folder + "/") + fileName;
     if (check.state == SealedFileState::Unreadable) {
-        logEvent("loadSealedRecord", format("Could not read \"%s\": %s. Using the defaults; the file is left as it "
+        LostFiles::report("loadSealedRecord", format("Could not read \"%s\": %s. Using the defaults; the file is left as it "
                                             "is and not saved over in this run.",
                                             path.c_str(), check.reason.c_str()));
     }
@@ -215,11 +223,11 @@ SealedFileState loadSealedRecord(const std::string& folder, const std::string& f
     int error = 0;
     std::string aside;
     if (DiskFile::keepAside(path, &aside, &error)) {
-        logEvent("loadSealedRecord", format("Could not load \"%s\": it %s. Kept it as \"%s\" and using the defaults.",
+        LostFiles::report("loadSealedRecord", format("Could not load \"%s\": it %s. Kept it as \"%s\" and using the defaults.",
                                             path.c_str(), check.reason.c_str(), aside.c_str()));
         return SealedFileState::Damaged;
     }
-    logEvent("loadSealedRecord", format("Could not load \"%s\": it %s, and could not keep it aside: %s. Using the "
+    LostFiles::report("loadSealedRecord", format("Could not load \"%s\": it %s, and could not keep it aside: %s. Using the "
                                         "defaults; the file is left as it is and not saved over in this run.",
                                         path.c_str(), check.reason.c_str(), std::strerror(error)));
     return SealedFileState::Unreadable;

@@ -49,8 +49,8 @@ public:
                 const char** pProblem = nullptr);
     // Writes the buffer to path through DiskFile::writeReplacing, so an
     // interrupted save leaves the old file whole. False when nothing was
-    // written or the rename failed (logged there).
-    bool save(const std::string& path) const;
+    // written or the rename failed, with the errno in *pError when given.
+    bool save(const std::string& path, int* pError = nullptr) const;
     // Reads and unpacks the file at path. Files longer than MAX_FILE_SIZE are
     // refused unread; a symbolic link at path is not followed. pCheck
     // receives what was found.
@@ -71,9 +71,12 @@ public:
 // The 32-bit key of a sealed file: a hash of fileName followed by version.
 std::uint32_t secureBlobKey(const std::string& fileName, const std::string& version);
 
-// Seals size bytes at data into folder + "/" + fileName. Size 0 writes nothing;
-// a failed save keeps the old file and is logged (DiskFile::writeReplacing).
-void saveSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
+// Seals size bytes at data into folder + "/" + fileName. Size 0 writes nothing.
+// A failed save keeps the old file and is said in the log and on standard
+// error, and counts for the exit status until a later save of the file
+// succeeds (LostFiles): 'Could not save "<path>": No space left on device.
+// The file is left as it was.' False then.
+bool saveSecureBlobFile(const std::string& folder, const std::string& fileName, const std::string& version,
                         const void* data, int size);
 
 // Loads exactly size bytes into destination from a file written by
@@ -86,10 +89,11 @@ bool loadSecureBlobFile(const std::string& folder, const std::string& fileName, 
 // loadSecureBlobFile for a record the user must never lose (the game record,
 // the profiles). A file that is there but damaged is moved aside first, to
 // "<fileName>.unreadable-<YYYYMMDD-HHMMSS>" (local time) beside it, with one
-// log line naming it and the reason: the caller goes on with its defaults
-// and may save a new one. A file that is there but cannot be opened or read
-// (or moved aside) is left exactly as it is and logged: the result is then
-// Unreadable and the caller must not save over it in this run. A missing
-// file logs nothing.
+// line naming it and the reason: the caller goes on with its defaults and
+// may save a new one. A file that is there but cannot be opened or read (or
+// moved aside) is left exactly as it is, with one line: the result is then
+// Unreadable and the caller must not save over it in this run. Each line
+// goes to the log and to standard error (LostFiles). A missing file says
+// nothing.
 SealedFileState loadSealedRecord(const std::string& folder, const std::string& fileName, const std::string& version,
                                  void* destination, int size);

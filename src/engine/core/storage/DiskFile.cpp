@@ -1,7 +1,6 @@
 #include "engine/core/storage/DiskFile.h"
 
-#include "engine/core/objects/Utilities.h"
-#include "engine/core/storage/Logger.h"
+#include "engine/core/storage/Folders.h"
 #include "platform/win32/WinFileIO.h"
 
 #include <algorithm>
@@ -109,11 +108,14 @@ bool DiskFile::keepAside(const std::string& path, std::string* pAside, int* pErr
     return false;
 }
 
-bool DiskFile::writeReplacing(const std::string& path, const void* data, std::size_t count) {
+bool DiskFile::writeReplacing(const std::string& path, const void* data, std::size_t count, int* pError) {
     int error = 0;
-    if (replaceFileContents(path.c_str(), data, count, &error))
-        return true;
-    logEvent("DiskFile::writeReplacing",
-             format("Could not save \"%s\": %s. The old file is kept.", path.c_str(), std::strerror(error)));
-    return false;
+    const bool ok = replaceFileContents(path.c_str(), data, count, &error);
+    if (pError)
+        *pError = error;
+    return ok;
+}
+
+std::string DiskFile::afterFailedReplace(const std::string& path) {
+    return fileExists(path) ? "The file is left as it was." : "No file was made.";
 }

@@ -49,8 +49,13 @@ public:
     // followed), synced to the disk and renamed over path, so a failure or a
     // power cut leaves the old file as it was (and no temporary behind), and
     // nothing planted beside path is written through. False when any step
-    // fails; the failure is logged with its reason.
-    static bool writeReplacing(const std::string& path, const void* data, std::size_t count);
+    // fails, with the errno in *pError when given; the caller reports it
+    // (see afterFailedReplace).
+    static bool writeReplacing(const std::string& path, const void* data, std::size_t count, int* pError = nullptr);
+    // What a failed writeReplacing left at path, to end the line that
+    // reports it: "The file is left as it was." when something is there,
+    // else "No file was made."
+    static std::string afterFailedReplace(const std::string& path);
     // Keeps a damaged file of the user's for the player to look at: renames
     // whatever is at path (a folder or pipe in its place too) to
     // "<path>.unreadable-<YYYYMMDD-HHMMSS>" (local time; "-2", "-3"... when

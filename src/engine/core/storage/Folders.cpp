@@ -36,6 +36,11 @@ std::string withoutTrailingSlashes(std::string path) {
     return path;
 }
 
+// A name below a folder, the root included ("/" and "a" give "/a").
+std::string below(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 template <class T> void append(std::vector<T>& list, const std::vector<T>& more) {
     list.insert(list.end(), more.begin(), more.end());
 }
@@ -70,10 +75,10 @@ Location locate() {
                                        u3);
                 return where;
             }
-            base = current + "/" + base;
+            base = below(current, base);
         }
         base = withoutTrailingSlashes(base);
-        where.intended = base + "/" + VERSION_LEVEL;
+        where.intended = below(base, VERSION_LEVEL);
         where.levels = levelsOf(base, LevelKind::Existing);
         where.levels.push_back({VERSION_LEVEL, LevelKind::Own});
         return where;
@@ -96,13 +101,13 @@ Location locate() {
                             "database gives no home for this user";
             return where;
         }
-        dataHome = homeFolder + "/.local/share";
+        dataHome = below(homeFolder, ".local/share");
         where.levels = levelsOf(homeFolder, LevelKind::Existing);
         append(where.levels, levelsOf(".local/share", LevelKind::Makeable));
     }
     where.intended = dataHome;
     for (const char* level : OWN_LEVELS) {
-        where.intended += std::string("/") + level;
+        where.intended = below(where.intended, level);
         where.levels.push_back({level, LevelKind::Own});
     }
     return where;
@@ -162,7 +167,7 @@ std::string getCommonAppDataPath() {
     if (xdg && xdg[0] == '/')
         return withoutTrailingSlashes(xdg);
     const std::string home = findHome(nullptr);
-    return home.empty() ? std::string() : home + "/.local/share";
+    return home.empty() ? std::string() : below(home, ".local/share");
 }
 
 std::string getProgramDirectory() {

@@ -15,9 +15,11 @@
 // through that descriptor, so a folder above it renamed or replaced while
 // the game runs cannot take a save elsewhere. It is trusted only when every
 // folder from it up to the root belongs to the user or to root and nobody
-// else may write to it (unless it is root's and has the sticky bit), a link
-// on the way counting by its target; the three levels of the program's own
-// are the user's alone and never links. A data folder that cannot be
+// else may write to it (unless it is root's and has the sticky bit; the
+// user's private group counts as the user), a link on the way counting by
+// its target (and, in a folder with the sticky bit that others may write
+// to, followed only when it is the user's or the folder owner's); the three
+// levels of the program's own are the user's alone and never links. A data folder that cannot be
 // trusted, made, opened or written to refuses the start (exit 255, one line
 // on standard error naming the folder and why, a box where a display is
 // open), before anything is made: the game is never played without it.

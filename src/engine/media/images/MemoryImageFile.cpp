@@ -7,10 +7,12 @@
 #include "engine/core/storage/FileManager.h"
 #include "engine/core/storage/LittleEndian.h"
 #include "engine/core/storage/Logger.h"
+#include "engine/core/storage/LostFiles.h"
 
 #include <bit>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -157,29 +159,44 @@ void MemoryImageFile::releaseFileBytes() {
     size = 0;
 }
 
-void MemoryImageFile::saveTGA(const std::string& fileName) {
-    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
-    if (!file.bOk)
-        return;
-    std::uint8_t header[TGA_HEADER_SIZE] = {};
+namespace {
+
+// Writes a screenshot's bytes as the records are written (a fresh file,
+// synced, renamed over the name), so a full disk or a crash leaves no part
+// of one; a failure is one line in the log and on standard error.
+bool saveScreenshotBytes(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+    int error = 0;
+    if (DiskFile::writeReplacing(fileName, bytes.data(), bytes.size(), &error))
+        return true;
+    LostFiles::report("MemoryImageFile::save",
+                      format("Could not save the screenshot '%s': %s. %s", fileName.c_str(), std::strerror(error),
+                             DiskFile::afterFailedReplace(fileName).c_str()));
+    return false;
+}
+
+} // namespace
+
+bool MemoryImageFile::saveTGA(const std::string& fileName) const {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<std::uint8_t> bytes(TGA_HEADER_SIZE + rowBytes * static_cast<size_t>(height));
+    std::uint8_t* header = bytes.data();
     header[2] = 2;
     writeLE16(header + 12, static_cast<std::uint32_t>(width));
     writeLE16(header + 14, static_cast<std::uint32_t>(height));
     header[16] = 32;
     header[17] = 8;
-    file.write(header, sizeof header);
     const auto* pixels = reinterpret_cast<const std::uint8_t*>(pImageData);
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (std::int32_t y = height - 1; y >= 0; --y)
-        file.write(pixels + y * rowBytes, rowBytes);
+    std::uint8_t* out = bytes.data() + TGA_HEADER_SIZE;
+    for (std::int32_t y = height - 1; y >= 0; --y, out += rowBytes)
+        std::memcpy(out, pixels + y * rowBytes, rowBytes);
+    return saveScreenshotBytes(fileName, bytes);
 }
 
-void MemoryImageFile::saveBMP(const std::string& fileName) {
-    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
-    if (!file.bOk)
-        return;
+bool MemoryImageFile::saveBMP(const std::string& fileName) const {
     const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
-    std::uint8_t header[BMP_HEADER_SIZE] = {};
+    // The padding of each row stays zero.
+    std::vector<std::uint8_t> bytes(BMP_HEADER_SIZE + static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    std::uint8_t* header = bytes.data();
     header[0] = 'B';
     header[1] = 'M';
     writeLE32(header + 2, stride * static_cast<std::uint32_t>(height) + BMP_HEADER_SIZE);
@@ -189,34 +206,30 @@ void MemoryImageFile::saveBMP(const std::string& fileName) {
     writeLE32(header + 22, static_cast<std::uint32_t>(height));
     writeLE16(header + 26, 1);
     writeLE16(header + 28, 24);
-    file.write(header, sizeof header);
 
-    // One zero-filled row buffer of the padded row size, whatever the width.
-    std::vector<std::uint8_t> row(stride, 0);
     const auto* pixels = reinterpret_cast<const std::uint8_t*>(pImageData);
-    for (std::int32_t y = height - 1; y >= 0; --y) {
+    std::uint8_t* row = bytes.data() + BMP_HEADER_SIZE;
+    for (std::int32_t y = height - 1; y >= 0; --y, row += stride) {
         const std::uint8_t* in = pixels + size_t(y) * width * 4;
         for (std::int32_t x = 0; x < width; ++x) {
             row[3 * x + 0] = in[4 * x + 0];
             row[3 * x + 1] = in[4 * x + 1];
             row[3 * x + 2] = in[4 * x + 2];
         }
-        file.write(row.data(), row.size());
     }
+    return saveScreenshotBytes(fileName, bytes);
 }
 
-void MemoryImageFile::saveJPG(const std::string& fileName, int quality) {
-    DiskFile file(fileName, DiskFile::WRITE | DiskFile::PRIVATE);
-    if (!file.bOk)
-        return;
-    std::FILE* out = file.stream;
-
+bool MemoryImageFile::saveJPG(const std::string& fileName, int quality) const {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors; // an encoder error is fatal
     cinfo.err = jpeg_std_error(&errors);
     errors.error_exit = my_error_exit;
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
+    // The encoder's own buffer, grown as it goes; freed here.
+    unsigned char* encoded = nullptr;
+    unsigned long encodedSize = 0;
+    jpeg_mem_dest(&cinfo, &encoded, &encodedSize);
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
@@ -239,6 +252,9 @@ void MemoryImageFile::saveJPG(const std::string& fileName, int quality) {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
+    const std::vector<std::uint8_t> bytes(encoded, encoded + encodedSize);
+    std::free(encoded);
+    return saveScreenshotBytes(fileName, bytes);
 }
 
 void MemoryImageFile::halveSize() {

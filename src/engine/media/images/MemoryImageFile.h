@@ -7,9 +7,8 @@
 // Bad image data ends the program through the fatal path with a message that
 // names the problem: the readers check every header field and length against
 // the data before they use it (the decoding is ImageDecoder's). check() runs
-// the same decoding without the fatal path. Writers fail silently when their
-// file cannot be opened. Main thread only, but for prepare(), which a
-// read-ahead worker runs.
+// the same decoding without the fatal path. Main thread only, but for
+// prepare(), which a read-ahead worker runs.
 #include "engine/core/objects/UColor.h"
 #include "engine/core/storage/MemoryFile.h"
 #include "engine/core/storage/ReadAhead.h"
@@ -40,13 +39,17 @@ public:
     void loadBMP();
     void loadJPG();
 
-    // The screenshot writers: a new file is the user's alone (mode 0600), and
-    // nothing but a regular file at the name is written (a link is not
-    // followed); a file that cannot be opened is skipped.
-    void saveTGA(const std::string& fileName);
-    void saveBMP(const std::string& fileName);
+    // The screenshot writers: the whole file is made in memory and written as
+    // the records are (DiskFile::writeReplacing: a fresh private file, mode
+    // 0600, synced and renamed over the name; nothing at the name is written
+    // through), so a full disk or a crash never leaves part of one. A
+    // failure leaves no file of its own, is one line in the log and on
+    // standard error ("Could not save the screenshot '<name>': No space left
+    // on device. No file was made.") and gives false.
+    bool saveTGA(const std::string& fileName) const;
+    bool saveBMP(const std::string& fileName) const;
     // quality 0..100.
-    void saveJPG(const std::string& fileName, int quality);
+    bool saveJPG(const std::string& fileName, int quality) const;
 
     // Width and height halve (an odd last column or row is dropped); each
     // channel of a new pixel is the sum of its four old samples, each shifted

@@ -1,5 +1,6 @@
 #include "engine/core/config/MemoryIniFile.h"
 #include "engine/core/engine/Qel.h"
+#include "engine/core/storage/LostFiles.h"
 #include "support/LoggedEngine.h"
 #include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -93,6 +95,9 @@ TEST_F(IniFile, GrammarQuirks) {
         {"case matters in names and keys", "[s]\nK=1\n[S]\nk=2\n", {{"s", {{"K", "1"}}}, {"S", {{"k", "2"}}}}},
         {"a CR inside a line stays", "[S]\na\rb=c\rd\n", {{"S", {{"a\rb", "c\rd"}}}}},
         {"empty file", "", {}},
+        {"a UTF-8 byte-order mark at the start belongs to no line", "\xEF\xBB\xBF[Qel]\nA=1\n",
+         {{"Qel", {{"A", "1"}}}}},
+        {"the same bytes later are text", "[S]\nk=\xEF\xBB\xBFv\n", {{"S", {{"k", "\xEF\xBB\xBFv"}}}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsed(c.text), c.expected) << c.what;
@@ -267,11 +272,13 @@ TEST_F(IniFile, TextsThatWouldNotReadBackAreRefused) {
     ini.setString("Profile", "name", "Ann");
     const std::pair<std::string, std::string> refused[] = {
         {"name", "Ann\r\n[Qel]\r\nbDebugLocked=No"}, {"name", "two\nlines"}, {"name", "cr\r"},
-        {"na=me", "x"},  {"na\nme", "x"}};
+        {"na=me", "x"},  {"na\nme", "x"}, {"name", std::string("nul\0inside", 10)}, {"name", "Ren\xe9"},
+        {"na\xffme", "x"}};
     for (const auto& [key, value] : refused)
         ini.setString("Profile", key, value);
     ini.setString("Pro=file", "k", "v");
     ini.setString("Pro\r\nfile", "k", "v");
+    ini.setString("Pro\xc0" "file", "k", "v");
     EXPECT_EQ(contents(ini), (Store{{"Profile", {{"name", "Ann"}}}}));
 
     ASSERT_TRUE(ini.save());
@@ -291,14 +298,22 @@ TEST_F(IniFile, SaveThatCannotFinishLeavesTheOldFileWhole) {
     MemoryIniFile blocked(path("blocked"));
     fs::create_directories(path("blocked/inside"));
     blocked.setString("S", "k", "v");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(blocked.save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The configuration '" + path("blocked") + "' could not be saved: Is a directory. The file is left as it "
+              "was.\n");
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().rfind("blocked.", 0), std::string::npos) << "left behind";
 
     // A folder that does not exist.
     MemoryIniFile nowhere(folder + "/missing/Tovmira.cfg");
     nowhere.setString("S", "k", "v");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(nowhere.save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The configuration '" + folder + "/missing/Tovmira.cfg' could not be saved: No such file or directory. "
+              "No file was made.\n");
     MemoryIniFile unnamed("");
     unnamed.setString("S", "k", "v");
     EXPECT_FALSE(unnamed.save());
@@ -381,10 +396,30 @@ protected:
 // standard error say so.
 TEST_F(UserConfigurationFile, ConfigurationsOfAnyShapeAreKeptAsideAndTheDefaultsUsed) {
     std::ofstream(root / "victim") << "[Qel]\ndebugLevel=255\n";
+    auto bytes = [](const fs::path& c, const std::string& text) { std::ofstream(c, std::ios::binary) << text; };
+    // A good configuration in UTF-16, as an editor may save it.
+    auto utf16 = [](const std::string& ascii, bool bBigEndian) {
+        std::string wide;
+        for (char c : ascii)
+            wide += bBigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return wide;
+    };
+    std::string noise;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    ASSERT_NE(noise.find('\0'), std::string::npos);
+    const std::string text16le = "\xFF\xFE" + utf16("[Qel]\r\ndebugLevel=1\r\n", false);
+    const std::string text16be = "\xFE\xFF" + utf16("[Qel]\r\ndebugLevel=1\r\n", true);
+    const std::string text16bare = utf16("[Qel]\r\ndebugLevel=1\r\n", false);
+    const std::string text32("\xFF\xFE\0\0[\0\0\0", 8);
+    const std::string nulAt = "is not text: it holds a NUL byte (at offset " + std::to_string(noise.find('\0')) + ")";
     const struct {
         const char* label;
-        void (*plant)(const fs::path& config, const fs::path& victim);
-        const char* reason;
+        std::function<void(const fs::path& config, const fs::path& victim)> plant;
+        std::string reason;
     } cases[] = {
         {"a folder", [](const fs::path& c, const fs::path&) { fs::create_directories(c / "inside"); },
          "is not a regular file"},
@@ -402,11 +437,40 @@ TEST_F(UserConfigurationFile, ConfigurationsOfAnyShapeAreKeptAsideAndTheDefaults
              std::ofstream(c, std::ios::binary) << "[Qel]\ndebugLevel=1\n" << std::string(1 << 20, '\n');
          },
          "is larger than 1048576 bytes"},
+        {"random bytes", [&](const fs::path& c, const fs::path&) { bytes(c, noise); }, nulAt},
+        {"a NUL byte among good settings",
+         [&](const fs::path& c, const fs::path&) { bytes(c, std::string("[Qel]\ndebugLevel=1\0\n", 20)); },
+         "is not text: it holds a NUL byte (at offset 18)"},
+        {"UTF-16 with its byte-order mark", [&](const fs::path& c, const fs::path&) { bytes(c, text16le); },
+         "is UTF-16 text, not UTF-8"},
+        {"big-endian UTF-16 with its byte-order mark", [&](const fs::path& c, const fs::path&) { bytes(c, text16be); },
+         "is UTF-16 text, not UTF-8"},
+        {"UTF-16 without a byte-order mark", [&](const fs::path& c, const fs::path&) { bytes(c, text16bare); },
+         "is not text: it holds a NUL byte (at offset 1)"},
+        {"UTF-32 with its byte-order mark", [&](const fs::path& c, const fs::path&) { bytes(c, text32); },
+         "is UTF-32 text, not UTF-8"},
+        {"Latin-1 text", [&](const fs::path& c, const fs::path&) { bytes(c, "[Global]\nname=Ren\xe9\n"); },
+         "is not UTF-8 text (at offset 17)"},
+        {"an overlong form of '/'", [&](const fs::path& c, const fs::path&) { bytes(c, "[Qel]\nk=\xC0\xAF\n"); },
+         "is not UTF-8 text (at offset 8)"},
+        {"an encoded surrogate", [&](const fs::path& c, const fs::path&) { bytes(c, "[Qel]\nk=\xED\xA0\x80\n"); },
+         "is not UTF-8 text (at offset 8)"},
+        {"a code point past U+10FFFF",
+         [&](const fs::path& c, const fs::path&) { bytes(c, "[Qel]\nk=\xF4\x90\x80\x80\n"); },
+         "is not UTF-8 text (at offset 8)"},
+        {"a sequence cut at the end", [&](const fs::path& c, const fs::path&) { bytes(c, "[Qel]\nk=\xE2\x82"); },
+         "is not UTF-8 text (at offset 8)"},
+        {"text with no line the reader understands",
+         [&](const fs::path& c, const fs::path&) { bytes(c, "Some notes of another program.\n[Unknown]\nkey=value\n"); },
+         "holds no line of a section the program reads"},
     };
     for (const auto& c : cases) {
         for (const fs::path& aside : keptAside())
             fs::remove_all(aside);
         c.plant(config, root / "victim");
+        const std::string before = fs::is_regular_file(fs::symlink_status(config)) && fs::file_size(config) < (1 << 20)
+                                       ? testsupport::readWholeFile(config)
+                                       : std::string();
         testing::internal::CaptureStderr();
         MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
         const std::string said = testing::internal::GetCapturedStderr();
@@ -418,6 +482,9 @@ TEST_F(UserConfigurationFile, ConfigurationsOfAnyShapeAreKeptAsideAndTheDefaults
                                  aside[0].string() + "' and using the defaults.";
         EXPECT_EQ(said, line + "\n") << c.label;
         EXPECT_TRUE(engine->logged("MemoryIniFile::MemoryIniFile(): " + line)) << c.label;
+        if (!before.empty()) {
+            EXPECT_EQ(testsupport::readWholeFile(aside[0]), before) << c.label << ": not kept byte for byte";
+        }
         EXPECT_EQ(ini.getRangedInt("Qel", "debugLevel"), 0) << c.label;
         ASSERT_TRUE(ini.save()) << c.label;
         EXPECT_EQ(contents(MemoryIniFile(config.string())), (Store{{"Qel", {{"debugLevel", "0"}}}})) << c.label;
@@ -430,6 +497,99 @@ TEST_F(UserConfigurationFile, ConfigurationsOfAnyShapeAreKeptAsideAndTheDefaults
     ASSERT_EQ(fs::file_size(config), 1u << 20);
     MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
     EXPECT_EQ(ini.getString("Qel", "debugLevel"), "1");
+}
+
+// UTF-8 in every form a hand or an editor leaves it is read as it is: a
+// byte-order mark at the start is no part of the first line, and a file of
+// nothing but blank lines is simply empty. Nothing is set aside or said.
+TEST_F(UserConfigurationFile, Utf8TextIsReadAsItIs) {
+    const struct {
+        const char* label;
+        std::string text;
+        Store expected;
+    } cases[] = {
+        {"a byte-order mark before the first section", "\xEF\xBB\xBF[Qel]\r\ndebugLevel=2\r\n",
+         {{"Qel", {{"debugLevel", "2"}}}}},
+        {"letters beyond ASCII", "[Global]\nname=Ren\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80 \xF4\x8F\xBF\xBF\n",
+         {{"Global", {{"name", "Ren\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80 \xF4\x8F\xBF\xBF"}}}}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", {}},
+        {"blank lines alone", "\r\n \t\n\n", {}},
+        {"an empty file", "", {}},
+        {"a header of a known section alone", "[Qel]\n", {}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(config, std::ios::binary | std::ios::trunc) << c.text;
+        testing::internal::CaptureStderr();
+        MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.label;
+        Store withKeys;
+        for (const auto& [name, keys] : contents(ini))
+            if (!keys.empty())
+                withKeys[name] = keys;
+        EXPECT_EQ(withKeys, c.expected) << c.label;
+        EXPECT_TRUE(keptAside().empty()) << c.label;
+        EXPECT_EQ(testsupport::readWholeFile(config), c.text) << c.label;
+    }
+}
+
+// What the save writes, the next start reads: a hand-made file just under
+// the cap with LF line ends would pass it with the save's CR LF, and is then
+// written with LF; one that would pass it even so is not written at all, and
+// the file stays as it was.
+TEST_F(UserConfigurationFile, TheSaveNeverWritesWhatTheNextStartWouldSetAside) {
+    auto handMade = [](std::int64_t size) {
+        std::string text = "[Qel]\ndebugLevel=2\n[Unknown]\ndropped=1\n[QelInput]\n";
+        for (int n = 0; static_cast<std::int64_t>(text.size()) < size - 32; ++n)
+            text += "k" + std::to_string(n) + "=v\n";
+        text += std::string(static_cast<std::size_t>(size - static_cast<std::int64_t>(text.size()) - 2), 'x') + "=\n";
+        return text;
+    };
+    const std::string nearCap = handMade(MemoryIniFile::USER_FILE_CAP - 2000);
+    std::ofstream(config, std::ios::binary) << nearCap;
+    MemoryIniFile ini(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    ASSERT_TRUE(keptAside().empty());
+    // The program adds the defaults it reads.
+    EXPECT_EQ(ini.getRangedInt("Qel", "debugLevel"), 2);
+    EXPECT_EQ(ini.getRangedInt("Qel", "debugCode"), 1);
+    const Store before = contents(ini);
+    std::size_t lines = 0;
+    for (const auto& [name, keys] : before)
+        lines += keys.size() + 2;
+    ASSERT_GT(nearCap.size() + lines, static_cast<std::size_t>(MemoryIniFile::USER_FILE_CAP)) << "CR LF would pass the cap";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_LE(fs::file_size(config), static_cast<std::uintmax_t>(MemoryIniFile::USER_FILE_CAP));
+    MemoryIniFile again(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    EXPECT_TRUE(keptAside().empty());
+    EXPECT_EQ(contents(again), before);
+
+    // At the cap with LF already: the keys the program adds do not fit.
+    const std::string atCap = handMade(MemoryIniFile::USER_FILE_CAP);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << atCap;
+    ASSERT_EQ(fs::file_size(config), static_cast<std::uintmax_t>(MemoryIniFile::USER_FILE_CAP));
+    MemoryIniFile full(config.string(), MemoryIniFile::USER_CONFIGURATION);
+    full.getRangedInt("Qel", "debugCode");
+    full.getRangedInt("Qel", "defaultLanguage");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(full.save());
+    const std::string line = "The configuration '" + config.string() +
+                             "' could not be saved: it would be larger than 1048576 bytes, which the next start would "
+                             "not read. The file is left as it was.";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+    EXPECT_TRUE(engine->logged("MemoryIniFile::save(): " + line));
+    EXPECT_EQ(testsupport::readWholeFile(config), atCap);
+    auto unsaved = [&] {
+        const std::vector<std::string>& paths = LostFiles::unsaved();
+        return std::find(paths.begin(), paths.end(), config.string()) != paths.end();
+    };
+    EXPECT_TRUE(unsaved());
+    EXPECT_EQ(LostFiles::exitStatus(), LostFiles::SAVE_FAILED_STATUS);
+    // A later save that fits takes it back.
+    for (int n = 0; n < 10; ++n)
+        full.removeKey("QelInput", "k" + std::to_string(n));
+    EXPECT_TRUE(full.save());
+    EXPECT_FALSE(unsaved());
 }
 
 // One the user cannot read is no reason to lose it: it is left as it is,
@@ -460,7 +620,7 @@ TEST_F(UserConfigurationFile, LinesOutsideTheKnownSectionsAreDroppedWithOneCount
     std::ofstream(config, std::ios::binary) << "stray=before any section\n"
                                                "[Qel]\n"
                                                "debugLevel=2\n"
-                                               "\x01\x02\xff garbage without an equals sign\n"
+                                               "\x01\x02\xc3\xbf garbage without an equals sign\n"
                                                "[Global]\n"
                                                "serverAddress=http://example.invalid\n"
                                                "[Unknown]\n"
@@ -483,16 +643,11 @@ TEST_F(UserConfigurationFile, LinesOutsideTheKnownSectionsAreDroppedWithOneCount
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(contents(MemoryIniFile(config.string())), expected);
 
-    // Random bytes: nothing of them is kept.
-    std::string noise;
-    for (int i = 0; i < 4096; ++i)
-        noise += static_cast<char>((i * 7919 + 13) % 251);
-    std::ofstream(config, std::ios::binary | std::ios::trunc) << noise;
-    MemoryIniFile random(config.string(), MemoryIniFile::USER_CONFIGURATION);
-    for (const auto& [name, section] : random.sections)
-        EXPECT_TRUE(name == "Qel" || name == "QelGraphics" || name == "QelAudio" || name == "QelInput" ||
-                    name == "FontQuad" || name == "QelNetwork" || name == "Global" || name == "ContextAutoConfigure")
-            << name;
+    // A section the program asks about but does not read is not written:
+    // the reader would drop it.
+    ini.getSection("Unknown");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(testsupport::readWholeFile(config).find("[Unknown]"), std::string::npos);
 
     // The program's own files keep every section, as they always did.
     std::ofstream(config, std::ios::binary | std::ios::trunc) << "[Unknown]\nkey=value\n";

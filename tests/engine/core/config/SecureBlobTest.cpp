@@ -1,6 +1,9 @@
 #include "engine/core/config/MD5.h"
 #include "engine/core/config/SecureBlob.h"
+#include "engine/core/storage/LostFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
+#include "support/StandardErrorPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <vector>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -270,4 +274,70 @@ TEST_F(SealedFile, LoadingAFolderOrMissingFileFails) {
     Bytes loaded;
     EXPECT_FALSE(loadInto(loaded));
     EXPECT_FALSE(loadSecureBlobFile(folder + "/missing", "game.hst", "2.90", loaded.data(), 208));
+}
+
+// A record set aside at the start, or a save that did not happen, is said on
+// standard error as well as in the log: a player who started the game from
+// a terminal sees what became of the file. A save that failed counts for the
+// exit status until a later save of the same file succeeds.
+TEST_F(SealedFile, ARecordSetAsideOrNotSavedIsSaidOnStandardError) {
+    auto unsaved = [](const std::string& path) {
+        const std::vector<std::string>& paths = LostFiles::unsaved();
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    write("game.hst", Bytes(10, 'j'));
+    Bytes loaded(208);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadSealedRecord(folder, "game.hst", "2.90", loaded.data(), 208), SealedFileState::Damaged);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::string aside;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("game.hst.unreadable-", 0) == 0)
+            aside = entry.path().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(said, "Could not load \"" + path("game.hst") + "\": it is too short. Kept it as \"" +
+                        aside + "\" and using the defaults.\n");
+
+    // The disk fills up in the middle of the write.
+    const struct {
+        const char* label;
+        std::string folder, name;
+        std::function<void()> plant;
+        bool bFull;
+        std::string line;
+    } saves[] = {
+        {"a folder in the way", folder, "dir.hst", [&] { fs::create_directories(path("dir.hst/inside")); }, false,
+         "Could not save \"" + path("dir.hst") + "\": Is a directory. The file is left as it was."},
+        {"a folder that is not there", folder + "/missing", "game.hst", [] {}, false,
+         "Could not save \"" + folder + "/missing/game.hst\": No such file or directory. No file was made."},
+        {"no room for the file", folder, "full.hst", [] {}, true,
+         "Could not save \"" + path("full.hst") + "\": File too large. No file was made."},
+    };
+    for (const auto& c : saves) {
+        c.plant();
+        std::string said;
+        bool ok = false;
+        {
+            testsupport::StandardErrorPipe caught;
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.bFull)
+                limit.emplace(16);
+            ASSERT_TRUE(!limit || limit->bOk);
+            ok = saveSecureBlobFile(c.folder, c.name, "2.90", record, sizeof record);
+            said = caught.take();
+        }
+        EXPECT_EQ(said, c.line + "\n") << c.label;
+        EXPECT_FALSE(ok) << c.label;
+        EXPECT_TRUE(unsaved(c.folder + "/" + c.name)) << c.label;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dir.hst", fs::path(aside).filename().string()})) << "a partial file was left";
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(saveSecureBlobFile(folder, "full.hst", "2.90", record, sizeof record));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(unsaved(path("full.hst")));
 }

@@ -2,12 +2,12 @@
 #include "engine/core/storage/BufferFile.h"
 #include "engine/core/storage/DiskFile.h"
 #include "engine/core/storage/Folders.h"
+#include "support/FileSizeLimit.h"
 
 #include <algorithm>
-#include <csignal>
+#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace storagetest;
@@ -210,16 +210,11 @@ TEST(DiskFileReplacing, SaveThatCannotFinishKeepsTheOldFile) {
     writeText(dir / "record", "old");
     const std::string large(256 * 1024, 'x');
     {
-        rlimit before{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        rlimit small = before;
-        small.rlim_cur = 4096;
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool ok = DiskFile::writeReplacing((dir / "record").string(), large.data(), large.size());
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
-        EXPECT_FALSE(ok);
+        testsupport::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.bOk);
+        int error = 0;
+        EXPECT_FALSE(DiskFile::writeReplacing((dir / "record").string(), large.data(), large.size(), &error));
+        EXPECT_EQ(error, EFBIG);
     }
     EXPECT_EQ(readText(dir / "record"), "old");
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"record"});

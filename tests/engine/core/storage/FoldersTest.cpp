@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,6 +54,27 @@ std::vector<fs::path> everythingBelow(const fs::path& root) {
             it.disable_recursion_pending();
     }
     return found;
+}
+
+// A group other than the user's private one, that the user may give a
+// folder: nobody's group as root, else one of the user's other groups.
+std::optional<std::pair<gid_t, std::string>> groupOfOthers() {
+    std::vector<gid_t> gids;
+    if (geteuid() == 0) {
+        gids.push_back(65534);
+    } else {
+        const int count = getgroups(0, nullptr);
+        gids.resize(count > 0 ? static_cast<std::size_t>(count) : 0u);
+        if (count > 0 && getgroups(count, gids.data()) != count)
+            gids.clear();
+    }
+    const passwd* me = getpwuid(geteuid());
+    for (gid_t gid : gids) {
+        const group* entry = getgrgid(gid);
+        if (entry && (!me || entry->gr_name != std::string(me->pw_name)))
+            return std::make_pair(gid, std::string(entry->gr_name));
+    }
+    return std::nullopt;
 }
 
 // A scratch folder of its own per test, with HOME, XDG_DATA_HOME and
@@ -138,6 +161,8 @@ TEST_F(Folders, ApplicationDataFolderFollowsTheEnvironment) {
         {"no HOME and no XDG_DATA_HOME: the password database's home", std::nullopt, std::nullopt,
          databaseHome + "/.local/share"},
         {"a relative HOME: the password database's home", "somewhere", std::nullopt, databaseHome + "/.local/share"},
+        {"the root as the home", "/", std::nullopt, "/.local/share"},
+        {"the root as the data home", std::nullopt, "/", "/"},
         {"longer than any fixed buffer", std::nullopt, (scratch / std::string(300, 'n')).string(),
          (scratch / std::string(300, 'n')).string()},
     };
@@ -320,7 +345,10 @@ TEST_F(Folders, UntrustedOrMissingLevelsRefuseTheStartByNameAndMakeNothing) {
         bool bAsRootOnly = false;
         bool bNotAsRoot = false;
         const char* whyNotAsRoot = "";
+        bool bNeedsGroupOfOthers = false;
     };
+    const std::optional<std::pair<gid_t, std::string>> shared = groupOfOthers();
+    const std::string sharedName = shared ? shared->second : "";
     const fs::path elsewhere = scratch / "elsewhere";
     fs::create_directories(elsewhere);
     auto xdg = [](const fs::path& p) { setenv("XDG_DATA_HOME", p.c_str(), 1); };
@@ -349,14 +377,26 @@ TEST_F(Folders, UntrustedOrMissingLevelsRefuseTheStartByNameAndMakeNothing) {
              return root / "Drovane/Tovmira/2.90";
          },
          "can be written by other users (mode 0777)"},
-        {"a level of ours open to the group",
+        {"a level of ours open to a group of others",
          [&](const fs::path& root) {
              xdg(root);
              fs::create_directories(root / "Drovane");
              mode(root / "Drovane", fs::perms::owner_all | fs::perms::group_all);
+             EXPECT_EQ(chown((root / "Drovane").c_str(), static_cast<uid_t>(-1), shared->first), 0);
              return root / "Drovane";
          },
-         "can be written by other users (mode 0770)"},
+         "can be written by the other members of its group " + sharedName + " (mode 0770)", false, false, "",
+         true},
+        {"a home open to a group of others",
+         [&](const fs::path& root) {
+             setenv("HOME", root.c_str(), 1);
+             mode(root, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                            fs::perms::others_exec);
+             EXPECT_EQ(chown(root.c_str(), static_cast<uid_t>(-1), shared->first), 0);
+             return root;
+         },
+         "can be written by the other members of its group " + sharedName + " (mode 0775)", false, false, "",
+         true},
         {"the data home open to everybody, no sticky bit",
          [&](const fs::path& root) {
              xdg(root);
@@ -451,6 +491,17 @@ TEST_F(Folders, UntrustedOrMissingLevelsRefuseTheStartByNameAndMakeNothing) {
              return root / "theirs";
          },
          "belongs to another user (user id 65534)", true},
+        {"another user's link in a shared folder with the sticky bit",
+         [&](const fs::path& root) {
+             fs::create_directories(root / "tmp");
+             mode(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+             fs::create_directories(root / "kept");
+             fs::create_directory_symlink(root / "kept", root / "tmp/data");
+             EXPECT_EQ(lchown((root / "tmp/data").c_str(), 65534, 65534), 0);
+             xdg(root / "tmp/data");
+             return root / "tmp/data";
+         },
+         "is a symbolic link of another user (user id 65534) in a folder shared with the sticky bit", true},
         {"a ~/.local of another user",
          [&](const fs::path& root) {
              fs::create_directories(root / ".local");
@@ -462,6 +513,10 @@ TEST_F(Folders, UntrustedOrMissingLevelsRefuseTheStartByNameAndMakeNothing) {
     };
     int n = 0;
     for (const Case& c : cases) {
+        if (c.bNeedsGroupOfOthers && !shared) {
+            std::printf("Skipped \"%s\": the user is in no group but their own.\n", c.label);
+            continue;
+        }
         if ((c.bAsRootOnly && !bRoot) || (c.bNotAsRoot && bRoot)) {
             std::printf("Skipped \"%s\": %s.\n", c.label,
                         bRoot ? c.whyNotAsRoot : "needs root to make a folder of another user");
@@ -547,11 +602,16 @@ TEST_F(Folders, AFolderThatCannotBeWrittenRefusesTheStart) {
         const char* label;
         const char* options;
         bool bFill;
+        // A level of ours that an earlier run left open to others, before
+        // the file system became read-only.
+        bool bLooseLevel;
         std::string fault; // below the mount
         const char* reason;
     } cases[] = {
-        {"full", "size=64k", true, "Drovane/Tovmira/2.90", "cannot be written: No space left on device"},
-        {"read-only", "ro,size=64k", false, "Drovane", "could not be made: Read-only file system"},
+        {"full", "size=64k", true, false, "Drovane/Tovmira/2.90", "cannot be written: No space left on device"},
+        {"read-only", "ro,size=64k", false, false, "Drovane", "could not be made: Read-only file system"},
+        {"read-only, with a level of ours open to others", "size=64k", false, true, "Drovane",
+         "could not be made private (mode 0755): Read-only file system"},
     };
     for (const Case& c : cases) {
         const fs::path mount = scratch / c.label;
@@ -568,6 +628,13 @@ TEST_F(Folders, AFolderThatCannotBeWrittenRefusesTheStart) {
             const std::string block(4096, 'f');
             for (int i = 0; i < 64 && fill; ++i)
                 fill << block;
+        }
+        if (c.bLooseLevel) {
+            fs::create_directories(mount / "Drovane");
+            fs::permissions(mount, fs::perms::owner_all);
+            fs::permissions(mount / "Drovane", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                   fs::perms::others_read | fs::perms::others_exec);
+            ASSERT_EQ(std::system(("mount -o remount,ro '" + mount.string() + "'").c_str()), 0);
         }
         setenv("XDG_DATA_HOME", mount.c_str(), 1);
         const std::string intended = (mount / "Drovane/Tovmira/2.90").string();

@@ -1,6 +1,8 @@
 #include "engine/media/images/MemoryImageFile.h"
 #include "support/LoggedEngine.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
+#include "support/StandardErrorPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -391,46 +394,77 @@ TEST_F(ImageFiles, BmpWriterHeaderPaddingAndRoundTrip) {
     }
 }
 
-TEST_F(ImageFiles, WritersIntoAMissingFolderWriteNothingAndGoOn) {
-    auto image = patterned(4, 4);
-    const std::string nowhere = folder + "/missing/shot";
-    image->saveTGA(nowhere + ".tga");
-    image->saveBMP(nowhere + ".bmp");
-    image->saveJPG(nowhere + ".jpg", 60);
-    EXPECT_FALSE(fs::exists(folder + "/missing"));
-}
-
-// Screenshots land in the data folder: each writer makes a file only the
-// user can read, and writes through nothing planted at its name.
-TEST_F(ImageFiles, ScreenshotWritersMakePrivateFilesAndFollowNoLink) {
-    auto image = patterned(4, 4);
+// Screenshots land in the data folder, written as the records are: each
+// writer makes a file only the user can read, whatever was at its name (a
+// link is replaced, never written through; a pipe never blocks it), and
+// where it cannot write (no folder, a full disk) it leaves no file and
+// says so, once in the log and once on standard error.
+TEST_F(ImageFiles, ScreenshotWritersReplaceWhatIsAtTheNameAndLeaveNothingWhenTheyFail) {
+    testsupport::LoggedEngine engine{fs::path(folder)};
+    auto image = patterned(64, 64);
     const struct {
         const char* name;
-        std::function<void(const std::string&)> save;
+        std::function<bool(const std::string&)> save;
     } writers[] = {
-        {"shot.tga", [&](const std::string& p) { image->saveTGA(p); }},
-        {"shot.bmp", [&](const std::string& p) { image->saveBMP(p); }},
-        {"shot.jpg", [&](const std::string& p) { image->saveJPG(p, 60); }},
+        {"shot.tga", [&](const std::string& p) { return image->saveTGA(p); }},
+        {"shot.bmp", [&](const std::string& p) { return image->saveBMP(p); }},
+        {"shot.jpg", [&](const std::string& p) { return image->saveJPG(p, 60); }},
     };
     const std::string victim = path("victim");
+    { std::ofstream(victim, std::ios::binary) << "keep"; }
     for (const auto& w : writers) {
-        w.save(path(w.name));
+        ASSERT_TRUE(w.save(path(w.name))) << w.name;
+        const Bytes written = read(w.name);
         EXPECT_EQ(fs::status(path(w.name)).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write)
             << w.name;
 
-        { std::ofstream(victim, std::ios::binary) << "keep"; }
         const std::string link = path(std::string("link.") + w.name);
         fs::create_symlink(victim, link);
-        w.save(link);
-        EXPECT_EQ(fs::file_size(victim), 4u) << w.name;
-        EXPECT_TRUE(fs::is_symlink(link)) << w.name;
-
-        // A pipe at the name would block an ordinary open for writing.
         const std::string pipe = path(std::string("pipe.") + w.name);
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-        w.save(pipe);
-        EXPECT_TRUE(fs::is_fifo(pipe)) << w.name;
+        for (const std::string& planted : {link, pipe}) {
+            EXPECT_TRUE(w.save(planted)) << planted;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted))) << planted;
+            EXPECT_EQ(read(fs::path(planted).filename().string()), written) << planted;
+        }
+        EXPECT_EQ(fs::file_size(victim), 4u) << w.name;
+
+        const struct {
+            const char* label;
+            std::string path;
+            rlim_t limit; // 0: none
+            const char* reason;
+        } failures[] = {
+            {"no folder", folder + "/missing/" + w.name, 0, "No such file or directory"},
+            {"a full disk", path(std::string("full.") + w.name), 100, "File too large"},
+        };
+        for (const auto& f : failures) {
+            std::string said;
+            bool ok = true;
+            {
+                testsupport::StandardErrorPipe caught;
+                std::optional<testsupport::FileSizeLimit> limit;
+                if (f.limit > 0)
+                    limit.emplace(f.limit);
+                ok = w.save(f.path);
+                said = caught.take();
+            }
+            const std::string line =
+                "Could not save the screenshot '" + f.path + "': " + f.reason + ". No file was made.";
+            EXPECT_FALSE(ok) << f.label << " " << w.name;
+            EXPECT_EQ(said, line + "\n") << f.label << " " << w.name;
+            // The log is on the same full disk.
+            if (f.limit == 0) {
+                EXPECT_TRUE(engine.logged("MemoryImageFile::save(): " + line)) << f.label << " " << w.name;
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder + "/missing"));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("full."), std::string::npos) << "a part of a screenshot was left: " << name;
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "a temporary was left: " << name;
     }
 }
 
