@@ -1,4 +1,5 @@
 #include "engine/core/net/HttpRequest.h"
+#include "platform/wininet/WinInet.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -228,4 +229,30 @@ TEST(HttpRequestLibrary, IsLoadedWithTheFirstRequestAndNotBefore) {
             std::exit(result == HTTP_DONE && line == "late" && curlMapped() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "result 3 line late mapped 1");
+}
+
+// Without the library a request fails before anything is sent, with a text
+// that tells the player which package the on-line features need; the next
+// request looks for the library again, so installing it is enough.
+TEST(HttpRequestLibrary, MissingLibraryIsNamedAndLookedForAgainAtTheNextRequest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackHttpServer server({LoopbackHttpServer::ok("late")});
+            wininet::setCurlLibraryFile("libcurl-not-installed.so.4");
+            HttpRequest missing(server.host(), "/");
+            missing.start();
+            const int first = waitForResult(missing);
+            wininet::setCurlLibraryFile("libcurl.so.4");
+            HttpRequest installed(server.host(), "/");
+            installed.start();
+            const int second = waitForResult(installed);
+            const std::string line = installed.lines.empty() ? "" : installed.lines[0];
+            const std::size_t received = server.requests().size();
+            std::fprintf(stderr, "first %d [%s]; second %d %s; received %zu\n", first, missing.error.c_str(), second,
+                         line.c_str(), received);
+            std::exit(first == HTTP_FAILED && second == HTTP_DONE && received == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "first 2 \\[The on-line features need the libcurl4 package\\.\\]; second 3 late; received 1");
 }
