@@ -68,6 +68,9 @@ constexpr Entry TREE[] = {
     {"usr/share/man/man6", FOLDER, 0755, nullptr},
     {"usr/share/man/man6/tovmira.6", FILE_, 0644, nullptr},
     {"usr/share/man/man6/tovmira-autoplay.6", FILE_, 0644, nullptr},
+    {"usr/share/doc", FOLDER, 0755, nullptr},
+    {"usr/share/doc/tovmira", FOLDER, 0755, nullptr},
+    {"usr/share/doc/tovmira/README.md", FILE_, 0644, nullptr},
     {"usr/share/icons", FOLDER, 0755, nullptr},
     {"usr/share/icons/hicolor", FOLDER, 0755, nullptr},
     {"usr/share/icons/hicolor/scalable", FOLDER, 0755, nullptr},
@@ -259,6 +262,23 @@ TEST_F(InstalledTree, DesktopEntryAppStreamDataAndManualPagesPassTheirValidators
         EXPECT_EQ(man.status, 0) << page << lines(man);
         EXPECT_EQ(man.err, "") << page << lines(man);
     }
+}
+
+// The installed README is the player's part of the checkout's: how to play
+// with the keys, the files and the score server, whole and in that order,
+// without the builder's sections or the markers that cut it out.
+TEST_F(InstalledTree, ReadmeHoldsThePlayersPartOfTheReadme) {
+    const std::string readme = testsupport::readWholeFile(tree->at("usr/share/doc/tovmira/README.md"));
+    EXPECT_EQ(readme.rfind("# Tovmira " + std::string(Global::GAME_VERSION) + "\n", 0), 0u) << readme.substr(0, 80);
+    std::size_t at = 0;
+    for (const char* part : {"## How to play\n", "| missile | Enter | Left Ctrl |\n", "## Files\n",
+                             "## The score server\n", "    webServer=https://tovmira.drovane.example\n"}) {
+        const std::size_t found = readme.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << part << "\n" << readme;
+        at = found;
+    }
+    for (const char* builders : {"## Install", "## The autopilot", "make test", "docs/screenshot.png", "<!--", "-->"})
+        EXPECT_EQ(readme.find(builders), std::string::npos) << builders << "\n" << readme;
 }
 
 // The version the programs print is the one the AppStream data, the manual
