@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +326,63 @@ TEST(PackageBuild, DependsOnlyOnWhatTheInstallScriptInstalls) {
             << name << " is a build dependency that scripts/install-deps.sh does not install";
     }
     EXPECT_GT(count, 10) << list;
+}
+
+// Whether a DEP-5 file pattern matches a path: '*' matches any run of
+// characters, slashes too, and '?' any one.
+bool patternMatches(const char* pattern, const char* path) {
+    if (*pattern == 0)
+        return *path == 0;
+    if (*pattern == '*')
+        return patternMatches(pattern + 1, path) || (*path != 0 && patternMatches(pattern, path + 1));
+    return *path != 0 && (*pattern == '?' || *pattern == *path) && patternMatches(pattern + 1, path + 1);
+}
+
+// A file a text editor cannot show: a NUL byte, or bytes that are no UTF-8.
+bool isBinary(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0)
+            return true;
+        const std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        if (extra == 9 || (extra > 0 && i + extra >= bytes.size()))
+            return true;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2)
+                return true;
+        i += extra + 1;
+    }
+    return false;
+}
+
+// A distribution's reviewer asks of every file that is not text how it was
+// made: each binary file below tests/ lies under a paragraph of
+// debian/copyright of its own (not the catch-all "*") that says so.
+TEST(PackageCopyright, SaysHowEveryBinaryTestFileWasMade) {
+    const fs::path root = TOV_SOURCE_ROOT;
+    const std::string copyright = testsupport::readWholeFile(root / "debian" / "copyright");
+    std::vector<std::string> patterns;
+    const std::regex filesField(R"((^|\n)Files:([^\n]*(\n [^\n]*)*))");
+    for (std::sregex_iterator it(copyright.begin(), copyright.end(), filesField), end; it != end; ++it) {
+        std::string field = (*it)[2].str();
+        const std::regex word(R"([^\s]+)");
+        for (std::sregex_iterator w(field.begin(), field.end(), word), wend; w != wend; ++w)
+            if (w->str() != "*")
+                patterns.push_back(w->str());
+    }
+    ASSERT_FALSE(patterns.empty()) << copyright.substr(0, 400);
+    int binaries = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "tests")) {
+        if (!entry.is_regular_file() || !isBinary(testsupport::readWholeFile(entry.path())))
+            continue;
+        ++binaries;
+        const std::string path = fs::relative(entry.path(), root).string();
+        const bool bCovered = std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+            return patternMatches(pattern.c_str(), path.c_str());
+        });
+        EXPECT_TRUE(bCovered) << path << " is not text, and debian/copyright does not say how it was made";
+    }
+    EXPECT_GT(binaries, 10);
 }
 
 // Uninstalling removes exactly what the installation made: into an empty
