@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,17 +197,6 @@ TEST(HttpRequestLifecycle, SilentServerHitsTheTransferTimeout) {
     EXPECT_EQ(request.error, "Could not send request (error 0000001c)");
 }
 
-namespace {
-bool curlMapped() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("libcurl") != std::string::npos)
-            return true;
-    return false;
-}
-}  // namespace
-
 // The HTTP library and its TLS stack cost start-up time and memory in every
 // run; they are loaded with the first request only.
 TEST(HttpRequestLibrary, IsLoadedWithTheFirstRequestAndNotBefore) {
@@ -216,7 +204,7 @@ TEST(HttpRequestLibrary, IsLoadedWithTheFirstRequestAndNotBefore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            if (curlMapped()) {
+            if (httpLibraryLoaded()) {
                 std::fprintf(stderr, "mapped before any request\n");
                 std::exit(1);
             }
@@ -225,8 +213,8 @@ TEST(HttpRequestLibrary, IsLoadedWithTheFirstRequestAndNotBefore) {
             request.start();
             const int result = waitForResult(request);
             const std::string line = request.lines.empty() ? "" : request.lines[0];
-            std::fprintf(stderr, "result %d line %s mapped %d\n", result, line.c_str(), curlMapped() ? 1 : 0);
-            std::exit(result == HTTP_DONE && line == "late" && curlMapped() ? 0 : 1);
+            std::fprintf(stderr, "result %d line %s mapped %d\n", result, line.c_str(), httpLibraryLoaded() ? 1 : 0);
+            std::exit(result == HTTP_DONE && line == "late" && httpLibraryLoaded() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "result 3 line late mapped 1");
 }

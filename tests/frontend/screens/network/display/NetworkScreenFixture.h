@@ -13,7 +13,6 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <functional>
 #include <memory>
@@ -75,16 +74,6 @@ inline std::vector<ServerReply> replyTable() {
 // the request's error code.
 const std::string NO_HTTP_LIBRARY = "The on-line features need the libcurl4 package.";
 
-// Whether this process has opened the HTTP library already: it stays loaded,
-// so hiding it can only be shown in a process that has made no request yet.
-inline bool httpLibraryLoaded() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("libcurl") != std::string::npos)
-            return true;
-    return false;
-}
 
 // What an upload screen shows for each reply of replyTable: the lines after
 // its last own line, and whether Next then reads Finish and is enabled
@@ -203,7 +192,8 @@ protected:
 
 // The fixture of a screen's test over every reply of replyTable. The case
 // without the HTTP library is skipped in a process that has opened it
-// already (ctest runs each case in a process of its own).
+// already: the library stays loaded, so its absence shows only in a process
+// that has made no request yet (ctest runs each case in a process of its own).
 template <typename ScreenFixture>
 class RepliesFixture : public ScreenFixture, public ::testing::WithParamInterface<ServerReply> {
 protected:
