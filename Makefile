@@ -50,10 +50,14 @@ uninstall:
 deb: deps
 	@scripts/build-deb.sh $(BUILD)/deb $(JOBS)
 
-# The package, then lintian on it: errors and warnings fail, the rest is listed.
+# The package, then lintian on it (errors and warnings fail, the rest is
+# listed), then its autopkgtest (debian/tests) with the null runner: the
+# package is installed on this machine for the tests and purged after them
+# (scripts/autopkgtest-deb.sh).
 deb-check: deb
 	@lintian --fail-on error,warning --display-info --pedantic \
 	  $(BUILD)/deb/tovmira_*.changes
+	@scripts/autopkgtest-deb.sh $(BUILD)/deb
 
 clean:
 	rm -rf $(BUILD)

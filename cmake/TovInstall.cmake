@@ -10,6 +10,7 @@
 #   PREFIX/share/applications, share/metainfo, share/icons/hicolor,
 #   share/man/man6                the desktop entry, the AppStream data, the
 #                                 icons and the manual pages
+#   PREFIX/share/doc/tovmira/     README.md: the player's part of the README
 #
 # The programs find their own folder through /proc/self/exe, which names the
 # file and not the link it was started through, so the links on the path
@@ -40,6 +41,39 @@ foreach(page tovmira tovmira-autoplay)
   configure_file(${CMAKE_SOURCE_DIR}/dist/${page}.6.in ${dist_out}/${page}.6 @ONLY)
 endforeach()
 
+# The player's part of the README: the text between each "<!-- player's
+# part" marker and the "<!-- end of the player's part -->" after it, under a
+# title. Written again only when it changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+file(READ ${CMAKE_SOURCE_DIR}/README.md readme)
+set(player_readme "# Tovmira ${PROJECT_VERSION}\n\nHow to play, the files and the score server; `man tovmira` tells the rest.\n")
+while(TRUE)
+  string(FIND "${readme}" "<!-- player's part" from)
+  if(from EQUAL -1)
+    break()
+  endif()
+  string(SUBSTRING "${readme}" ${from} -1 readme)
+  string(FIND "${readme}" "-->" opening_end)
+  math(EXPR opening_end "${opening_end} + 4")
+  string(SUBSTRING "${readme}" ${opening_end} -1 readme)
+  string(FIND "${readme}" "<!-- end of the player's part -->" to)
+  if(to EQUAL -1)
+    message(FATAL_ERROR "README.md: a player's part without its end marker")
+  endif()
+  string(SUBSTRING "${readme}" 0 ${to} part)
+  string(APPEND player_readme "\n${part}")
+  string(SUBSTRING "${readme}" ${to} -1 readme)
+  string(LENGTH "<!-- end of the player's part -->" end_length)
+  string(SUBSTRING "${readme}" ${end_length} -1 readme)
+endwhile()
+set(written "")
+if(EXISTS ${dist_out}/README.md)
+  file(READ ${dist_out}/README.md written)
+endif()
+if(NOT written STREQUAL player_readme)
+  file(WRITE ${dist_out}/README.md "${player_readme}")
+endif()
+
 # The links, made in the build tree and installed as links.
 set(links ${CMAKE_BINARY_DIR}/install-links)
 file(MAKE_DIRECTORY ${links}/games ${links}/program)
@@ -52,7 +86,7 @@ endforeach()
 
 # Every folder the rules install into, for the record of what was made.
 set(destinations ${TOV_INSTALL_PROGRAM_DIR} ${TOV_INSTALL_DATA_DIR} games share/applications share/metainfo
-  share/man/man6 share/icons/hicolor/scalable/apps)
+  share/man/man6 share/doc/tovmira share/icons/hicolor/scalable/apps)
 foreach(size ${TOV_ICON_SIZES})
   list(APPEND destinations share/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -73,6 +107,7 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${TOV_ICON_NAME}.desktop DESTINATION share/applications)
 install(FILES ${dist_out}/${TOV_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${dist_out}/tovmira.6 ${dist_out}/tovmira-autoplay.6 DESTINATION share/man/man6)
+install(FILES ${dist_out}/README.md DESTINATION share/doc/tovmira)
 foreach(size ${TOV_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${TOV_ICON_NAME}.png
     DESTINATION share/icons/hicolor/${size}x${size}/apps)

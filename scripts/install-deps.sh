@@ -17,9 +17,11 @@ packages=(
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  # EGL, for the autopilot's runs without a display (the package's autopkgtest)
+  libegl1
   # the validators of the installed files, and the package's tools
   desktop-file-utils appstream groff-base man-db
-  dpkg-dev debhelper fakeroot lintian git
+  dpkg-dev debhelper fakeroot lintian autopkgtest git
 )
 # The benchmarks' peers: a real game measured beside ours (bench/peer).
 bench_packages=(

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,9 @@ constexpr Entry TREE[] = {
     {"usr/share/man/man6", FOLDER, 0755, nullptr},
     {"usr/share/man/man6/tovmira.6", FILE_, 0644, nullptr},
     {"usr/share/man/man6/tovmira-autoplay.6", FILE_, 0644, nullptr},
+    {"usr/share/doc", FOLDER, 0755, nullptr},
+    {"usr/share/doc/tovmira", FOLDER, 0755, nullptr},
+    {"usr/share/doc/tovmira/README.md", FILE_, 0644, nullptr},
     {"usr/share/icons", FOLDER, 0755, nullptr},
     {"usr/share/icons/hicolor", FOLDER, 0755, nullptr},
     {"usr/share/icons/hicolor/scalable", FOLDER, 0755, nullptr},
@@ -261,6 +265,23 @@ TEST_F(InstalledTree, DesktopEntryAppStreamDataAndManualPagesPassTheirValidators
     }
 }
 
+// The installed README is the player's part of the checkout's: how to play
+// with the keys, the files and the score server, whole and in that order,
+// without the builder's sections or the markers that cut it out.
+TEST_F(InstalledTree, ReadmeHoldsThePlayersPartOfTheReadme) {
+    const std::string readme = testsupport::readWholeFile(tree->at("usr/share/doc/tovmira/README.md"));
+    EXPECT_EQ(readme.rfind("# Tovmira " + std::string(Global::GAME_VERSION) + "\n", 0), 0u) << readme.substr(0, 80);
+    std::size_t at = 0;
+    for (const char* part : {"## How to play\n", "| missile | Enter | Left Ctrl |\n", "## Files\n",
+                             "## The score server\n", "    webServer=https://tovmira.drovane.example\n"}) {
+        const std::size_t found = readme.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << part << "\n" << readme;
+        at = found;
+    }
+    for (const char* builders : {"## Install", "## The autopilot", "make test", "docs/screenshot.png", "<!--", "-->"})
+        EXPECT_EQ(readme.find(builders), std::string::npos) << builders << "\n" << readme;
+}
+
 // The version the programs print is the one the AppStream data, the manual
 // pages and the package's changelog carry.
 TEST_F(InstalledTree, CarriesOneVersionEverywhere) {
@@ -305,6 +326,63 @@ TEST(PackageBuild, DependsOnlyOnWhatTheInstallScriptInstalls) {
             << name << " is a build dependency that scripts/install-deps.sh does not install";
     }
     EXPECT_GT(count, 10) << list;
+}
+
+// Whether a DEP-5 file pattern matches a path: '*' matches any run of
+// characters, slashes too, and '?' any one.
+bool patternMatches(const char* pattern, const char* path) {
+    if (*pattern == 0)
+        return *path == 0;
+    if (*pattern == '*')
+        return patternMatches(pattern + 1, path) || (*path != 0 && patternMatches(pattern, path + 1));
+    return *path != 0 && (*pattern == '?' || *pattern == *path) && patternMatches(pattern + 1, path + 1);
+}
+
+// A file a text editor cannot show: a NUL byte, or bytes that are no UTF-8.
+bool isBinary(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0)
+            return true;
+        const std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        if (extra == 9 || (extra > 0 && i + extra >= bytes.size()))
+            return true;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2)
+                return true;
+        i += extra + 1;
+    }
+    return false;
+}
+
+// A distribution's reviewer asks of every file that is not text how it was
+// made: each binary file below tests/ lies under a paragraph of
+// debian/copyright of its own (not the catch-all "*") that says so.
+TEST(PackageCopyright, SaysHowEveryBinaryTestFileWasMade) {
+    const fs::path root = TOV_SOURCE_ROOT;
+    const std::string copyright = testsupport::readWholeFile(root / "debian" / "copyright");
+    std::vector<std::string> patterns;
+    const std::regex filesField(R"((^|\n)Files:([^\n]*(\n [^\n]*)*))");
+    for (std::sregex_iterator it(copyright.begin(), copyright.end(), filesField), end; it != end; ++it) {
+        std::string field = (*it)[2].str();
+        const std::regex word(R"([^\s]+)");
+        for (std::sregex_iterator w(field.begin(), field.end(), word), wend; w != wend; ++w)
+            if (w->str() != "*")
+                patterns.push_back(w->str());
+    }
+    ASSERT_FALSE(patterns.empty()) << copyright.substr(0, 400);
+    int binaries = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "tests")) {
+        if (!entry.is_regular_file() || !isBinary(testsupport::readWholeFile(entry.path())))
+            continue;
+        ++binaries;
+        const std::string path = fs::relative(entry.path(), root).string();
+        const bool bCovered = std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+            return patternMatches(pattern.c_str(), path.c_str());
+        });
+        EXPECT_TRUE(bCovered) << path << " is not text, and debian/copyright does not say how it was made";
+    }
+    EXPECT_GT(binaries, 10);
 }
 
 // Uninstalling removes exactly what the installation made: into an empty

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -145,6 +146,17 @@ inline int waitForResult(HttpRequest& request, double seconds = 20.0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return HTTP_RUNNING;
+}
+
+// Whether this process has loaded the HTTP library (libcurl), which the
+// program opens with its first request and keeps.
+inline bool httpLibraryLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos)
+            return true;
+    return false;
 }
 
 // A loopback port with nothing listening on it.

@@ -68,11 +68,12 @@ struct ExitGuard {
 };
 
 ExitGuard* exitGuard = nullptr;
-CURLcode globalInitResult = CURLE_OK;
 
 // libcurl with its TLS, crypto and Kerberos libraries is loaded with the
 // first session, not at start: most runs never make a request, and the
-// program starts sooner and smaller without them. The library stays loaded.
+// program starts sooner and smaller without them. Once open, the library
+// stays loaded; a library that could not be opened is looked for again at
+// the next session.
 struct CurlLibrary {
     CURLcode (*global_init)(long flags) = nullptr;
     CURL* (*easy_init)() = nullptr;
@@ -84,30 +85,50 @@ struct CurlLibrary {
 };
 CurlLibrary curlLibrary;
 
+// Guards the fields below and the opening of the library.
+std::mutex libraryMutex;
+std::string libraryFile = "libcurl.so.4";
+bool bLibraryOpen = false;
+CURLcode globalInitResult = CURLE_OK;
+
 template <typename F> bool bind(void* library, const char* name, F& function) {
     function = reinterpret_cast<F>(dlsym(library, name));
     return function != nullptr;
 }
 
 bool loadCurl() {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    // An empty name would open the program itself.
+    if (libraryFile.empty())
+        return false;
+    void* library = dlopen(libraryFile.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         return false;
     CurlLibrary& c = curlLibrary;
-    return bind(library, "curl_global_init", c.global_init) && bind(library, "curl_easy_init", c.easy_init) &&
-           bind(library, "curl_easy_setopt", c.easy_setopt) && bind(library, "curl_easy_perform", c.easy_perform) &&
-           bind(library, "curl_easy_cleanup", c.easy_cleanup) &&
-           bind(library, "curl_slist_append", c.slist_append) &&
-           bind(library, "curl_slist_free_all", c.slist_free_all);
+    if (bind(library, "curl_global_init", c.global_init) && bind(library, "curl_easy_init", c.easy_init) &&
+        bind(library, "curl_easy_setopt", c.easy_setopt) && bind(library, "curl_easy_perform", c.easy_perform) &&
+        bind(library, "curl_easy_cleanup", c.easy_cleanup) && bind(library, "curl_slist_append", c.slist_append) &&
+        bind(library, "curl_slist_free_all", c.slist_free_all))
+        return true;
+    c = CurlLibrary{};
+    dlclose(library);
+    return false;
 }
 
-bool globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        globalInitResult = loadCurl() ? curlLibrary.global_init(CURL_GLOBAL_DEFAULT) : CURLE_FAILED_INIT;
+// True when the library is open and set up; otherwise false with the code
+// for GetLastError.
+bool globalInit(DWORD& error) {
+    std::lock_guard<std::mutex> lock(libraryMutex);
+    if (!bLibraryOpen) {
+        if (!loadCurl()) {
+            error = ERROR_MOD_NOT_FOUND;
+            return false;
+        }
+        bLibraryOpen = true;
+        globalInitResult = curlLibrary.global_init(CURL_GLOBAL_DEFAULT);
         static ExitGuard guard;
         exitGuard = &guard;
-    });
+    }
+    error = static_cast<DWORD>(globalInitResult);
     return globalInitResult == CURLE_OK;
 }
 
@@ -167,9 +188,15 @@ std::string buildUrl(const Connection& c, const std::string& objectName) {
 
 DWORD GetLastError() { return lastError; }
 
+void setCurlLibraryFile(const char* fileName) {
+    std::lock_guard<std::mutex> lock(libraryMutex);
+    libraryFile = fileName != nullptr ? fileName : "";
+}
+
 HINTERNET InternetOpenA(const char* agent, DWORD, const char*, const char*, DWORD) {
-    if (!globalInit()) {
-        lastError = static_cast<DWORD>(globalInitResult);
+    DWORD error = 0;
+    if (!globalInit(error)) {
+        lastError = error;
         return nullptr;
     }
     auto* session = new Session;

@@ -2,7 +2,9 @@
 // The HTTP client calls the engine makes, in the shape of the Windows
 // Internet API, carried out by libcurl. Only the calls, options and flags the
 // engine uses are here. libcurl is opened with the first session; when it
-// cannot be opened, InternetOpenA fails with CURLE_FAILED_INIT as its error.
+// cannot be opened (the library is not installed, or lacks a call used here),
+// InternetOpenA fails with ERROR_MOD_NOT_FOUND, and the next session tries
+// again, so installing it while the program runs is enough.
 //
 // How this layer behaves:
 // - A session (InternetOpenA) holds the user agent and the time-outs; a
@@ -48,6 +50,7 @@ constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
 constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
@@ -71,5 +74,11 @@ BOOL InternetCloseHandle(HINTERNET handle);
 
 // The last failure code of this layer on the calling thread.
 DWORD GetLastError();
+
+// The file the HTTP library is opened from ("libcurl.so.4", looked up as the
+// dynamic loader looks up libraries). Tests name a file that does not exist
+// to run the program as it runs without the library. It counts for the
+// sessions opened after it until the library has been opened once.
+void setCurlLibraryFile(const char* fileName);
 
 }  // namespace wininet

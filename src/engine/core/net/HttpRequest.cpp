@@ -18,6 +18,9 @@ constexpr char HEADERS[] = "Accept: */*\r\n"
 constexpr DWORD HEADERS_LENGTH = sizeof(HEADERS) - 1;
 static_assert(HEADERS_LENGTH == 117);
 constexpr DWORD PIECE = 4095;
+// Shown in place of a code: the player can do something about this one. The
+// library is a package of its own that the game only recommends.
+constexpr char NO_LIBRARY[] = "The on-line features need the libcurl4 package.";
 
 bool safeInForm(const std::string& text) { return text.find_first_of("\"\r\n") == std::string::npos; }
 
@@ -113,7 +116,11 @@ void HttpRequest::run(Shared& job) {
     [&] {
         session = InternetOpenA("Tovmira", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         if (session == nullptr) {
-            formatInto(error, "Could not open internet session (error %08x)", GetLastError());
+            const DWORD code = GetLastError();
+            if (code == ERROR_MOD_NOT_FOUND)
+                error = NO_LIBRARY;
+            else
+                formatInto(error, "Could not open internet session (error %08x)", code);
             return;
         }
         InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &job.connectTimeoutMs, sizeof(DWORD));

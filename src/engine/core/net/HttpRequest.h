@@ -21,6 +21,10 @@
 // Host: a name or address, optionally with a scheme ("https://") and a port
 // ("127.0.0.1:8080"); plain names use http. Requests have a connect and an
 // overall time-out, and a reply longer than MAX_REPLY bytes fails.
+//
+// The error texts are English, for the player's eyes: each names the step
+// that failed and the system's code, except when the HTTP library is not
+// installed, which the text says in plain words with the package to install.
 #include <atomic>
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
 #include "engine/core/net/HttpRequest.h"
+#include "platform/wininet/WinInet.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,17 +197,6 @@ TEST(HttpRequestLifecycle, SilentServerHitsTheTransferTimeout) {
     EXPECT_EQ(request.error, "Could not send request (error 0000001c)");
 }
 
-namespace {
-bool curlMapped() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("libcurl") != std::string::npos)
-            return true;
-    return false;
-}
-}  // namespace
-
 // The HTTP library and its TLS stack cost start-up time and memory in every
 // run; they are loaded with the first request only.
 TEST(HttpRequestLibrary, IsLoadedWithTheFirstRequestAndNotBefore) {
@@ -215,7 +204,7 @@ TEST(HttpRequestLibrary, IsLoadedWithTheFirstRequestAndNotBefore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            if (curlMapped()) {
+            if (httpLibraryLoaded()) {
                 std::fprintf(stderr, "mapped before any request\n");
                 std::exit(1);
             }
@@ -224,8 +213,34 @@ TEST(HttpRequestLibrary, IsLoadedWithTheFirstRequestAndNotBefore) {
             request.start();
             const int result = waitForResult(request);
             const std::string line = request.lines.empty() ? "" : request.lines[0];
-            std::fprintf(stderr, "result %d line %s mapped %d\n", result, line.c_str(), curlMapped() ? 1 : 0);
-            std::exit(result == HTTP_DONE && line == "late" && curlMapped() ? 0 : 1);
+            std::fprintf(stderr, "result %d line %s mapped %d\n", result, line.c_str(), httpLibraryLoaded() ? 1 : 0);
+            std::exit(result == HTTP_DONE && line == "late" && httpLibraryLoaded() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "result 3 line late mapped 1");
+}
+
+// Without the library a request fails before anything is sent, with a text
+// that tells the player which package the on-line features need; the next
+// request looks for the library again, so installing it is enough.
+TEST(HttpRequestLibrary, MissingLibraryIsNamedAndLookedForAgainAtTheNextRequest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackHttpServer server({LoopbackHttpServer::ok("late")});
+            wininet::setCurlLibraryFile("libcurl-not-installed.so.4");
+            HttpRequest missing(server.host(), "/");
+            missing.start();
+            const int first = waitForResult(missing);
+            wininet::setCurlLibraryFile("libcurl.so.4");
+            HttpRequest installed(server.host(), "/");
+            installed.start();
+            const int second = waitForResult(installed);
+            const std::string line = installed.lines.empty() ? "" : installed.lines[0];
+            const std::size_t received = server.requests().size();
+            std::fprintf(stderr, "first %d [%s]; second %d %s; received %zu\n", first, missing.error.c_str(), second,
+                         line.c_str(), received);
+            std::exit(first == HTTP_FAILED && second == HTTP_DONE && received == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "first 2 \\[The on-line features need the libcurl4 package\\.\\]; second 3 late; received 1");
 }

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(, CrashReportFiles,
                                            FileSet{"AllThree", true, true, "1,401"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class CrashReportReplies : public CrashReport, public ::testing::WithParamInterface<ServerReply> {};
+class CrashReportReplies : public RepliesFixture<CrashReport> {};
 
 TEST_P(CrashReportReplies, TheReplyIsShownCleanedAndTheFilesGoWhenTheScreenCloses) {
     const ServerReply& reply = GetParam();

@@ -96,9 +96,10 @@ const std::vector<ReplyCase> REPLY_CASES = {
     {"MarkupBytes", {"a zz b c", CHECK, CONTINUE, "Done."}, "0.0.0.0:0"},
     {"NotFound", {"Failed with HTTP status code 404", CHECK, CONTINUE}, "0.0.0.0:0"},
     {"ClosedPort", {"", CHECK, CONTINUE}, "0.0.0.0:0"},
+    {"NoHttpLibrary", {NO_HTTP_LIBRARY, CHECK, CONTINUE}, "0.0.0.0:0"},
 };
 
-class NetworkWizardReplies : public NetworkWizard, public ::testing::WithParamInterface<ServerReply> {};
+class NetworkWizardReplies : public RepliesFixture<NetworkWizard> {};
 
 TEST_P(NetworkWizardReplies, OnlyAnAddressCountsAsSuccessAndNextLeadsOnEitherWay) {
     const ServerReply& reply = GetParam();

@@ -59,7 +59,7 @@ TEST_F(UploadScores, NextSendsTheRecordAsItIsInMemoryAsOneFile) {
     EXPECT_EQ(server->requests().size(), 1u);
 }
 
-class UploadScoresReplies : public UploadScores, public ::testing::WithParamInterface<ServerReply> {};
+class UploadScoresReplies : public RepliesFixture<UploadScores> {};
 
 TEST_P(UploadScoresReplies, TheReplyIsShownCleanedAndAFailureLeavesOnlyCancel) {
     const ServerReply& reply = GetParam();

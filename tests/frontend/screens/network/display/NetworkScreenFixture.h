@@ -2,9 +2,12 @@
 // The whole program with the game's web server on loopback: the user's
 // configuration points [Global] webServer at a LoopbackHttpServer the test
 // starts, and the helpers click the upload screens' buttons, run frames until
-// a request has been answered and read the message viewer's lines.
+// a request has been answered and read the message viewer's lines. A reply
+// case may also hide the HTTP library from the program, as on a machine
+// without the libcurl4 package.
 #include "engine/core/net/HttpRequest.h"
 #include "frontend/widgets/MessageViewer.h"
+#include "platform/wininet/WinInet.h"
 
 #include "support/FrontEndFixture.h"
 #include "support/LoopbackHttpServer.h"
@@ -45,6 +48,7 @@ struct ServerReply {
     std::string bytes;    // the raw HTTP reply
     bool bClosedPort;     // nothing listens at all
     int delayMs;          // before the reply is sent
+    bool bNoHttpLibrary = false; // the program cannot open libcurl: nothing is sent
 };
 
 inline void PrintTo(const ServerReply& reply, std::ostream* os) { *os << reply.name; }
@@ -61,8 +65,15 @@ inline std::vector<ServerReply> replyTable() {
         {"MarkupBytes", S::ok("a\x1Ezz|b\x01" "c"), false, 0},
         {"NotFound", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false, 0},
         {"ClosedPort", "", true, 0},
+        // An address that would count as success, had the request gone out.
+        {"NoHttpLibrary", S::ok("203.0.113.7:23006"), false, 0, true},
     };
 }
+
+// What a screen shows when the HTTP library cannot be opened, in place of
+// the request's error code.
+const std::string NO_HTTP_LIBRARY = "The on-line features need the libcurl4 package.";
+
 
 // What an upload screen shows for each reply of replyTable: the lines after
 // its last own line, and whether Next then reads Finish and is enabled
@@ -85,6 +96,8 @@ inline const std::vector<UploadReplyCase>& uploadReplyCases() {
          {"Failed with HTTP status code 404", "Please check your internet connection and try again.", "Failed."},
          false},
         {"ClosedPort", {"", "Please check your internet connection and try again.", "Failed."}, false},
+        {"NoHttpLibrary", {NO_HTTP_LIBRARY, "Please check your internet connection and try again.", "Failed."},
+         false},
     };
     return CASES;
 }
@@ -102,12 +115,21 @@ class NetworkScreenFixture : public testsupport::FrontEndFixture {
 protected:
     void TearDown() override {
         FrontEndFixture::TearDown();
+        if (bLibraryHidden) {
+            wininet::setCurlLibraryFile("libcurl.so.4");
+            EXPECT_TRUE(!server || server->requests().empty()) << "a request went out without the HTTP library";
+        }
         server.reset();
     }
 
     // A server answering with reply (or a closed port), and the user's
-    // configuration pointing the game at it.
+    // configuration pointing the game at it; the library hidden when the
+    // reply says so.
     void serve(const ServerReply& reply) {
+        if (reply.bNoHttpLibrary) {
+            wininet::setCurlLibraryFile("libcurl-not-installed.so.4");
+            bLibraryHidden = true;
+        }
         if (reply.bClosedPort) {
             host = "127.0.0.1:" + std::to_string(closedLoopbackPort());
         } else {
@@ -165,6 +187,21 @@ protected:
 
     std::unique_ptr<LoopbackHttpServer> server;
     std::string host;
+    bool bLibraryHidden = false;
+};
+
+// The fixture of a screen's test over every reply of replyTable. The case
+// without the HTTP library is skipped in a process that has opened it
+// already: the library stays loaded, so its absence shows only in a process
+// that has made no request yet (ctest runs each case in a process of its own).
+template <typename ScreenFixture>
+class RepliesFixture : public ScreenFixture, public ::testing::WithParamInterface<ServerReply> {
+protected:
+    void SetUp() override {
+        if (this->GetParam().bNoHttpLibrary && httpLibraryLoaded())
+            GTEST_SKIP() << "an earlier test in this process opened the HTTP library; run this case on its own";
+        ScreenFixture::SetUp();
+    }
 };
 
 } // namespace networktest
