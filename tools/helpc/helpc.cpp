@@ -17,7 +17,7 @@
 // "file:line: message" per fault, nothing written) on an unknown key, a game
 // text that cannot be shown in a page, a broken block, or a language whose
 // sections, tables and screenshot differ from the English ones.
-#include "localisation/CodePage1252.h"
+#include "common/CodePage1252.h"
 #include "localisation/LanguageIndex.h"
 #include "localisation/LanguageTexts.h"
 
@@ -176,7 +176,7 @@ private:
         for (unsigned char c : std::string(builtInTexts[file.language][id])) {
             if (c < 0x20) {
                 if (bKeyName && arrowOf(c)) {
-                    appendUtf8(out, arrowOf(c));
+                    CodePage1252::appendUtf8(out, arrowOf(c));
                     continue;
                 }
                 errors.add(file.path, line, std::string(keys[id]) + ": its text holds a control code a page cannot show");
@@ -186,7 +186,7 @@ private:
                 errors.add(file.path, line, std::string(keys[id]) + ": its text breaks a line of the game's layout");
                 return out;
             }
-            appendUtf8(out, codePointOf1252(c));
+            CodePage1252::appendUtf8(out, CodePage1252::toCodePoint(c));
         }
         if (out.empty())
             errors.add(file.path, line, std::string(keys[id]) + ": its text is empty in this language");
@@ -516,7 +516,7 @@ bool writeAtomically(const std::string& path, const std::string& text) {
 std::string utf8Text(int language, const char* key) {
     for (int id = 0; id < keyCount; ++id)
         if (std::string(keys[id]) == key)
-            return utf8FromCodePage1252(builtInTexts[language][id]);
+            return CodePage1252::toUtf8(builtInTexts[language][id]);
     return {};
 }
 

@@ -3,7 +3,7 @@
 // and read what it makes the way a player reads it.
 #include "frontend/global/GlobalData.h"
 #include "game/ships/Ship.h"
-#include "localisation/CodePage1252.h"
+#include "common/CodePage1252.h"
 #include "localisation/Language.h"
 #include "localisation/StringId.h"
 #include "support/ScratchFolder.h"
@@ -88,7 +88,7 @@ std::string keyName(const Language& language, int slot) {
     std::string out;
     for (unsigned char c : names[slot]) {
         const char32_t arrows[] = {U'\u2190', U'\u2192', U'\u2191', U'\u2193'};
-        appendUtf8(out, c >= 3 && c <= 6 ? arrows[c - 3] : codePointOf1252(c));
+        CodePage1252::appendUtf8(out, c >= 3 && c <= 6 ? arrows[c - 3] : CodePage1252::toCodePoint(c));
     }
     return out;
 }
@@ -139,7 +139,7 @@ TEST_F(Helpc, TheKeyTableShowsTheGamesDefaultBindingsInEveryLanguage) {
         const std::string text = article(page, codes[l]);
         for (const auto& row : rows) {
             const std::string expected =
-                "<tr><th scope=\"row\"><b>" + utf8FromCodePage1252(language.getString(row.caption)) +
+                "<tr><th scope=\"row\"><b>" + CodePage1252::toUtf8(language.getString(row.caption)) +
                 "</b></th><td><kbd>" + keyName(language, defaults.keyBindings[row.action][0]) + "</kbd></td><td><kbd>" +
                 keyName(language, defaults.keyBindings[row.action][1]) + "</kbd></td></tr>";
             EXPECT_NE(text.find(expected), std::string::npos) << expected;
