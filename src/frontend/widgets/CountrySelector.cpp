@@ -4,7 +4,7 @@
 #include "engine/core/objects/Utilities.h"
 #include "engine/media/input/QelInput.h"
 #include "frontend/global/Global.h"
-#include "frontend/widgets/CountryTable.h"
+#include "common/CountryTable.h"
 #include "localisation/Language.h"
 
 #include <cctype>

@@ -18,7 +18,7 @@
 #include "frontend/screens/OptionsFrame.h"
 #include "frontend/widgets/CaptionPanel.h"
 #include "frontend/widgets/CountrySelector.h"
-#include "frontend/widgets/CountryTable.h"
+#include "common/CountryTable.h"
 #include "frontend/widgets/EnumSelector.h"
 #include "frontend/widgets/KeyBindingItem.h"
 #include "frontend/widgets/MenuItem.h"
