@@ -34,7 +34,7 @@ add_custom_target(readme ALL DEPENDS ${TOV_BIN_DIR}/readme.htm)
 
 # The help pages as a library for the server.
 add_library(tov_help STATIC ${TOV_HELP_PAGES})
-target_include_directories(tov_help PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/server)
+target_include_directories(tov_help PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
 
 # The files the server serves from memory, by the names of their URLs.
 set(TOV_WEB_FILES
@@ -51,10 +51,18 @@ endforeach()
 string(REPLACE ";" "," files_argument "${TOV_WEB_FILES}")
 add_custom_command(
   OUTPUT ${TOV_WEB_EMBEDDED}
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${TOV_WEB_EMBEDDED} -DHEADER=pages/EmbeddedFiles.h
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${TOV_WEB_EMBEDDED} -DHEADER=server/pages/EmbeddedFiles.h
     "-DFILES=${files_argument}" -P ${CMAKE_SOURCE_DIR}/cmake/TovEmbed.cmake
   DEPENDS ${embedded_paths} ${CMAKE_SOURCE_DIR}/cmake/TovEmbed.cmake
   COMMENT "Building the web files into the server"
   VERBATIM)
 add_library(tov_web_files STATIC ${TOV_WEB_EMBEDDED})
-target_include_directories(tov_web_files PUBLIC ${CMAKE_SOURCE_DIR}/server)
+target_include_directories(tov_web_files PUBLIC ${CMAKE_SOURCE_DIR})
+
+# The pages of the score server (server/pages): the tables, the start and
+# help pages, the JSON API, with their texts and what they read from the
+# game's catalogue. The server program links it.
+file(GLOB tov_page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/pages/*.cpp)
+add_library(tov_pages STATIC ${tov_page_sources})
+target_include_directories(tov_pages PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tov_pages PUBLIC tov_common tov_texts tov_help tov_web_files)
