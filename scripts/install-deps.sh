@@ -17,6 +17,9 @@ packages=(
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  # the score server's pages in a real browser (Debian's Selenium is for
+  # /usr/bin/python3), their markup checker and the API's schema checker
+  chromium chromium-driver python3-selenium python3-jsonschema tidy
   # the validators of the installed files, and the package's tools
   desktop-file-utils appstream groff-base man-db
   dpkg-dev debhelper fakeroot lintian git
