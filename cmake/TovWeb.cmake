@@ -41,7 +41,8 @@ set(TOV_WEB_FILES
   site.css=${TOV_WEB_STYLESHEET}
   logo.png=${TOV_WEB_DIR}/logo.png
   screenshot.jpg=${TOV_WEB_DIR}/screenshot.jpg
-  icon.png=${TOV_WEB_DIR}/icon.png)
+  icon.png=${TOV_WEB_DIR}/icon.png
+  openapi.json=${CMAKE_SOURCE_DIR}/server/pages/openapi.json)
 set(TOV_WEB_EMBEDDED ${TOV_WEB_GENERATED}/EmbeddedFiles.cpp)
 set(embedded_paths "")
 foreach(entry ${TOV_WEB_FILES})

@@ -37,6 +37,7 @@ enum class PageText {
     PREVIOUS_PAGE,
     NEXT_PAGE,
     FIRST_PAGE,
+    PAGES_LABEL,
     EMPTY_TABLE,
     UNKNOWN_COUNTRY,
     NO_SUCH_NAME,
