@@ -60,15 +60,3 @@ add_custom_command(
 add_library(tov_web_files STATIC ${TOV_WEB_EMBEDDED})
 target_include_directories(tov_web_files PUBLIC ${CMAKE_SOURCE_DIR})
 
-# The pages of the score server (server/pages): the tables, the start and
-# help pages, the JSON API, with their texts and what they read from the
-# game's catalogue. The server program links it.
-file(GLOB tov_page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/pages/*.cpp)
-# The board reads run on the server's SQLite store, whose interface the
-# server brings.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/server/Store.h)
-  list(FILTER tov_page_sources EXCLUDE REGEX "/SqliteBoards[.]cpp$")
-endif()
-add_library(tov_pages STATIC ${tov_page_sources})
-target_include_directories(tov_pages PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(tov_pages PUBLIC tov_common tov_texts tov_help tov_web_files)

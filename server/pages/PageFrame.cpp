@@ -204,7 +204,7 @@ void PageFrame::answerConditionally(HttpReply& reply, const PageRequest& request
     reply.headers.emplace_back("Last-Modified", httpDate(lastModified));
     // The same address gives another page for another language; a cache
     // asks again each time, and is told 304 while the page is the same.
-    reply.headers.emplace_back("Vary", "Accept-Language");
+    reply.headers.emplace_back("Vary", "Accept-Language, Accept-Encoding");
     reply.headers.emplace_back("Cache-Control", "no-cache");
     if (reply.status != 200)
         return;

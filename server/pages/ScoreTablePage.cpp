@@ -2,6 +2,7 @@
 
 #include "common/CountryTable.h"
 #include "server/PageTemplate.h"
+#include "server/UtcTime.h"
 #include "server/pages/GameTexts.h"
 #include "server/pages/PageFrame.h"
 #include "server/pages/PageText.h"
@@ -76,14 +77,6 @@ std::string dateIn(std::int64_t time, const PageLanguage& language) {
     return text;
 }
 
-std::string isoTime(std::int64_t time) {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
 
 // The parameters that choose the table, as the page's links carry them.
 PageFrame::Parameters tableParameters(const ScoreQuery& q) {
@@ -198,7 +191,7 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
                                 {"countryName", GameTexts::countryName(row, l)},
                                 {"code", e.country},
                                 {"dateLabel", text(PageText::COLUMN_DATE)},
-                                {"iso", isoTime(e.position.time)},
+                                {"iso", UtcTime::format(e.position.time, "%Y-%m-%dT%H:%M:%SZ")},
                                 {"date", dateIn(e.position.time, language)}});
         }
         body += TABLE.render({{"caption", caption},

@@ -1,6 +1,7 @@
 #include "server/pages/ScoresApi.h"
 
 #include "common/CountryTable.h"
+#include "server/UtcTime.h"
 #include "server/pages/EmbeddedFiles.h"
 #include "server/pages/GameTexts.h"
 #include "server/pages/PageFrame.h"
@@ -15,14 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string isoTime(std::int64_t time) {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
 
 HttpReply jsonReply(int status, const json& value) {
     HttpReply reply;
@@ -58,7 +51,7 @@ HttpReply ScoresApi::scores(const PageRequest& request, Store& store, std::int64
                         {"system", GameTexts::systemOfWave(e.position.wave, language.language)},
                         {"difficulty", e.difficulty},
                         {"country", e.country},
-                        {"time", isoTime(e.position.time)}});
+                        {"time", UtcTime::format(e.position.time, "%Y-%m-%dT%H:%M:%SZ")}});
     const bool bPaged = q.name.empty() && !rows.empty();
     json answer{{"total", view.total},
                 {"rows", rows},

@@ -16,8 +16,9 @@ add_custom_command(OUTPUT ${TOV_LANGUAGE_TABLE}
   DEPENDS langc ${TOV_LANGUAGE_FILES} ${CMAKE_SOURCE_DIR}/src/localisation/StringIdList.h
   COMMENT "Checking and converting the language files"
   VERBATIM)
-# The table is a library of its own: the score server and the help generator
-# read the game's texts through it without linking the engine.
+# The table alone is a library of its own: the score server reads the
+# game's texts (its thousands separators, later its country and system
+# names) from it without linking the engine.
 add_library(tov_texts STATIC ${TOV_LANGUAGE_TABLE})
 target_include_directories(tov_texts PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(tov_localisation PUBLIC tov_texts)

@@ -53,3 +53,11 @@ TEST(CodePage1252, EveryByteTheFontsDrawRoundTripsThroughUtf8) {
     }
     EXPECT_EQ(CodePage1252::toUtf8("Fran\xE7" "ais \x80" "5"), "Fran\xC3\xA7" "ais \xE2\x82\xAC" "5");
 }
+
+TEST(CodePage1252, TheBytesGoBackToTheSameUtf8) {
+    const std::string utf8 = "Eintr\xc3\xa4ge \xe2\x82\xac \xc5\x93 \xc3\xbf A";
+    std::string bytes;
+    ASSERT_TRUE(CodePage1252::fromUtf8(utf8, bytes));
+    EXPECT_EQ(CodePage1252::toUtf8(bytes), utf8);
+    EXPECT_EQ(CodePage1252::toUtf8("\x81"), "\xef\xbf\xbd") << "a byte the code page leaves undefined";
+}
