@@ -242,8 +242,8 @@ class Pages:
         self.report = report
         self.texts = texts
 
-    def open(self, path, name, width):
-        self.driver.set_window_size(width, 1000)
+    def open(self, path, name, width, status=200):
+        self.driver.set_window_size(width, 800 if width < 600 else 1000)
         self.driver.get(self.base + path)
         d = self.driver
         inner, scroll, client = d.execute_script(
@@ -251,12 +251,19 @@ class Pages:
         self.report.check("%s at %d: no sideways scroll" % (name, width), scroll <= client and scroll <= inner,
                           "scrollWidth %d, clientWidth %d, innerWidth %d" % (scroll, client, inner))
         errors = [entry for entry in d.get_log("browser") if entry.get("level") == "SEVERE"]
+        if status != 200:
+            # A page refused on purpose: the browser names its own status.
+            own = "status of %d" % status
+            errors = [e for e in errors if not (e.get("source") == "network" and own in e.get("message", "") and
+                                                path in e.get("message", ""))]
         self.report.check("%s at %d: no console error" % (name, width), not errors, json.dumps(errors)[:400])
         low = []
         for what, colour, back in d.execute_script(CONTRAST_SCRIPT):
             if colour and contrast(colour, back) < 4.5:
                 low.append("%s %s on %s: %.2f" % (what, colour, back, contrast(colour, back)))
         self.report.check("%s at %d: contrast 4.5:1" % (name, width), not low, "; ".join(low[:5]))
+        # What a player sees first, and the whole page.
+        d.save_screenshot(os.path.join(self.out, "%s-%d-top.png" % (name, width)))
         height = d.execute_script("return document.scrollingElement.scrollHeight")
         d.set_window_size(width, min(max(height, 600), 6000))
         d.save_screenshot(os.path.join(self.out, "%s-%d.png" % (name, width)))
@@ -281,10 +288,18 @@ class Pages:
                           bool(seen & {"a", "select", "input", "button"}))
 
 
+# Debian's tidy (5.6) predates aria-current, which HTML and WAI-ARIA 1.1
+# allow on any element; it is the one warning it gives that is no fault.
+TIDY_UNAWARE = 'proprietary attribute "aria-current"'
+
+
 def tidy_errors(html):
-    """What Debian's tidy reports about a page: its errors and warnings."""
-    result = subprocess.run(["tidy", "-q", "-e", "--gnu-emacs", "yes"], input=html, capture_output=True)
-    return result.returncode, result.stderr.decode("utf-8", "replace").strip()
+    """What Debian's tidy reports about a page: its errors and its warnings."""
+    result = subprocess.run(["tidy", "-q", "-e"], input=html, capture_output=True)
+    lines = [line for line in result.stderr.decode("utf-8", "replace").splitlines()
+             if line.strip() and TIDY_UNAWARE not in line]
+    errors = result.returncode >= 2 or any(" Error: " in line for line in lines)
+    return errors, "\n".join(lines)
 
 
 def fetch(url):
@@ -414,7 +429,7 @@ def main():
             d = pages.open(table + "?lang=fr&country=ZZ", "unknown-country", width)
             report.check("unknown-country at %d: no rows, and a notice" % width,
                          not cell_texts(d) and bool(d.find_elements(By.CSS_SELECTOR, ".notice")))
-            d = pages.open(table + "?lang=it&period=year", "bad-parameter", width)
+            d = pages.open(table + "?lang=it&period=year", "bad-parameter", width, status=400)
             report.check("bad-parameter at %d: a page that names the parameter" % width, "period" in d.page_source)
         status, _ = fetch(base + table + "?period=year")
         report.check("a bad parameter is answered 400", status == 400, str(status))
@@ -424,8 +439,8 @@ def main():
                          table + "?country=ZZ", table + "?period=year", "/qzr/onlinehelp.php"):
                 url = base + path + ("&" if "?" in path else "?") + "lang=" + code
                 status, html = fetch(url)
-                code_rc, messages = tidy_errors(html)
-                report.check("tidy: %s" % url[len(base):], code_rc == 0 and not messages, messages[:400])
+                errors, messages = tidy_errors(html)
+                report.check("tidy: %s" % url[len(base):], not errors and not messages, messages[:400])
     except Exception as e:  # one failure, with its reason, instead of a trace
         report.check("the run", False, "%s: %s" % (type(e).__name__, e))
     finally:
