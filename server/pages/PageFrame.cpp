@@ -45,9 +45,14 @@ const PageTemplate DOCUMENT(R"(<!DOCTYPE html>
 </html>
 )");
 
-const PageTemplate NAV_ITEM(R"(<li><a href="{{href}}"{{raw current}}>{{text}}</a></li>
+// The page a link would lead to, where the reader is, is named, not linked.
+const PageTemplate NAV_ITEM(R"(<li><a href="{{href}}">{{text}}</a></li>
 )");
-const PageTemplate LANGUAGE_ITEM(R"(<li><a href="{{href}}" hreflang="{{code}}" lang="{{code}}"{{raw current}}>{{text}}</a></li>
+const PageTemplate NAV_HERE(R"(<li><span class="current">{{text}}</span></li>
+)");
+const PageTemplate LANGUAGE_ITEM(R"(<li><a href="{{href}}" hreflang="{{code}}" lang="{{code}}">{{text}}</a></li>
+)");
+const PageTemplate LANGUAGE_HERE(R"(<li><span class="current" lang="{{code}}">{{text}}</span></li>
 )");
 const PageTemplate NOTICE(R"(<p class="notice">{{text}}</p>
 <p><a href="{{href}}">{{back}}</a></p>
@@ -124,15 +129,14 @@ HttpReply PageFrame::page(int status, const PageLanguage& language, SitePage cur
         {SitePage::HELP, HELP_PATH, GameTexts::get(StringId::ONLINEHELP, l)},
     };
     for (const auto& item : items)
-        siteNav += NAV_ITEM.render({{"href", link(item.path, {}, language)},
-                                    {"current", item.page == current ? " aria-current=\"page\"" : ""},
-                                    {"text", item.text}});
+        siteNav += (item.page == current ? NAV_HERE : NAV_ITEM)
+                       .render({{"href", link(item.path, {}, language)}, {"text", item.text}});
     std::string languageNav;
     for (const PageLanguage& other : PAGE_LANGUAGES)
-        languageNav += LANGUAGE_ITEM.render({{"href", link(selfPath, selfParameters, other)},
-                                             {"code", other.code},
-                                             {"current", &other == &language ? " aria-current=\"true\"" : ""},
-                                             {"text", GameTexts::get(StringId::LANGUAGENAME, other.language)}});
+        languageNav += (&other == &language ? LANGUAGE_HERE : LANGUAGE_ITEM)
+                           .render({{"href", link(selfPath, selfParameters, other)},
+                                    {"code", other.code},
+                                    {"text", GameTexts::get(StringId::LANGUAGENAME, other.language)}});
     static const std::string style(stylesheet());
     static const std::string policy = ContentPolicy::forStyle(style);
     HttpReply reply;

@@ -1,11 +1,11 @@
 #include "server/pages/ScoreQuery.h"
 
 #include "common/WaveCount.h"
+#include "server/UtcTime.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -81,19 +81,6 @@ bool isPlayerName(const std::string& name) {
     return true;
 }
 
-// "2025-12" or, with bDay, "2025-12-22", in UTC.
-std::string utcDate(std::int64_t time, bool bDay) {
-    std::time_t t = static_cast<std::time_t>(time);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[32];
-    if (bDay)
-        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-    else
-        std::strftime(text, sizeof text, "%Y-%m", &tm);
-    return text;
-}
-
 } // namespace
 
 const char* ScoreQueries::periodName(Period period) {
@@ -105,13 +92,13 @@ const char* ScoreQueries::periodName(Period period) {
     return "all";
 }
 
-std::string ScoreQueries::monthOf(std::int64_t time) { return "M" + utcDate(time, false); }
+std::string ScoreQueries::monthOf(std::int64_t time) { return "M" + UtcTime::date(time).substr(0, 7); }
 
 std::string ScoreQueries::weekOf(std::int64_t time) {
     // Day 0 of the epoch was a Thursday: Monday lies (day + 3) mod 7 days back.
     std::int64_t day = time / 86400 - (time % 86400 < 0 ? 1 : 0);
     const std::int64_t back = ((day + 3) % 7 + 7) % 7;
-    return "W" + utcDate((day - back) * 86400, true);
+    return "W" + UtcTime::date((day - back) * 86400);
 }
 
 BoardKey ScoreQuery::board(std::int64_t now) const {

@@ -39,7 +39,9 @@ const PageTemplate MAIN(R"(<form class="filters" method="get" action="/qzr/highs
 
 const PageTemplate OPTION(R"(<option value="{{value}}"{{raw selected}}>{{text}}</option>
 )");
-const PageTemplate PERIOD_LINK(R"(<li><a href="{{href}}"{{raw current}}>{{text}}</a></li>
+const PageTemplate PERIOD_LINK(R"(<li><a href="{{href}}">{{text}}</a></li>
+)");
+const PageTemplate PERIOD_HERE(R"(<li><span class="current">{{text}}</span></li>
 )");
 
 const PageTemplate TABLE(R"(<table class="scores">
@@ -54,7 +56,11 @@ const PageTemplate TABLE(R"(<table class="scores">
 {{raw pager}}</nav>
 )");
 
-const PageTemplate ROW(R"(<tr{{raw marked}}><td class="c-rank num">{{rank}}</td><th scope="row" class="c-name">{{name}}</th><td class="c-score num">{{score}}</td><td class="c-wave" data-label="{{waveLabel}}">{{wave}} &middot; {{system}}</td><td class="c-country" data-label="{{countryLabel}}">{{countryName}} <span class="code">{{code}}</span></td><td class="c-when" data-label="{{dateLabel}}"><time class="when" datetime="{{iso}}">{{date}}</time></td></tr>
+const PageTemplate ROW(R"(<tr><td class="c-rank num">{{rank}}</td><th scope="row" class="c-name">{{name}}</th><td class="c-score num">{{score}}</td><td class="c-wave" data-label="{{waveLabel}}">{{wave}} &middot; {{system}}</td><td class="c-country" data-label="{{countryLabel}}">{{countryName}} <span class="code">{{code}}</span></td><td class="c-when" data-label="{{dateLabel}}"><time class="when" datetime="{{iso}}">{{date}}</time></td></tr>
+)");
+
+// The player's own row, marked for them.
+const PageTemplate MARKED_ROW(R"(<tr class="marked"><td class="c-rank num">{{rank}}</td><th scope="row" class="c-name"><mark>{{name}}</mark></th><td class="c-score num">{{score}}</td><td class="c-wave" data-label="{{waveLabel}}">{{wave}} &middot; {{system}}</td><td class="c-country" data-label="{{countryLabel}}">{{countryName}} <span class="code">{{code}}</span></td><td class="c-when" data-label="{{dateLabel}}"><time class="when" datetime="{{iso}}">{{date}}</time></td></tr>
 )");
 
 const PageTemplate PAGER_LINK(R"(<a href="{{href}}" rel="{{rel}}">{{text}}</a>
@@ -118,9 +124,9 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
         ScoreQuery other = q;
         other.period = p.period;
         other.around.clear();
-        periodLinks += PERIOD_LINK.render({{"href", PageFrame::link(PageFrame::TABLE_PATH, tableParameters(other), language)},
-                                           {"current", p.period == q.period ? " aria-current=\"page\"" : ""},
-                                           {"text", text(p.text)}});
+        periodLinks += (p.period == q.period ? PERIOD_HERE : PERIOD_LINK)
+                           .render({{"href", PageFrame::link(PageFrame::TABLE_PATH, tableParameters(other), language)},
+                                    {"text", text(p.text)}});
     }
     std::string countryOptions = option("", text(PageText::ALL_COUNTRIES), q.country.empty());
     for (int row = 1; row < COUNTRY_COUNT; ++row)
@@ -180,8 +186,7 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
             const int row = std::max(0, GameTexts::countryRow(e.country));
             const bool bMarked = view.marked && view.marked->installId == e.position.installId &&
                                  view.marked->name == e.position.name;
-            rows += ROW.render({{"marked", bMarked ? " class=\"marked\" aria-current=\"true\"" : ""},
-                                {"rank", GameTexts::number(e.rank, l)},
+            rows += (bMarked ? MARKED_ROW : ROW).render({{"rank", GameTexts::number(e.rank, l)},
                                 {"name", e.position.name},
                                 {"score", GameTexts::number(e.position.score, l)},
                                 {"waveLabel", text(PageText::COLUMN_WAVE)},
@@ -191,7 +196,7 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
                                 {"countryName", GameTexts::countryName(row, l)},
                                 {"code", e.country},
                                 {"dateLabel", text(PageText::COLUMN_DATE)},
-                                {"iso", UtcTime::format(e.position.time, "%Y-%m-%dT%H:%M:%SZ")},
+                                {"iso", UtcTime::dateTime(e.position.time)},
                                 {"date", dateIn(e.position.time, language)}});
         }
         body += TABLE.render({{"caption", caption},

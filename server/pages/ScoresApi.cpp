@@ -51,7 +51,7 @@ HttpReply ScoresApi::scores(const PageRequest& request, Store& store, std::int64
                         {"system", GameTexts::systemOfWave(e.position.wave, language.language)},
                         {"difficulty", e.difficulty},
                         {"country", e.country},
-                        {"time", UtcTime::format(e.position.time, "%Y-%m-%dT%H:%M:%SZ")}});
+                        {"time", UtcTime::dateTime(e.position.time)}});
     const bool bPaged = q.name.empty() && !rows.empty();
     json answer{{"total", view.total},
                 {"rows", rows},

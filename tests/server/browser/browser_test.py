@@ -288,16 +288,10 @@ class Pages:
                           bool(seen & {"a", "select", "input", "button"}))
 
 
-# Debian's tidy (5.6) predates aria-current, which HTML and WAI-ARIA 1.1
-# allow on any element; it is the one warning it gives that is no fault.
-TIDY_UNAWARE = 'proprietary attribute "aria-current"'
-
-
 def tidy_errors(html):
     """What Debian's tidy reports about a page: its errors and its warnings."""
     result = subprocess.run(["tidy", "-q", "-e"], input=html, capture_output=True)
-    lines = [line for line in result.stderr.decode("utf-8", "replace").splitlines()
-             if line.strip() and TIDY_UNAWARE not in line]
+    lines = [line for line in result.stderr.decode("utf-8", "replace").splitlines() if line.strip()]
     errors = result.returncode >= 2 or any(" Error: " in line for line in lines)
     return errors, "\n".join(lines)
 
