@@ -65,10 +65,6 @@ private:
     sqlite3_stmt* statement = nullptr;
 };
 
-// The columns every entry read takes, in this order.
-#define ENTRY_COLUMNS "-sort_score, -sort_wave, row_time, install_id, name, row_difficulty, row_country"
-#define BOARD_IS "period = ?1 AND country = ?2 AND difficulty = ?3"
-#define SORT_KEY "(sort_score, sort_wave, row_time, install_id, name)"
 
 BoardEntry entryOf(const Statement& s) {
     BoardEntry e;
@@ -84,25 +80,47 @@ BoardEntry entryOf(const Statement& s) {
 
 } // namespace
 
+// The columns every entry read takes, in this order.
+#define ENTRY_COLUMNS "-sort_score, -sort_wave, row_time, install_id, name, row_difficulty, row_country"
+#define BOARD_IS "period = ?1 AND country = ?2 AND difficulty = ?3"
+#define SORT_KEY "(sort_score, sort_wave, row_time, install_id, name)"
+
+const char* const SqliteBoards::SIZE = "SELECT entries FROM board_sizes WHERE " BOARD_IS;
+const char* const SqliteBoards::SCORED_ABOVE =
+    "WITH RECURSIVE nodes (node) AS ("
+    "  SELECT 2147483647 - ?4 WHERE 2147483647 - ?4 > 0"
+    "  UNION ALL SELECT node - (node & -node) FROM nodes WHERE node - (node & -node) > 0) "
+    "SELECT coalesce(sum(entries), 0) FROM board_counts WHERE " BOARD_IS " AND node IN (SELECT node FROM nodes)";
+const char* const SqliteBoards::TIED_BEFORE = "SELECT count(*) FROM board_entries WHERE " BOARD_IS
+                                              " AND sort_score = ?4 AND " SORT_KEY " < (?4, ?5, ?6, ?7, ?8)";
+const char* const SqliteBoards::FIRST = "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS
+                                        " ORDER BY sort_score, sort_wave, row_time, install_id, name LIMIT ?9";
+const char* const SqliteBoards::AFTER = "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
+                                        " > (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score, sort_wave, row_time, install_id,"
+                                        " name LIMIT ?9";
+const char* const SqliteBoards::FROM = "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
+                                       " >= (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score, sort_wave, row_time, install_id,"
+                                       " name LIMIT ?9";
+const char* const SqliteBoards::BEFORE = "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
+                                         " < (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score DESC, sort_wave DESC,"
+                                         " row_time DESC, install_id DESC, name DESC LIMIT ?9";
+const char* const SqliteBoards::NAMED = "SELECT " ENTRY_COLUMNS " FROM board_entries INDEXED BY board_entries_by_name"
+                                        " WHERE " BOARD_IS " AND name = ?4 COLLATE NOCASE"
+                                        " ORDER BY sort_score, sort_wave, row_time, install_id LIMIT ?5";
+
 std::int64_t SqliteBoards::size(const BoardKey& board) {
-    Statement s(db, "SELECT entries FROM board_sizes WHERE " BOARD_IS);
+    Statement s(db, SIZE);
     s.bindBoard(1, board);
     return s.step() ? s.integer(0) : 0;
 }
 
 std::int64_t SqliteBoards::rankOf(const BoardKey& board, const BoardPosition& position) {
     // The entries that score more: the Fenwick prefix below the position's node.
-    Statement above(db,
-                    "WITH RECURSIVE nodes (node) AS ("
-                    "  SELECT 2147483647 - ?4 WHERE 2147483647 - ?4 > 0"
-                    "  UNION ALL SELECT node - (node & -node) FROM nodes WHERE node - (node & -node) > 0) "
-                    "SELECT coalesce(sum(entries), 0) FROM board_counts WHERE " BOARD_IS
-                    " AND node IN (SELECT node FROM nodes)");
+    Statement above(db, SCORED_ABOVE);
     above.bindBoard(1, board).bind(4, std::int64_t(position.score));
     above.step();
     // Those of the same score placed before it.
-    Statement tied(db, "SELECT count(*) FROM board_entries WHERE " BOARD_IS
-                       " AND sort_score = ?4 AND " SORT_KEY " < (?4, ?5, ?6, ?7, ?8)");
+    Statement tied(db, TIED_BEFORE);
     tied.bindBoard(1, board).bindPosition(4, position);
     tied.step();
     return 1 + above.integer(0) + tied.integer(0);
@@ -113,14 +131,7 @@ BoardPage SqliteBoards::page(const BoardKey& board, const std::optional<BoardPos
     BoardPage page;
     const bool bBackwards = before.has_value();
     // One entry more than the page shows tells whether the board goes on.
-    const char* sql = bBackwards ? "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
-                                   " < (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score DESC, sort_wave DESC, row_time DESC,"
-                                   " install_id DESC, name DESC LIMIT ?9"
-                      : after ? "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
-                                " > (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score, sort_wave, row_time, install_id, name"
-                                " LIMIT ?9"
-                              : "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS
-                                " ORDER BY sort_score, sort_wave, row_time, install_id, name LIMIT ?9";
+    const char* sql = bBackwards ? BEFORE : after ? AFTER : FIRST;
     Statement s(db, sql);
     s.bindBoard(1, board).bind(9, std::int64_t(limit) + 1);
     if (bBackwards)
@@ -151,9 +162,8 @@ BoardPage SqliteBoards::page(const BoardKey& board, const std::optional<BoardPos
 
 std::optional<BoardPage> SqliteBoards::around(const BoardKey& board, const std::string& name, int limit,
                                               BoardPosition& found) {
-    Statement s(db, "SELECT " ENTRY_COLUMNS " FROM board_entries INDEXED BY board_entries_by_name WHERE " BOARD_IS
-                    " AND name = ?4 COLLATE NOCASE ORDER BY sort_score, sort_wave, row_time, install_id LIMIT 1");
-    s.bindBoard(1, board).bind(4, name);
+    Statement s(db, NAMED);
+    s.bindBoard(1, board).bind(4, name).bind(5, 1);
     if (!s.step())
         return std::nullopt;
     found = entryOf(s).position;
@@ -161,9 +171,7 @@ std::optional<BoardPage> SqliteBoards::around(const BoardKey& board, const std::
     // side gives the other more.
     BoardPage from;
     {
-        Statement at(db, "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
-                         " >= (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score, sort_wave, row_time, install_id, name"
-                         " LIMIT ?9");
+        Statement at(db, FROM);
         at.bindBoard(1, board).bindPosition(4, found).bind(9, std::int64_t(limit) + 1);
         while (at.step())
             from.entries.push_back(entryOf(at));
@@ -184,8 +192,7 @@ std::optional<BoardPage> SqliteBoards::around(const BoardKey& board, const std::
 }
 
 BoardPage SqliteBoards::named(const BoardKey& board, const std::string& name, int limit) {
-    Statement s(db, "SELECT " ENTRY_COLUMNS " FROM board_entries INDEXED BY board_entries_by_name WHERE " BOARD_IS
-                    " AND name = ?4 COLLATE NOCASE ORDER BY sort_score, sort_wave, row_time, install_id LIMIT ?5");
+    Statement s(db, NAMED);
     s.bindBoard(1, board).bind(4, name).bind(5, std::int64_t(limit));
     BoardPage page;
     while (s.step())

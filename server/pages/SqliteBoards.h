@@ -31,6 +31,18 @@ public:
     // The entries of a name (case aside), best first, at most limit.
     BoardPage named(const BoardKey& board, const std::string& name, int limit);
 
+    // The statements, public so that the test of their query plans reads
+    // the very texts the store runs: ?1-?3 the board, ?4-?8 a position's
+    // sort values (or ?4 a score, a name), ?9 (?5) a limit.
+    static const char* const SIZE;
+    static const char* const SCORED_ABOVE;
+    static const char* const TIED_BEFORE;
+    static const char* const FIRST;
+    static const char* const AFTER;
+    static const char* const FROM;
+    static const char* const BEFORE;
+    static const char* const NAMED;
+
 private:
     sqlite3* db;
 };
