@@ -31,6 +31,9 @@ import time
 import urllib.error
 import urllib.parse
 import urllib.request
+import gzip
+
+import jsonschema
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -296,13 +299,101 @@ def tidy_errors(html):
     return errors, "\n".join(lines)
 
 
-def fetch(url):
-    request = urllib.request.Request(url, headers={"Accept-Language": "en"})
+def fetch(url, headers=None):
+    request = urllib.request.Request(url, headers=dict({"Accept-Language": "en"}, **(headers or {})))
     try:
         with urllib.request.urlopen(request, timeout=10) as reply:
             return reply.status, reply.read()
     except urllib.error.HTTPError as e:
         return e.code, e.read()
+
+
+def fetch_reply(url, headers=None):
+    """Status, headers and body, the body as sent (not unzipped)."""
+    request = urllib.request.Request(url, headers=headers or {})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return reply.status, dict(reply.headers.items()), reply.read()
+    except urllib.error.HTTPError as e:
+        return e.code, dict(e.headers.items()), e.read()
+
+
+def check_api(report, base, rows, texts):
+    """The JSON API's real answers against its own OpenAPI description."""
+    status, description = fetch(base + "/api/v1/openapi.json")
+    report.check("api: the description is served", status == 200)
+    document = json.loads(description)
+    report.check("api: the description is OpenAPI 3", document.get("openapi", "").startswith("3."))
+    resolver = jsonschema.RefResolver.from_schema(document)
+
+    def schema_of(path, status_code):
+        answer = document["paths"][path]["get"]["responses"][str(status_code)]
+        return answer["content"]["application/json"]["schema"]
+
+    def valid(what, value, schema):
+        try:
+            jsonschema.Draft202012Validator(schema, resolver=resolver,
+                                            format_checker=jsonschema.FormatChecker()).validate(value)
+            return report.check(what, True)
+        except jsonschema.ValidationError as e:
+            return report.check(what, False, e.message)
+
+    world = rows.board()
+    cases = [("", world), ("?country=DE", rows.board(country="DE")), ("?period=week", rows.board(period="week")),
+             ("?period=month&difficulty=0&lang=de", rows.board(period="month", difficulty=0))]
+    for query, expected in cases:
+        status, body = fetch(base + "/api/v1/scores" + query)
+        answer = json.loads(body)
+        valid("api: /api/v1/scores%s matches its schema" % query, answer, schema_of("/api/v1/scores", 200))
+        report.check("api: /api/v1/scores%s: the total is the table's" % query, answer["total"] == len(expected),
+                     "%s != %d" % (answer["total"], len(expected)))
+        shown = [(r["rank"], r["name"], r["score"], r["wave"], r["country"], r["difficulty"]) for r in answer["rows"]]
+        want = [(i + 1, e[6], e[2], e[3], e[1], e[4]) for i, e in enumerate(expected[:PAGE_ROWS])]
+        report.check("api: /api/v1/scores%s: the rows are the table's" % query, shown == want, str(shown[:2]))
+    # Paging by the answer's own cursors covers the table once, in order.
+    seen, cursor, pages = [], None, 0
+    while pages < 10:
+        status, body = fetch(base + "/api/v1/scores" + ("?after=" + cursor if cursor else ""))
+        answer = json.loads(body)
+        seen += [r["name"] for r in answer["rows"]]
+        pages += 1
+        cursor = answer["next"]
+        if cursor is None:
+            break
+    report.check("api: the next cursors walk the whole table once", seen == [e[6] for e in world], str(len(seen)))
+    status, body = fetch(base + "/api/v1/scores?period=year")
+    report.check("api: a bad parameter is 400", status == 400)
+    valid("api: the refusal matches its schema", json.loads(body), schema_of("/api/v1/scores", 400))
+    status, body = fetch(base + "/api/v1/countries?lang=fr")
+    countries = json.loads(body)
+    valid("api: /api/v1/countries matches its schema", countries, schema_of("/api/v1/countries", 200))
+    report.check("api: the countries are the game's, named in the language",
+                 {"code": "DE", "name": texts["fr"]["COUNTRYDE"]} in countries and len(countries) == 241)
+
+
+def check_delivery(report, base):
+    """304 on a repeat, gzip when asked, and a page with its images within 100 KB."""
+    for path in ("/qzr/highscoretable.php?lang=de", "/api/v1/scores?country=DE", "/qzr/onlinehelp.php?lang=fr", "/"):
+        status, headers, body = fetch_reply(base + path)
+        tag = headers.get("ETag")
+        report.check("delivery: %s has an ETag and Last-Modified" % path, bool(tag) and "Last-Modified" in headers)
+        status, _, again = fetch_reply(base + path, {"If-None-Match": tag or "x"})
+        report.check("delivery: %s again is 304" % path, status == 304 and not again, str(status))
+        status, _, _ = fetch_reply(base + path, {"If-Modified-Since": headers.get("Last-Modified", "")})
+        report.check("delivery: %s unchanged since is 304" % path, status == 304, str(status))
+        status, zipped_headers, zipped = fetch_reply(base + path, {"Accept-Encoding": "gzip"})
+        report.check("delivery: %s comes gzipped when asked" % path,
+                     zipped_headers.get("Content-Encoding") == "gzip" and gzip.decompress(zipped) == body)
+        policy = headers.get("Content-Security-Policy", "")
+        if path != "/api/v1/scores?country=DE":
+            report.check("delivery: %s keeps the strict policy" % path,
+                         policy.startswith("default-src 'none'; style-src 'sha256-") and "script" not in policy, policy)
+    for path, images in (("/qzr/highscoretable.php?lang=de", ("/static/logo.png", "/static/icon.png")),
+                         ("/qzr/onlinehelp.php?lang=en", ("/static/logo.png", "/static/icon.png",
+                                                          "/static/screenshot.jpg"))):
+        total = len(fetch_reply(base + path, {"Accept-Encoding": "gzip"})[2])
+        total += sum(len(fetch_reply(base + image)[2]) for image in images)
+        report.check("delivery: %s with its images is at most 100 KB (%d bytes)" % (path, total), total <= 100 * 1024)
 
 
 def cell_texts(driver):
@@ -427,6 +518,8 @@ def main():
             report.check("bad-parameter at %d: a page that names the parameter" % width, "period" in d.page_source)
         status, _ = fetch(base + table + "?period=year")
         report.check("a bad parameter is answered 400", status == 400, str(status))
+        check_api(report, base, rows, texts)
+        check_delivery(report, base)
         # Every page in every language is valid HTML to tidy: no error, no warning.
         for code in LANGUAGES:
             for path in ("/", table, table + "?period=week&country=DE", table + "?around=Pilot007",
