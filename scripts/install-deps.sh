@@ -15,6 +15,8 @@ packages=(
   libcurl4-openssl-dev
   # the score server: its HTTP library (with TLS), its database
   libcpp-httplib-dev libssl-dev libsqlite3-dev
+  # its JSON API
+  nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -156,9 +156,13 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
     case ScoreTableView::Empty::END: body = NOTICE.render({{"text", text(PageText::END_OF_TABLE)}}); break;
     case ScoreTableView::Empty::NONE: break;
     }
+    // The first page of the same table; a country outside the game's list
+    // leads back to all countries.
     ScoreQuery plain = q;
     plain.around.clear();
     plain.name.clear();
+    if (view.empty == ScoreTableView::Empty::COUNTRY)
+        plain.country.clear();
     std::string pager;
     if (view.empty == ScoreTableView::Empty::NONE && q.name.empty()) {
         if (view.page.bMoreBefore) {
