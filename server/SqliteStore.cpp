@@ -16,10 +16,6 @@ constexpr char COUNT_UPLOAD_ROWS[] = "UPDATE uploads SET new_rows = ?, known_row
 constexpr char INSERT_ROW[] =
     "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
     "upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (install_id, identity) DO NOTHING";
-constexpr char RANK_WORLD[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1 AND score > ?";
-constexpr char COUNT_WORLD[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1";
-constexpr char RANK_COUNTRY[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1 AND country = ? AND score > ?";
-constexpr char COUNT_COUNTRY[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1 AND country = ?";
 constexpr char COUNT_REFUSAL[] =
     "INSERT INTO refusals (reason, refused_rows, refused_uploads) VALUES (?, ?, 1) ON CONFLICT (reason) DO UPDATE "
     "SET refused_rows = refused_rows + excluded.refused_rows, refused_uploads = refused_uploads + 1";
@@ -271,19 +267,22 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
         db->step(counts);
 
         if (outcome.best) {
-            sqlite3_stmt* world = db->prepare(RANK_WORLD);
-            db->bind(world, 1, outcome.best->score);
-            outcome.bestRanks.world = 1 + db->single(world);
-            outcome.bestRanks.worldCount = db->single(db->prepare(COUNT_WORLD));
-            if (upload.country != "--") {
-                sqlite3_stmt* country = db->prepare(RANK_COUNTRY);
-                db->bind(country, 1, upload.country);
-                db->bind(country, 2, outcome.best->score);
-                outcome.bestRanks.country = 1 + db->single(country);
-                sqlite3_stmt* all = db->prepare(COUNT_COUNTRY);
-                db->bind(all, 1, upload.country);
-                outcome.bestRanks.countryCount = db->single(all);
+            // The ranks the tables show: the place of this install's and
+            // name's entry (its best row, which the triggers have just
+            // brought up to date) among the players of the all-time table,
+            // world-wide and in the upload's country.
+            SqliteBoards boards(db->db);
+            const BoardKey world{"all", "*", -1};
+            if (const auto entry = boards.entryOf(world, upload.installId, outcome.best->name)) {
+                outcome.bestRanks.world = boards.rankOf(world, *entry);
+                outcome.bestRanks.worldCount = boards.size(world);
             }
+            const BoardKey country{"all", upload.country, -1};
+            if (upload.country != "--")
+                if (const auto entry = boards.entryOf(country, upload.installId, outcome.best->name)) {
+                    outcome.bestRanks.country = boards.rankOf(country, *entry);
+                    outcome.bestRanks.countryCount = boards.size(country);
+                }
         }
         return outcome;
     });

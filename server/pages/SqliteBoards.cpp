@@ -66,7 +66,7 @@ private:
 };
 
 
-BoardEntry entryOf(const Statement& s) {
+BoardEntry entryRead(const Statement& s) {
     BoardEntry e;
     e.position.score = static_cast<std::int32_t>(s.integer(0));
     e.position.wave = static_cast<std::int32_t>(s.integer(1));
@@ -107,6 +107,17 @@ const char* const SqliteBoards::BEFORE = "SELECT " ENTRY_COLUMNS " FROM board_en
 const char* const SqliteBoards::NAMED = "SELECT " ENTRY_COLUMNS " FROM board_entries INDEXED BY board_entries_by_name"
                                         " WHERE " BOARD_IS " AND name = ?4 COLLATE NOCASE"
                                         " ORDER BY sort_score, sort_wave, row_time, install_id LIMIT ?5";
+const char* const SqliteBoards::ENTRY = "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS
+                                        " AND install_id = ?4 AND name = ?5";
+
+std::optional<BoardPosition> SqliteBoards::entryOf(const BoardKey& board, std::uint32_t installId,
+                                                   const std::string& name) {
+    Statement s(db, ENTRY);
+    s.bindBoard(1, board).bind(4, std::int64_t(installId)).bind(5, name);
+    if (!s.step())
+        return std::nullopt;
+    return entryRead(s).position;
+}
 
 std::int64_t SqliteBoards::size(const BoardKey& board) {
     Statement s(db, SIZE);
@@ -139,7 +150,7 @@ BoardPage SqliteBoards::page(const BoardKey& board, const std::optional<BoardPos
     else if (after)
         s.bindPosition(4, *after);
     while (s.step())
-        page.entries.push_back(entryOf(s));
+        page.entries.push_back(entryRead(s));
     const bool bMore = page.entries.size() > size_t(limit);
     if (bMore)
         page.entries.pop_back();
@@ -166,7 +177,7 @@ std::optional<BoardPage> SqliteBoards::around(const BoardKey& board, const std::
     s.bindBoard(1, board).bind(4, name).bind(5, 1);
     if (!s.step())
         return std::nullopt;
-    found = entryOf(s).position;
+    found = entryRead(s).position;
     // Half a page before it, it and the rest after it; a board short on one
     // side gives the other more.
     BoardPage from;
@@ -174,7 +185,7 @@ std::optional<BoardPage> SqliteBoards::around(const BoardKey& board, const std::
         Statement at(db, FROM);
         at.bindBoard(1, board).bindPosition(4, found).bind(9, std::int64_t(limit) + 1);
         while (at.step())
-            from.entries.push_back(entryOf(at));
+            from.entries.push_back(entryRead(at));
     }
     const int wantAfter = limit - (limit - 1) / 2;
     const int wantBefore = limit - std::min(int(from.entries.size()), wantAfter);
@@ -196,7 +207,7 @@ BoardPage SqliteBoards::named(const BoardKey& board, const std::string& name, in
     s.bindBoard(1, board).bind(4, name).bind(5, std::int64_t(limit));
     BoardPage page;
     while (s.step())
-        page.entries.push_back(entryOf(s));
+        page.entries.push_back(entryRead(s));
     for (BoardEntry& e : page.entries)
         e.rank = rankOf(board, e.position);
     return page;

@@ -18,6 +18,8 @@ public:
     explicit SqliteBoards(sqlite3* db) : db(db) {}
 
     std::int64_t size(const BoardKey& board);
+    // The place of an install's and name's entry, when the board has it.
+    std::optional<BoardPosition> entryOf(const BoardKey& board, std::uint32_t installId, const std::string& name);
     // The rank an entry at position holds, or would hold, in board.
     std::int64_t rankOf(const BoardKey& board, const BoardPosition& position);
     // Up to limit entries: the first of the board (no cursor), those after
@@ -42,6 +44,7 @@ public:
     static const char* const FROM;
     static const char* const BEFORE;
     static const char* const NAMED;
+    static const char* const ENTRY;
 
 private:
     sqlite3* db;

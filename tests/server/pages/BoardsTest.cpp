@@ -254,7 +254,7 @@ TEST_F(Boards, EveryBoardReadSearchesAnIndex) {
     ASSERT_EQ(sqlite3_open((folder / SqliteStore::FILE_NAME).string().c_str(), &db), SQLITE_OK);
     for (const char* sql : {SqliteBoards::SIZE, SqliteBoards::SCORED_ABOVE, SqliteBoards::TIED_BEFORE,
                             SqliteBoards::FIRST, SqliteBoards::AFTER, SqliteBoards::FROM, SqliteBoards::BEFORE,
-                            SqliteBoards::NAMED}) {
+                            SqliteBoards::NAMED, SqliteBoards::ENTRY}) {
         SCOPED_TRACE(sql);
         sqlite3_stmt* plan = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &plan, nullptr),

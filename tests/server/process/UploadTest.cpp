@@ -130,14 +130,15 @@ TEST_F(Upload, TheReplyRanksTheBestRowInTheWorldAndTheRecordsCountry) {
     ASSERT_EQ(answer.status, 200) << answer.error;
     // In German, in code page 1252, with the game's separator.
     EXPECT_EQ(answer.lines, (std::vector<std::string>{"Neue Eintr\xe4ge: 2", "Dein Bestwert: 750.000 Punkte, Welle 77",
-                                                      "Weltrang: 3 von 6", "Deutschland: Rang 2 von 4"}));
+                                                      "Weltrang: 3 von 5", "Deutschland: Rang 2 von 3"}))
+        << "places among the players, as the tables show them: Ann's two rows are one entry";
 
     GameRecord french(6, "FR");
     french.enter("Luc", 1234567, 110, 0);
     const Answer fr = servertest::upload(host(), french.bytes());
     ASSERT_EQ(fr.status, 200) << fr.error;
     EXPECT_EQ(fr.lines, (std::vector<std::string>{"Nouveaux scores : 1", "Votre meilleur : 1 234 567 points, vague 110",
-                                                  "Rang mondial : 1 sur 7", "France : rang 1 sur 2"}));
+                                                  "Rang mondial : 1 sur 6", "France : rang 1 sur 2"}));
 
     GameRecord nowhere(7, "--");
     nowhere.writeRow(0, "Max", 10, 1, 0, std::time(nullptr), false);
