@@ -2,6 +2,7 @@
 // killed during a burst of uploads and started again, refusing root, its
 // limits, its pages, HTTPS and its metrics.
 #include "server/process/ServerFixture.h"
+#include "server/ServerLimits.h"
 #include "support/CapturedRun.h"
 
 #include <arpa/inet.h>
@@ -182,6 +183,17 @@ TEST_F(Operation, ABodyLargerThanItsPathTakesIsRefusedBeforeItIsRead) {
     const std::string reply = connection.receiveAll();
     EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
     EXPECT_EQ(servertest::request(host(), "/healthz", {}).status, 200) << "the server goes on";
+}
+
+TEST_F(Operation, ASilentConnectionIsClosedAfterTheIdleTime) {
+    start();
+    RawConnection silent(server->port);
+    ASSERT_TRUE(silent.bConnected);
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_EQ(silent.receiveAll(), "") << "closed without an answer";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    EXPECT_GT(seconds, ServerLimits{}.idleSeconds - 1.0);
+    EXPECT_LT(seconds, ServerLimits{}.idleSeconds + 3.0);
 }
 
 TEST_F(Operation, ThePagesEscapeEveryNameAndCarryAStrictPolicy) {
