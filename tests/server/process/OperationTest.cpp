@@ -151,7 +151,7 @@ TEST_F(Operation, RootIsRefusedWithoutAnotherUser) {
 }
 
 TEST_F(Operation, PathsMethodsAndTheRateLimitAreAnsweredWithTheirStatus) {
-    start({"--rate-limit", "4"});
+    start({"--rate-limit", "5"});
     httplib::Client client("127.0.0.1", server->port);
     const httplib::Result wrongMethod = client.Get("/qzr/highscoreupload.php");
     ASSERT_TRUE(wrongMethod);
@@ -162,9 +162,10 @@ TEST_F(Operation, PathsMethodsAndTheRateLimitAreAnsweredWithTheirStatus) {
     EXPECT_EQ(postToPage->status, 405);
     EXPECT_EQ(postToPage->get_header_value("Allow"), "GET, HEAD");
     httplib::Client other("127.0.0.1", server->port);
+    EXPECT_EQ(other.Put("/qzr/highscoreupload.php", "x", "text/plain")->status, 405);
     EXPECT_EQ(other.Get("/qzr/nothing.php")->status, 404);
     EXPECT_EQ(other.Get("/qzr/highscoretableXphp")->status, 404) << "a path is not a pattern";
-    // Four requests a minute, and the 405s and the 404s were those four.
+    // Five requests a minute, and the 405s and the 404s were those five.
     httplib::Client more("127.0.0.1", server->port);
     const httplib::Result limited = more.Get("/qzr/highscoretable.php");
     ASSERT_TRUE(limited);
