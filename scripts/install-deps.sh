@@ -21,9 +21,11 @@ packages=(
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
-  # the score server's pages in a real browser (Debian's Selenium is for
-  # /usr/bin/python3), their markup checker and the API's schema checker
-  chromium chromium-driver python3-selenium python3-jsonschema tidy
+  # the score server's tests: its pages' validator, a certificate for HTTPS
+  tidy openssl
+  # its pages in a real browser (Debian's Selenium is for /usr/bin/python3)
+  # and the API's schema checker
+  chromium chromium-driver python3-selenium python3-jsonschema
   # the validators of the installed files, and the package's tools
   desktop-file-utils appstream groff-base man-db
   dpkg-dev debhelper fakeroot lintian git

@@ -299,7 +299,8 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
     http->new_task_queue = [limits] { return new ConnectionPool(limits.workerThreads, limits.waitingConnections); };
     http->set_read_timeout(limits.readTimeoutSeconds);
     http->set_write_timeout(limits.writeTimeoutSeconds);
-    http->set_keep_alive_timeout(limits.keepAliveSeconds);
+    // The library waits this long for a connection's first bytes too.
+    http->set_keep_alive_timeout(limits.idleSeconds);
     http->set_keep_alive_max_count(static_cast<std::size_t>(limits.keepAliveRequests));
     // The largest path's cap: a bound on a body whose length is not declared.
     std::size_t largest = 0;
@@ -317,7 +318,9 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
         [this](const httplib::Request& request, httplib::Response& response) {
             return routes->beforeRouting(request, response);
         });
-    http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    // Called with every answer just before it is written, the library's own
+    // ones too: the answer is counted before the client can see it.
+    http->set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         routes->afterAnswer(request, response);
     });
     for (const Route& route : ROUTES) {
