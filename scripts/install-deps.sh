@@ -13,12 +13,21 @@ packages=(
   zlib1g-dev libjpeg-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
+  # the score server: its HTTP library (with TLS), its database
+  libcpp-httplib-dev libssl-dev libsqlite3-dev
+  # its JSON API
+  nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
   # EGL, for the autopilot's runs without a display (the package's autopkgtest)
   libegl1
+  # the score server's tests: its pages' validator, a certificate for HTTPS
+  tidy openssl
+  # its pages in a real browser (Debian's Selenium is for /usr/bin/python3)
+  # and the API's schema checker
+  chromium chromium-driver python3-selenium python3-jsonschema
   # the validators of the installed files, and the package's tools
   desktop-file-utils appstream groff-base man-db
   dpkg-dev debhelper fakeroot lintian autopkgtest git
