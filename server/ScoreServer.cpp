@@ -133,7 +133,7 @@ std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 // The handlers and the checks before them, with what they share.
 class ScoreServer::Routes {
 public:
-    Routes(ScoreServer& owner) : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute) {}
+    explicit Routes(ScoreServer& owner) : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute) {}
 
     IpAddress clientOf(const httplib::Request& request) const {
         std::optional<IpAddress> client =
@@ -209,7 +209,9 @@ public:
                                   [&](const char* data, std::size_t length) { return form.addData(data, length); });
         const FormFault fault = form.finish(bRead);
         if (fault != FormFault::None) {
-            const int status = fault == FormFault::FieldTooLarge ? 413 : 400;
+            // The library says 413 itself for a body of undeclared length past its cap.
+            const bool bTooLarge = fault == FormFault::FieldTooLarge || response.status == 413;
+            const int status = bTooLarge ? 413 : 400;
             HttpReply reply = HttpReply::refused(status, UploadForm::faultWord(fault), "");
             reply.body = ReplyCatalogue::line(LANGUAGE_ENGLISH, route.kind == RouteKind::CrashReport
                                                                      ? ReplyId::CrashReportBadForm
