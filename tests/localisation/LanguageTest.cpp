@@ -214,8 +214,9 @@ TEST(Language, ButtonNamesCountAlikeInEveryLanguage) {
                     << "language " << l << ", slot " << run.firstSlot + i << ": \"" << name << "\"";
             }
         for (int slot = 256; slot < NUMKEYS; ++slot)
-            if (slot < 260 || slot >= 272)
+            if (slot < 260 || slot >= 272) {
                 EXPECT_NE(names[slot].find(' '), std::string::npos) << "language " << l << ", slot " << slot;
+            }
     }
 }
 
