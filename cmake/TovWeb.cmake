@@ -15,9 +15,13 @@ set(TOV_HELP_FILES
   ${CMAKE_SOURCE_DIR}/assets/help/it.txt
   ${CMAKE_SOURCE_DIR}/assets/help/es.txt)
 
+# In a sanitised tree the leak check would stop the build at the system
+# libraries' own leaks (fontconfig's cache): they are theirs, as the tests'
+# suppressions say.
 add_custom_command(
   OUTPUT ${TOV_WEB_IMAGES}
-  COMMAND assetgen web ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${TOV_WEB_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0
+    $<TARGET_FILE:assetgen> web ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${TOV_WEB_DIR}
   DEPENDS assetgen ${CMAKE_SOURCE_DIR}/assets/art/logo.svg ${CMAKE_SOURCE_DIR}/docs/screenshot.png
   COMMENT "Drawing the web pages' images"
   VERBATIM)
