@@ -20,7 +20,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
   # the validators of the installed files, and the package's tools
-  desktop-file-utils appstream groff-base man-db
+  desktop-file-utils appstream groff-base man-db systemd
   dpkg-dev debhelper fakeroot lintian git
 )
 # The benchmarks' peers: a real game measured beside ours (bench/peer).
