@@ -125,7 +125,9 @@ int serve(const ServerOptions& options) {
         return fail(storeError.what());
     }
 
-    RequestLog::note("serving on " + options.host + ":" + std::to_string(server.port()) +
+    const bool bV6 = options.host.find(':') != std::string::npos;
+    RequestLog::note("serving on " + (bV6 ? "[" + options.host + "]" : options.host) + ":" +
+                     std::to_string(server.port()) +
                      (options.tlsCert.empty() ? "" : " (HTTPS)") + ", data in " + folder);
     bool bServed = true;
     std::thread serving([&] {
