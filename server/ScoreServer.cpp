@@ -134,7 +134,16 @@ public:
             reply.headers.emplace_back("Retry-After", std::to_string(BUSY_RETRY_SECONDS));
             return refuse(reply);
         }
+        // Every request counts toward its client's rate, a path that is not
+        // served too; the health check and the metrics do not.
         const Route* route = findRoute(request.path);
+        if ((route == nullptr || route->bRateLimited) && limits.rateLimitPerMinute > 0) {
+            if (const int wait = limiter.admit(clientOf(request).rateKey()); wait > 0) {
+                HttpReply reply = plain(429, "rate-limited", "Too many requests; please wait a moment.");
+                reply.headers.emplace_back("Retry-After", std::to_string(wait));
+                return refuse(reply);
+            }
+        }
         if (route == nullptr)
             return refuse(plain(404, "not-found", "Nothing is served at this path."));
         const bool bGet = std::string_view(route->method) == "GET";
@@ -142,13 +151,6 @@ public:
             HttpReply reply = plain(405, "wrong-method", std::string("This path takes ") + route->method + " only.");
             reply.headers.emplace_back("Allow", bGet ? "GET, HEAD" : route->method);
             return refuse(reply);
-        }
-        if (route->bRateLimited && limits.rateLimitPerMinute > 0) {
-            if (const int wait = limiter.admit(clientOf(request).rateKey()); wait > 0) {
-                HttpReply reply = plain(429, "rate-limited", "Too many requests; please wait a moment.");
-                reply.headers.emplace_back("Retry-After", std::to_string(wait));
-                return refuse(reply);
-            }
         }
         const std::size_t cap = limits.*(route->bodyMax);
         const bool bChunked = request.get_header_value("Transfer-Encoding") == "chunked";
