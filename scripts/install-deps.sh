@@ -19,6 +19,8 @@ packages=(
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  # the score server's tests: its pages' validator, a certificate for HTTPS
+  tidy openssl
   # the validators of the installed files, and the package's tools
   desktop-file-utils appstream groff-base man-db systemd
   dpkg-dev debhelper fakeroot lintian git
