@@ -27,7 +27,6 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -330,21 +329,6 @@ TEST_F(InstalledTree, ServiceUnitPassesSystemdsChecks) {
     EXPECT_LE(std::stod(level[1].str()), 2.0) << lines(security);
 }
 
-// A port of the loopback address that nothing listens on at the time of asking.
-int freeLoopbackPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(probe);
-    return port;
-}
-
 // The whole reply to GET path from 127.0.0.1:port; empty when nothing answers.
 std::string httpGet(int port, const std::string& path) {
     const int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -403,11 +387,10 @@ TEST_F(InstalledTree, ServerStartedAsItsUnitStartsItAnswersAndKeepsItsStoreInThe
             word = tree->at(word.substr(1)).string();
     ASSERT_EQ(fs::path(words[0]).filename(), "tovmira-server");
     std::vector<std::string> args(words.begin() + 1, words.end());
-    // The settings file's port, 8080, may be another server's on this machine.
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
+    // The settings file's port, 8080, may be another server's on this
+    // machine: a free one, which the server names in its first line.
     args.push_back("--listen");
-    args.push_back("127.0.0.1:" + std::to_string(port));
+    args.push_back("127.0.0.1:0");
 
     // As systemd makes a StateDirectory: the service's user's, 0700.
     const fs::path state = shared.path / "state";
@@ -430,11 +413,17 @@ TEST_F(InstalledTree, ServerStartedAsItsUnitStartsItAnswersAndKeepsItsStoreInThe
         fs::path(words[0]).parent_path().string());
     close(logFile);
 
-    // Asked again until it answers, or ends, or the time runs out.
-    std::string reply;
+    int port = 0;
+    const std::regex serving(R"(serving on 127\.0\.0\.1:([0-9]+))");
     for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         reply.empty() && !server.waitExit(std::chrono::milliseconds(100)) && std::chrono::steady_clock::now() < end;)
-        reply = httpGet(port, "/healthz");
+         port == 0 && !server.waitExit(std::chrono::milliseconds(50)) && std::chrono::steady_clock::now() < end;) {
+        std::smatch line;
+        const std::string text = testsupport::readWholeFile(log);
+        if (std::regex_search(text, line, serving))
+            port = std::stoi(line[1].str());
+    }
+    ASSERT_GT(port, 0) << "it did not start:\n" << testsupport::readWholeFile(log);
+    const std::string reply = httpGet(port, "/healthz");
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply << "\n--- log ---\n"
                                                    << testsupport::readWholeFile(log);
     struct stat store {};
