@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps bench-deps configure build run test bench install uninstall deb deb-check clean
+.PHONY: all deps bench-deps configure build run server test bench install uninstall deb deb-check clean
 
 all: build
 
@@ -25,6 +25,11 @@ build: configure
 
 run: build
 	cd $(BUILD)/bin && ./tovmira
+
+# The score server on 127.0.0.1:8080, with its store in the user's data
+# folder (tovmira-server(6)); Ctrl-C stops it.
+server: build
+	$(BUILD)/bin/tovmira-server
 
 test: build
 	@scripts/run-tests.sh $(BUILD)
@@ -50,10 +55,10 @@ uninstall:
 deb: deps
 	@scripts/build-deb.sh $(BUILD)/deb $(JOBS)
 
-# The package, then lintian on it (errors and warnings fail, the rest is
-# listed), then its autopkgtest (debian/tests) with the null runner: the
-# package is installed on this machine for the tests and purged after them
-# (scripts/autopkgtest-deb.sh).
+# The packages (the game and tovmira-server), then lintian on them (errors
+# and warnings fail, the rest is listed), then the game's autopkgtest
+# (debian/tests) with the null runner: the package is installed on this
+# machine for the tests and purged after them (scripts/autopkgtest-deb.sh).
 deb-check: deb
 	@lintian --fail-on error,warning --display-info --pedantic \
 	  $(BUILD)/deb/tovmira_*.changes

@@ -12,6 +12,22 @@
 #                                 icons and the manual pages
 #   PREFIX/share/doc/tovmira/     README.md: the player's part of the README
 #
+# and the score server, when the build has it:
+#
+#   PREFIX/games/tovmira-server   the program itself: it reads nothing beside
+#                                 itself
+#   PREFIX/lib/systemd/system/tovmira-server.service
+#                                 its systemd unit, which starts the program
+#                                 with the settings file below
+#   SYSCONFDIR/tovmira-server.conf
+#                                 those settings: /etc for the prefix /usr,
+#                                 else PREFIX/etc (as GNUInstallDirs does)
+#   PREFIX/share/man/man6/tovmira-server.6
+#
+# The unit names the program and the settings by their absolute paths, so
+# it is written when the prefix is known, at installation time (the prefix
+# of `cmake --install --prefix` is not the one the build was configured with).
+#
 # The programs find their own folder through /proc/self/exe, which names the
 # file and not the link it was started through, so the links on the path
 # work; the files beside them are links into share, where the architecture-
@@ -37,7 +53,11 @@ set(TOV_INSTALLED_PROGRAMS tovmira tovmira-autoplay)
 set(dist_out ${CMAKE_BINARY_DIR}/dist)
 configure_file(${CMAKE_SOURCE_DIR}/dist/${TOV_APPSTREAM_ID}.metainfo.xml.in
   ${dist_out}/${TOV_APPSTREAM_ID}.metainfo.xml @ONLY)
-foreach(page tovmira tovmira-autoplay)
+set(TOV_MANUAL_PAGES tovmira tovmira-autoplay)
+if(TARGET tovmira-server)
+  list(APPEND TOV_MANUAL_PAGES tovmira-server)
+endif()
+foreach(page ${TOV_MANUAL_PAGES})
   configure_file(${CMAKE_SOURCE_DIR}/dist/${page}.6.in ${dist_out}/${page}.6 @ONLY)
 endforeach()
 
@@ -90,10 +110,20 @@ set(destinations ${TOV_INSTALL_PROGRAM_DIR} ${TOV_INSTALL_DATA_DIR} games share/
 foreach(size ${TOV_ICON_SIZES})
   list(APPEND destinations share/icons/hicolor/${size}x${size}/apps)
 endforeach()
+if(TARGET tovmira-server)
+  # The settings' folder is worked out at installation time, as the unit is.
+  list(APPEND destinations lib/systemd/system TOV_SYSCONFDIR)
+endif()
 
 # First: the folders that are missing before anything is installed.
 install(CODE "set(TOV_RECORD_FOLDER \"${CMAKE_BINARY_DIR}/installs\")
-set(TOV_DESTINATIONS \"${destinations}\")")
+if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  set(TOV_SYSCONFDIR /etc)
+else()
+  set(TOV_SYSCONFDIR \"\${CMAKE_INSTALL_PREFIX}/etc\")
+endif()
+set(TOV_DESTINATIONS \"${destinations}\")
+list(TRANSFORM TOV_DESTINATIONS REPLACE \"^TOV_SYSCONFDIR\$\" \"\${TOV_SYSCONFDIR}\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/TovInstallBegin.cmake)
 
 install(TARGETS ${TOV_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${TOV_INSTALL_PROGRAM_DIR})
@@ -106,7 +136,8 @@ foreach(program ${TOV_INSTALLED_PROGRAMS})
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${TOV_ICON_NAME}.desktop DESTINATION share/applications)
 install(FILES ${dist_out}/${TOV_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
-install(FILES ${dist_out}/tovmira.6 ${dist_out}/tovmira-autoplay.6 DESTINATION share/man/man6)
+list(TRANSFORM TOV_MANUAL_PAGES REPLACE "(.+)" "${dist_out}/\\1.6" OUTPUT_VARIABLE pages)
+install(FILES ${pages} DESTINATION share/man/man6)
 install(FILES ${dist_out}/README.md DESTINATION share/doc/tovmira)
 foreach(size ${TOV_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${TOV_ICON_NAME}.png
@@ -114,6 +145,19 @@ foreach(size ${TOV_ICON_SIZES})
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/apps/${TOV_ICON_NAME}.svg
   DESTINATION share/icons/hicolor/scalable/apps)
+
+if(TARGET tovmira-server)
+  install(TARGETS tovmira-server RUNTIME DESTINATION games)
+  # TOV_SYSCONFDIR was set by the first step above.
+  install(CODE "set(TOV_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/games/tovmira-server\")
+set(TOV_SERVER_CONFIG \"\${TOV_SYSCONFDIR}/tovmira-server.conf\")
+configure_file(\"${CMAKE_SOURCE_DIR}/dist/tovmira-server.service.in\"
+  \"${dist_out}/install/tovmira-server.service\" @ONLY)
+file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\" TYPE FILE
+  FILES \"${dist_out}/install/tovmira-server.service\")
+file(INSTALL DESTINATION \"\${TOV_SYSCONFDIR}\" TYPE FILE
+  FILES \"${CMAKE_SOURCE_DIR}/dist/tovmira-server.conf\")")
+endif()
 
 # Last: the record of what this installation made.
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/TovInstallEnd.cmake)

@@ -1,8 +1,8 @@
 # Runs first in an installation: notes the folders it is about to make (each
-# destination and its parents below DESTDIR that do not exist yet), joined
-# to those a former installation at the same place made and that are still
-# there, so that uninstalling removes them and no folder that was there
-# before.
+# destination, below the prefix or an absolute path, and its parents below
+# DESTDIR that do not exist yet), joined to those a former installation at
+# the same place made and that are still there, so that uninstalling removes
+# them and no folder that was there before.
 include(${CMAKE_CURRENT_LIST_DIR}/TovInstallRecord.cmake)
 tov_install_root(tov_root "${CMAKE_INSTALL_PREFIX}")
 tov_install_record(tov_record "${TOV_RECORD_FOLDER}" "${tov_root}")
@@ -23,7 +23,12 @@ if(EXISTS "${tov_record}")
   endforeach()
 endif()
 foreach(destination ${TOV_DESTINATIONS})
-  set(folder "${tov_root}/${destination}")
+  # Relative to the prefix, or a folder of its own outside it (/etc).
+  if(IS_ABSOLUTE "${destination}")
+    tov_install_root(folder "${destination}")
+  else()
+    set(folder "${tov_root}/${destination}")
+  endif()
   while(NOT IS_DIRECTORY "${folder}")
     list(APPEND TOV_MADE_FOLDERS "${folder}")
     cmake_path(GET folder PARENT_PATH parent)

@@ -4,8 +4,9 @@
 # folder, and the copy keeps them inside the build folder.
 #
 # usage: build-deb.sh OUT_DIR [JOBS]
-# Leaves OUT_DIR/tovmira_<version>_<arch>.deb with its .changes and
-# .buildinfo. DEB_BUILD_OPTIONS is passed on (nocheck skips the tests).
+# Leaves OUT_DIR/tovmira_<version>_<arch>.deb and
+# tovmira-server_<version>_<arch>.deb with their .changes and .buildinfo.
+# DEB_BUILD_OPTIONS is passed on (nocheck skips the tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: build-deb.sh OUT_DIR [JOBS]}
@@ -14,7 +15,7 @@ version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 source="$out/tovmira-$version"
-rm -rf "$source" "$out"/tovmira_* "$out"/tovmira-dbgsym_*
+rm -rf "$source" "$out"/tovmira_* "$out"/tovmira-dbgsym_* "$out"/tovmira-server_* "$out"/tovmira-server-dbgsym_*
 mkdir -p "$source"
 
 # The build folder that holds OUT_DIR, when it lies in the checkout: none
@@ -38,6 +39,6 @@ fi
 cd "$source"
 start=$(date +%s)
 dpkg-buildpackage -us -uc -b -J"$jobs"
-echo "build-deb: $(ls "$out"/tovmira_*.deb) in $(( $(date +%s) - start )) s"
+echo "build-deb: $(echo "$out"/tovmira_*.deb "$out"/tovmira-server_*.deb) in $(( $(date +%s) - start )) s"
 cd "$out"
 rm -rf "$source"

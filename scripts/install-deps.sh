@@ -29,7 +29,7 @@ packages=(
   # and the API's schema checker
   chromium chromium-driver python3-selenium python3-jsonschema
   # the validators of the installed files, and the package's tools
-  desktop-file-utils appstream groff-base man-db
+  desktop-file-utils appstream groff-base man-db systemd
   dpkg-dev debhelper fakeroot lintian autopkgtest git
 )
 # The benchmarks' peers: a real game measured beside ours (bench/peer).

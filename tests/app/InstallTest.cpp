@@ -14,13 +14,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <netinet/in.h>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,13 +47,20 @@ struct Entry {
     const char* target; // for links
 };
 
-// The whole tree of an installation with the prefix /usr.
+// The whole tree of an installation with the prefix /usr, whose settings
+// go to /etc.
 constexpr Entry TREE[] = {
+    {"etc", FOLDER, 0755, nullptr},
+    {"etc/tovmira-server.conf", FILE_, 0644, nullptr},
     {"usr", FOLDER, 0755, nullptr},
     {"usr/games", FOLDER, 0755, nullptr},
     {"usr/games/tovmira", LINK, 0, "../lib/games/tovmira/tovmira"},
     {"usr/games/tovmira-autoplay", LINK, 0, "../lib/games/tovmira/tovmira-autoplay"},
+    {"usr/games/tovmira-server", FILE_, 0755, nullptr},
     {"usr/lib", FOLDER, 0755, nullptr},
+    {"usr/lib/systemd", FOLDER, 0755, nullptr},
+    {"usr/lib/systemd/system", FOLDER, 0755, nullptr},
+    {"usr/lib/systemd/system/tovmira-server.service", FILE_, 0644, nullptr},
     {"usr/lib/games", FOLDER, 0755, nullptr},
     {"usr/lib/games/tovmira", FOLDER, 0755, nullptr},
     {"usr/lib/games/tovmira/tovmira", FILE_, 0755, nullptr},
@@ -72,6 +87,7 @@ constexpr Entry TREE[] = {
     {"usr/share/doc", FOLDER, 0755, nullptr},
     {"usr/share/doc/tovmira", FOLDER, 0755, nullptr},
     {"usr/share/doc/tovmira/README.md", FILE_, 0644, nullptr},
+    {"usr/share/man/man6/tovmira-server.6", FILE_, 0644, nullptr},
     {"usr/share/icons", FOLDER, 0755, nullptr},
     {"usr/share/icons/hicolor", FOLDER, 0755, nullptr},
     {"usr/share/icons/hicolor/scalable", FOLDER, 0755, nullptr},
@@ -99,6 +115,8 @@ constexpr Entry TREE[] = {
     {"usr/share/icons/hicolor/512x512/apps", FOLDER, 0755, nullptr},
     {"usr/share/icons/hicolor/512x512/apps/tovmira.png", FILE_, 0644, nullptr},
 };
+
+constexpr const char* MANUAL_PAGES[] = {"tovmira.6", "tovmira-autoplay.6", "tovmira-server.6"};
 
 const std::vector<std::string> TOOL_ENVIRONMENT = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "HOME=/nonexistent"};
 
@@ -250,7 +268,7 @@ TEST_F(InstalledTree, DesktopEntryAppStreamDataAndManualPagesPassTheirValidators
     EXPECT_EQ(appTree.status, 0) << lines(appTree);
     EXPECT_FALSE(std::regex_search(appTree.out + appTree.err, complaint)) << lines(appTree);
 
-    for (const char* page : {"tovmira.6", "tovmira-autoplay.6"}) {
+    for (const char* page : MANUAL_PAGES) {
         const std::string path = tree->at(std::string("usr/share/man/man6/") + page).string();
         CapturedRun groff = runCaptured("/usr/bin/groff", {"-ww", "-z", "-t", "-man", path}, TOOL_ENVIRONMENT);
         EXPECT_EQ(groff.status, 0) << page << lines(groff);
@@ -282,6 +300,163 @@ TEST_F(InstalledTree, ReadmeHoldsThePlayersPartOfTheReadme) {
         EXPECT_EQ(readme.find(builders), std::string::npos) << builders << "\n" << readme;
 }
 
+// The words of the unit's ExecStart line.
+std::vector<std::string> execStartWords(const std::string& unit) {
+    std::smatch line;
+    if (!std::regex_search(unit, line, std::regex(R"((^|\n)ExecStart=([^\n]*))")))
+        return {};
+    std::vector<std::string> words;
+    std::istringstream in(line[2].str());
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// The score server's unit as systemd reads it: it starts the installed
+// program with the installed settings file, `systemd-analyze verify` finds
+// nothing wrong with it (its directives, its program, its manual page), and
+// its hardening keeps the exposure `systemd-analyze security` gives it at
+// 2.0 or less.
+TEST_F(InstalledTree, ServiceUnitPassesSystemdsChecks) {
+    ASSERT_TRUE(haveTool("systemd-analyze")) << "systemd-analyze is needed (scripts/install-deps.sh)";
+    const fs::path unit = tree->at("usr/lib/systemd/system/tovmira-server.service");
+    const std::string text = testsupport::readWholeFile(unit);
+    EXPECT_EQ(execStartWords(text), (std::vector<std::string>{"/usr/games/tovmira-server", "--config",
+                                                              "/etc/tovmira-server.conf"}));
+
+    // verify looks for the program at the path the unit names; a copy of
+    // the unit names the staged program instead, and man finds the staged
+    // page that its Documentation= line names.
+    const fs::path scratch = testsupport::scratchFolder("unit");
+    const std::string staged = std::regex_replace(text, std::regex(R"((^|\n)ExecStart=/)"),
+                                                  "$1ExecStart=" + tree->staging.string() + "/");
+    std::ofstream(scratch / "tovmira-server.service") << staged;
+    std::vector<std::string> environment = TOOL_ENVIRONMENT;
+    environment.push_back("MANPATH=" + tree->at("usr/share/man").string());
+    CapturedRun verify = runCaptured("/usr/bin/systemd-analyze",
+                                     {"verify", (scratch / "tovmira-server.service").string()}, environment);
+    EXPECT_EQ(verify.status, 0) << lines(verify);
+    EXPECT_EQ(verify.out + verify.err, "") << lines(verify);
+
+    // --threshold is the exposure in tenths: the run fails above 2.0.
+    CapturedRun security =
+        runCaptured("/usr/bin/systemd-analyze",
+                    {"security", "--offline=yes", "--threshold=20", unit.string()}, TOOL_ENVIRONMENT);
+    EXPECT_EQ(security.status, 0) << lines(security);
+    std::smatch level;
+    ASSERT_TRUE(std::regex_search(
+        security.out, level, std::regex(R"(Overall exposure level for tovmira-server\.service: (\d+\.\d))")))
+        << lines(security);
+    EXPECT_LE(std::stod(level[1].str()), 2.0) << lines(security);
+}
+
+// The whole reply to GET path from 127.0.0.1:port; empty when nothing answers.
+std::string httpGet(int port, const std::string& path) {
+    const int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    timeval timeout{5, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (send(connection, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = recv(connection, buffer, sizeof buffer, 0)) > 0;)
+                reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(connection);
+    return reply;
+}
+
+// Whether a user other than the owner may pass through every folder down
+// to path.
+bool othersMayReach(const fs::path& path) {
+    for (fs::path folder = path; !folder.empty(); folder = folder.parent_path()) {
+        if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return false;
+        if (folder == folder.root_path())
+            break;
+    }
+    return true;
+}
+
+// The service's own command line run by hand, as systemd would run it: the
+// installed program with the installed settings file, by a user that is not
+// root (nobody, when the test runs as root), with STATE_DIRECTORY naming a
+// state folder that user owns. The settings file holds nothing the program
+// refuses; the server answers /healthz, keeps its store in the state folder,
+// and ends at SIGTERM with status 0, as systemd stops it.
+TEST_F(InstalledTree, ServerStartedAsItsUnitStartsItAnswersAndKeepsItsStoreInTheStateFolder) {
+    const bool bRoot = geteuid() == 0;
+    if (bRoot && !othersMayReach(tree->at("usr/games")))
+        GTEST_SKIP() << tree->staging
+                     << " cannot be reached by another user, and the server does not run as root";
+    testsupport::SharedScratchFolder shared;
+    if (!shared.whyNot.empty() || shared.path.empty())
+        GTEST_SKIP() << shared.whyNot;
+
+    std::vector<std::string> words =
+        execStartWords(testsupport::readWholeFile(tree->at("usr/lib/systemd/system/tovmira-server.service")));
+    ASSERT_GE(words.size(), 1u);
+    // Its absolute paths are the installation's, here in the staging folder.
+    for (std::string& word : words)
+        if (!word.empty() && word[0] == '/')
+            word = tree->at(word.substr(1)).string();
+    ASSERT_EQ(fs::path(words[0]).filename(), "tovmira-server");
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    // The settings file's port, 8080, may be another server's on this
+    // machine: a free one, which the server names in its first line.
+    args.push_back("--listen");
+    args.push_back("127.0.0.1:0");
+
+    // As systemd makes a StateDirectory: the service's user's, 0700.
+    const fs::path state = shared.path / "state";
+    fs::create_directory(state);
+    fs::permissions(state, fs::perms::owner_all);
+    if (bRoot) {
+        ASSERT_EQ(chown(state.c_str(), 65534, 65534), 0);
+    }
+    const fs::path log = shared.path / "server.log";
+    const int logFile = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(logFile, 0);
+
+    testsupport::ProgramProcess server(
+        args, {"STATE_DIRECTORY=" + state.string()}, "tovmira-server",
+        [&] {
+            dup2(logFile, 2);
+            if (bRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(125);
+        },
+        fs::path(words[0]).parent_path().string());
+    close(logFile);
+
+    int port = 0;
+    const std::regex serving(R"(serving on 127\.0\.0\.1:([0-9]+))");
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         port == 0 && !server.waitExit(std::chrono::milliseconds(50)) && std::chrono::steady_clock::now() < end;) {
+        std::smatch line;
+        const std::string text = testsupport::readWholeFile(log);
+        if (std::regex_search(text, line, serving))
+            port = std::stoi(line[1].str());
+    }
+    ASSERT_GT(port, 0) << "it did not start:\n" << testsupport::readWholeFile(log);
+    const std::string reply = httpGet(port, "/healthz");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 ", 0), 0u) << reply << "\n--- log ---\n"
+                                                   << testsupport::readWholeFile(log);
+    struct stat store {};
+    ASSERT_EQ(stat((state / "scores.sqlite").c_str(), &store), 0) << testsupport::readWholeFile(log);
+    EXPECT_EQ(store.st_uid, bRoot ? 65534u : getuid());
+
+    if (!server.bExited)
+        kill(server.pid, SIGTERM);
+    ASSERT_TRUE(server.waitExit(std::chrono::seconds(15))) << "no exit after SIGTERM";
+    EXPECT_EQ(server.status, 0) << testsupport::readWholeFile(log);
+}
+
 // The version the programs print is the one the AppStream data, the manual
 // pages and the package's changelog carry.
 TEST_F(InstalledTree, CarriesOneVersionEverywhere) {
@@ -292,13 +467,17 @@ TEST_F(InstalledTree, CarriesOneVersionEverywhere) {
         runCaptured(tree->at("usr/games/tovmira-autoplay").string(), {"--version"}, TOOL_ENVIRONMENT);
     EXPECT_EQ(autoplay.status, 0) << lines(autoplay);
     EXPECT_EQ(autoplay.out.rfind("tovmira-autoplay " + version + " (built ", 0), 0u) << lines(autoplay);
-    // Both programs of one build were built on one day.
+    CapturedRun server = runCaptured(tree->at("usr/games/tovmira-server").string(), {"--version"}, TOOL_ENVIRONMENT);
+    EXPECT_EQ(server.status, 0) << lines(server);
+    EXPECT_EQ(server.out.rfind("tovmira-server " + version + " (built ", 0), 0u) << lines(server);
+    // The programs of one build were built on one day.
     EXPECT_EQ(game.out.substr(game.out.find("(built")), autoplay.out.substr(autoplay.out.find("(built")));
+    EXPECT_EQ(game.out.substr(game.out.find("(built")), server.out.substr(server.out.find("(built")));
 
     const std::string metainfo =
         testsupport::readWholeFile(tree->at("usr/share/metainfo/com.drovane.tovmira.metainfo.xml"));
     EXPECT_NE(metainfo.find("<release version=\"" + version + "\""), std::string::npos);
-    for (const char* page : {"tovmira.6", "tovmira-autoplay.6"}) {
+    for (const char* page : MANUAL_PAGES) {
         const std::string text = testsupport::readWholeFile(tree->at(std::string("usr/share/man/man6/") + page));
         EXPECT_NE(text.find("\"tovmira " + version + "\""), std::string::npos) << page;
     }
