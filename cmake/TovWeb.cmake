@@ -15,12 +15,13 @@ set(TOV_HELP_FILES
   ${CMAKE_SOURCE_DIR}/assets/help/it.txt
   ${CMAKE_SOURCE_DIR}/assets/help/es.txt)
 
-# In a sanitised tree the leak check would stop the build at the system
-# libraries' own leaks (fontconfig's cache): they are theirs, as the tests'
-# suppressions say.
+# In a sanitised tree the tool is built with the sanitisers too, and the
+# text layout libraries it draws the logo with leak and race inside
+# themselves (fontconfig's cache, pango's start-up thread): the drawing is a
+# build step, not a test, so the sanitisers stay silent for it.
 add_custom_command(
   OUTPUT ${TOV_WEB_IMAGES}
-  COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=report_bugs=0
     $<TARGET_FILE:assetgen> web ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/docs/screenshot.png ${TOV_WEB_DIR}
   DEPENDS assetgen ${CMAKE_SOURCE_DIR}/assets/art/logo.svg ${CMAKE_SOURCE_DIR}/docs/screenshot.png
   COMMENT "Drawing the web pages' images"
