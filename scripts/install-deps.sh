@@ -13,6 +13,8 @@ packages=(
   zlib1g-dev libjpeg-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
+  # the score server: its HTTP library (with TLS), its database
+  libcpp-httplib-dev libssl-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,5 @@
-#include "engine/core/config/MD5.h"
 #include "engine/core/config/SecureBlob.h"
+#include "common/MD5.h"
 #include "engine/core/storage/LostFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
@@ -14,8 +14,8 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 #include <zlib.h>
 
 namespace fs = std::filesystem;

@@ -1,14 +1,14 @@
-#include "frontend/global/HighscoreEntry.h"
+#include "common/HighscoreEntry.h"
 
-#include "engine/core/storage/LittleEndian.h"
-#include "frontend/global/FieldSpan.h"
+#include "common/FieldSpan.h"
+#include "common/LittleEndian.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr FieldSpan TAG{0, HighscoreEntry::TAG_SIZE};
-constexpr FieldSpan NAME{16, HighscoreEntry::NAME_SIZE};
+constexpr FieldSpan NAME{HighscoreEntry::NAME_OFFSET, HighscoreEntry::NAME_SIZE};
 constexpr FieldSpan SCORE{32, 4};
 constexpr FieldSpan WAVE{36, 4};
 constexpr FieldSpan DIFFICULTY{40, 4};
