@@ -21,6 +21,8 @@ packages=(
   xvfb xauth x11-utils xdotool
   # pictures of a program's window taken from outside it (import, stream)
   imagemagick
+  # the score server's tests: its pages' validator, a certificate for HTTPS
+  tidy openssl
   # the validators of the installed files, and the package's tools
   desktop-file-utils appstream groff-base man-db
   dpkg-dev debhelper fakeroot lintian git

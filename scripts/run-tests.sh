@@ -115,7 +115,8 @@ if want tsan && find "$root/tests" -type d -name tsan | grep -q .; then
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_TSAN=ON \
     -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
   cmake --build "$tsan" -j "$jobs" --target tov_tsan_tests
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  # tsan.supp names the one library race, with a program that shows it.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp \
     ctest --test-dir "$tsan" -j "$jobs" -L tsan --output-on-failure --timeout 600
 fi
 

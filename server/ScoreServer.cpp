@@ -112,7 +112,7 @@ std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 // The handlers and the checks before them, with what they share.
 class ScoreServer::Routes {
 public:
-    Routes(ScoreServer& owner) : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute) {}
+    explicit Routes(ScoreServer& owner) : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute) {}
 
     IpAddress clientOf(const httplib::Request& request) const {
         std::optional<IpAddress> client =
@@ -188,7 +188,9 @@ public:
                                   [&](const char* data, std::size_t length) { return form.addData(data, length); });
         const FormFault fault = form.finish(bRead);
         if (fault != FormFault::None) {
-            const int status = fault == FormFault::FieldTooLarge ? 413 : 400;
+            // The library says 413 itself for a body of undeclared length past its cap.
+            const bool bTooLarge = fault == FormFault::FieldTooLarge || response.status == 413;
+            const int status = bTooLarge ? 413 : 400;
             HttpReply reply = HttpReply::refused(status, UploadForm::faultWord(fault), "");
             reply.body = ReplyCatalogue::line(LANGUAGE_ENGLISH, route.kind == RouteKind::CrashReport
                                                                      ? ReplyId::CrashReportBadForm
@@ -273,7 +275,8 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
     http->new_task_queue = [limits] { return new ConnectionPool(limits.workerThreads, limits.waitingConnections); };
     http->set_read_timeout(limits.readTimeoutSeconds);
     http->set_write_timeout(limits.writeTimeoutSeconds);
-    http->set_keep_alive_timeout(limits.keepAliveSeconds);
+    // The library waits this long for a connection's first bytes too.
+    http->set_keep_alive_timeout(limits.idleSeconds);
     http->set_keep_alive_max_count(static_cast<std::size_t>(limits.keepAliveRequests));
     // The largest path's cap: a bound on a body whose length is not declared.
     std::size_t largest = 0;
@@ -291,7 +294,9 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
         [this](const httplib::Request& request, httplib::Response& response) {
             return routes->beforeRouting(request, response);
         });
-    http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    // Called with every answer just before it is written, the library's own
+    // ones too: the answer is counted before the client can see it.
+    http->set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         routes->afterAnswer(request, response);
     });
     for (const Route& route : ROUTES) {

@@ -26,13 +26,14 @@ struct ServerLimits {
     // the client to take the next bytes of a reply.
     int readTimeoutSeconds = 10;
     int writeTimeoutSeconds = 10;
-    // How many requests one connection may carry, and the seconds an idle
-    // kept connection is held. One: the game opens a connection for each
-    // request anyway, a kept connection holds a worker while it idles, and
-    // a request refused before its body was read leaves that body unread,
-    // so the connection could not carry another request.
+    // Seconds a connection may stay silent before its request begins; then
+    // it is closed.
+    int idleSeconds = 5;
+    // How many requests one connection may carry. One: the game opens a
+    // connection for each request anyway, a kept connection holds a worker
+    // while it idles, and a request refused before its body was read leaves
+    // that body unread, so the connection could not carry another request.
     int keepAliveRequests = 1;
-    int keepAliveSeconds = 5;
 
     // Connections served at once (the worker threads), and accepted
     // connections that may wait for a worker; past that a connection is

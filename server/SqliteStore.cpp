@@ -284,12 +284,12 @@ void SqliteStore::countRefusal(const std::string& reason, int rows) {
     });
 }
 
-std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> SqliteStore::refusalCounts() {
+std::vector<RefusalCount> SqliteStore::refusalCounts() {
     Lease db(*this);
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> counts;
+    std::vector<RefusalCount> counts;
     sqlite3_stmt* list = db->prepare(LIST_REFUSALS);
     while (db->step(list))
-        counts.push_back({Connection::text(list, 0), {sqlite3_column_int64(list, 1), sqlite3_column_int64(list, 2)}});
+        counts.push_back({Connection::text(list, 0), sqlite3_column_int64(list, 1), sqlite3_column_int64(list, 2)});
     return counts;
 }
 

@@ -30,7 +30,7 @@ public:
 
     UploadOutcome storeUpload(const Upload& upload) override;
     void countRefusal(const std::string& reason, int rows) override;
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> refusalCounts() override;
+    std::vector<RefusalCount> refusalCounts() override;
     std::vector<TableRow> tableRows(const TableQuery& query) override;
     void storeCrashReport(const CrashReport& report) override;
     std::vector<CrashReportSummary> crashReports() override;

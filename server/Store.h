@@ -78,6 +78,13 @@ struct TableRow {
     std::int64_t time = 0;
 };
 
+// The kept counts of one refusal reason.
+struct RefusalCount {
+    std::string reason;
+    std::int64_t rows = 0;
+    std::int64_t uploads = 0;
+};
+
 struct CrashFile {
     std::string name; // crash.log, crash.jpg or crash.net
     std::string data;
@@ -108,8 +115,8 @@ public:
     // Adds rows refused for reason (a short fixed word, "forged-tag") and
     // one refused upload to the kept counts.
     virtual void countRefusal(const std::string& reason, int rows) = 0;
-    // The kept refusal counts by reason: rows, then uploads.
-    virtual std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> refusalCounts() = 0;
+    // The kept refusal counts, by reason in its order.
+    virtual std::vector<RefusalCount> refusalCounts() = 0;
 
     virtual std::vector<TableRow> tableRows(const TableQuery& query) = 0;
 

@@ -136,8 +136,9 @@ TEST(SqliteStore, CrashReportsAndRefusalsAreKept) {
     store.countRefusal("bad-wave", 2);
     const auto counts = store.refusalCounts();
     ASSERT_EQ(counts.size(), 2u);
-    EXPECT_EQ(counts[1].first, "forged-tag");
-    EXPECT_EQ(counts[1].second, (std::pair<std::int64_t, std::int64_t>{4, 2}));
+    EXPECT_EQ(counts[1].reason, "forged-tag");
+    EXPECT_EQ(counts[1].rows, 4);
+    EXPECT_EQ(counts[1].uploads, 2);
 }
 
 TEST(SqliteStore, ManyWritersAtOnceLoseNothing) {

@@ -2,6 +2,7 @@
 // killed during a burst of uploads and started again, refusing root, its
 // limits, its pages, HTTPS and its metrics.
 #include "server/process/ServerFixture.h"
+#include "server/ServerLimits.h"
 #include "support/CapturedRun.h"
 
 #include <arpa/inet.h>
@@ -150,7 +151,7 @@ TEST_F(Operation, RootIsRefusedWithoutAnotherUser) {
 }
 
 TEST_F(Operation, PathsMethodsAndTheRateLimitAreAnsweredWithTheirStatus) {
-    start({"--rate-limit", "4"});
+    start({"--rate-limit", "5"});
     httplib::Client client("127.0.0.1", server->port);
     const httplib::Result wrongMethod = client.Get("/qzr/highscoreupload.php");
     ASSERT_TRUE(wrongMethod);
@@ -161,9 +162,10 @@ TEST_F(Operation, PathsMethodsAndTheRateLimitAreAnsweredWithTheirStatus) {
     EXPECT_EQ(postToPage->status, 405);
     EXPECT_EQ(postToPage->get_header_value("Allow"), "GET, HEAD");
     httplib::Client other("127.0.0.1", server->port);
+    EXPECT_EQ(other.Put("/qzr/highscoreupload.php", "x", "text/plain")->status, 405);
     EXPECT_EQ(other.Get("/qzr/nothing.php")->status, 404);
     EXPECT_EQ(other.Get("/qzr/highscoretableXphp")->status, 404) << "a path is not a pattern";
-    // Four requests a minute, and the 405s and the 404s were those four.
+    // Five requests a minute, and the 405s and the 404s were those five.
     httplib::Client more("127.0.0.1", server->port);
     const httplib::Result limited = more.Get("/qzr/highscoretable.php");
     ASSERT_TRUE(limited);
@@ -182,6 +184,31 @@ TEST_F(Operation, ABodyLargerThanItsPathTakesIsRefusedBeforeItIsRead) {
     const std::string reply = connection.receiveAll();
     EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
     EXPECT_EQ(servertest::request(host(), "/healthz", {}).status, 200) << "the server goes on";
+
+    // A body of undeclared length is held to its fields' sizes as it comes.
+    const std::string body = formBody("b", std::string(5000, 'x'));
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    RawConnection chunked(server->port);
+    ASSERT_TRUE(chunked.bConnected);
+    chunked.send("POST /qzr/highscoreupload.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: multipart/form-data; boundary=b\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                 std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n");
+    const std::string chunkedReply = chunked.receiveAll();
+    EXPECT_EQ(chunkedReply.rfind("HTTP/1.1 413 ", 0), 0u) << chunkedReply;
+    StoreReader store(folder());
+    EXPECT_EQ(store.uploads(), 0);
+}
+
+TEST_F(Operation, ASilentConnectionIsClosedAfterTheIdleTime) {
+    start();
+    RawConnection silent(server->port);
+    ASSERT_TRUE(silent.bConnected);
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_EQ(silent.receiveAll(), "") << "closed without an answer";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    EXPECT_GT(seconds, ServerLimits{}.idleSeconds - 1.0);
+    EXPECT_LT(seconds, ServerLimits{}.idleSeconds + 3.0);
 }
 
 TEST_F(Operation, ThePagesEscapeEveryNameAndCarryAStrictPolicy) {
