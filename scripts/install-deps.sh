@@ -23,6 +23,8 @@ packages=(
   xvfb xauth x11-utils xdotool
   # EGL, for the autopilot's runs without a display (the package's autopkgtest)
   libegl1
+  # pictures of a program's window taken from outside it (import, stream)
+  imagemagick
   # the score server's tests: its pages' validator, a certificate for HTTPS
   tidy openssl
   # its pages in a real browser (Debian's Selenium is for /usr/bin/python3)

@@ -4,9 +4,9 @@
 // line by line in UTF-8, the record file holds exactly what was sent, the
 // autopilot's row in it is signed, and a failed test or upload says what the
 // screen said, with status 3 and no record file.
+#include "common/HighscoreEntry.h"
 #include "common/MD5.h"
 #include "frontend/global/GlobalData.h"
-#include "common/HighscoreEntry.h"
 
 #include "support/CapturedRun.h"
 #include "support/LoopbackHttpServer.h"
