@@ -107,6 +107,7 @@ private:
     };
     enum class Batch { None, Points, Lines, Triangles };
 
+    // The device's face (GLDevice.cpp).
     // The off-screen target at the back buffer's size; false when GL cannot
     // draw into it.
     bool createTarget();
@@ -120,10 +121,21 @@ private:
     // into the off-screen target.
     void chooseFramebuffer();
     unsigned drawFramebuffer() const { return bDirect ? 0u : fbo; }
+    // Sends the program and the GL state the batch about to be drawn needs.
+    void applyState();
+    // The GL address and filter modes of a stage state's values.
+    static int addressMode(DWORD address);
+    static int filterMode(DWORD filter);
+
+    // The batcher (GLDeviceBatcher.cpp): gathers draws into one batch and
+    // sends it to GL when a state that affects it changes.
+    // The vertices that primitiveCount primitives of the type read (0 for an
+    // unknown type), counted wide enough that no count can wrap it.
+    static std::uint64_t verticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
     HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available, UINT stride,
                  DWORD fvf);
+    // A state that affects the batch is about to change.
     void stateChanging();
-    void applyState();
     // True when the triangle's texels fall one to one on pixel centres of
     // the back buffer (after view and projection), so that bilinear and
     // point sampling give it the same colours.
