@@ -691,11 +691,11 @@ void GLDevice::applyState() {
     const DWORD* rs = renderStates;
     const DWORD* ts = stageStates[0];
     GLPrograms::Choice choice =
-        GLPrograms::choose(rs, ts, pStageTexture != nullptr, bBatchOpaque, bBatchCopies);
+        GLPrograms::choose(rs, ts, pStageTexture != nullptr, bBatchOpaque, bBatchOneToOne);
     bOpaqueMatters = choice.bOpaqueMatters;
     bStateOpaque = bBatchOpaque;
-    bCopiesMatter = choice.bCopiesMatter;
-    bStateCopies = bBatchCopies;
+    bOneToOneMatters = choice.bOneToOneMatters;
+    bStateOneToOne = bBatchOneToOne;
     GLPrograms::Program* prog = programs.use(choice.key);
     if (!prog)
         return;

@@ -154,8 +154,10 @@ private:
     // Turns blending on or off for the batch about to be drawn.
     void applyBlend();
     // Whether the batch about to be drawn puts its texels on pixels one to
-    // one and opaque (so that a plain texture program copies them).
-    bool batchCopies() const;
+    // one, writes all four channels and is blended, if at all, by source
+    // alpha (so that a plain texture is its bare texels: copied where the
+    // batch is opaque, else blended as they are).
+    bool batchOneToOne() const;
     // Gives every triangle of the batch the first one's turn (a strip's
     // alternate), so that the rasteriser sees each quad as one rectangle.
     void turnAlike();
@@ -218,14 +220,14 @@ private:
     Batch batchKind = Batch::None;
     bool bBatchTexelExact = true; // every triangle gathered maps texels one to one on pixels
     bool bBatchOpaqueColours = true; // every vertex gathered has alpha 255
-    // Facts of the batch about to be drawn (flush finds them): every
-    // fragment has full alpha; its texels fall on pixels one to one and
-    // opaque. The state applied holds them as bState*, and depends on them
-    // only where b*Matter: an alpha test that alpha 255 passes is left out
-    // for opaque batches, and a plain texture program copies.
-    bool bBatchOpaque = false, bBatchCopies = false;
-    bool bStateOpaque = false, bStateCopies = false;
-    bool bOpaqueMatters = false, bCopiesMatter = false;
+    // Facts of the batch about to be drawn (flush finds them, once): every
+    // fragment has full alpha; its texels land on pixels one to one
+    // (batchOneToOne). The state applied holds them as bState*, and depends
+    // on them only where b*Matters: an alpha test that alpha 255 passes is
+    // left out for opaque batches, and a plain texture is the bare program.
+    bool bBatchOpaque = false, bBatchOneToOne = false;
+    bool bStateOpaque = false, bStateOneToOne = false;
+    bool bOpaqueMatters = false, bOneToOneMatters = false;
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     bool bCopiesUnsent = false; // a batch of copies was drawn since GL was last flushed
     std::set<GLTexture*> textures;

@@ -323,13 +323,18 @@ void GLDevice::flush() {
     // The state depends on these facts of the batch only where they matter
     // to it; it is applied again when one of those changes.
     bBatchOpaque = fragmentsOpaque();
-    bBatchCopies = batchCopies();
-    if ((bOpaqueMatters && bBatchOpaque != bStateOpaque) || (bCopiesMatter && bBatchCopies != bStateCopies))
+    bBatchOneToOne = batchOneToOne();
+    if ((bOpaqueMatters && bBatchOpaque != bStateOpaque) ||
+        (bOneToOneMatters && bBatchOneToOne != bStateOneToOne))
         bStateDirty = true;
     if (bStateDirty)
         applyState();
     applyBlend();
-    if (bCopiesMatter && bStateCopies)
+    // The bare program on an opaque batch copies texels (a blended one is a
+    // sprite, which the same program draws on the general path).
+    const bool bCopyBatch =
+        bOneToOneMatters && bBatchOneToOne && (!renderStates[D3DRS_ALPHABLENDENABLE] || bBatchOpaque);
+    if (bCopyBatch)
         turnAlike();
     if (clearTexelsVanish()) {
         cutClearParts();
@@ -379,7 +384,6 @@ void GLDevice::flush() {
     // it: one sprite over the copied sky would send the whole sky of its tile
     // down the general path. The first batch after copies that is not one
     // therefore sends the copies on first.
-    const bool bCopyBatch = bCopiesMatter && bStateCopies;
     if (bCopiesUnsent && !bCopyBatch) {
         glFlush();
         bCopiesUnsent = false;
@@ -437,13 +441,13 @@ bool GLDevice::fragmentsOpaque() const {
     }
 }
 
-bool GLDevice::batchCopies() const {
+bool GLDevice::batchOneToOne() const {
     const DWORD* rs = renderStates;
     if (batchKind != Batch::Triangles || !pStageTexture || !bBatchTexelExact ||
         (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF)
         return false;
-    return !rs[D3DRS_ALPHABLENDENABLE] || (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
-                                           rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && bBatchOpaque);
+    return !rs[D3DRS_ALPHABLENDENABLE] ||
+           (rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA && rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA);
 }
 
 void GLDevice::turnAlike() {

@@ -47,7 +47,7 @@ out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec4 uTFactor;
 uniform int uAlphaRef;     // 0..255
-uniform vec4 uNoCopy;      // always zero
+uniform vec4 uZero;        // always zero
 
 vec4 argument(int a, vec4 texel) {
     int source = a & 15;
@@ -100,9 +100,9 @@ void main() {
     fragColor = vec4(color, alpha);
     // The rasteriser's fast path computes in eight bits and rounds some
     // results apart from its general one; a zero added keeps every program
-    // but the plain copy off it (a copy it computes exactly).
-    if (!uCopies)
-        fragColor += uNoCopy;
+    // off it but the bare texel, which either path puts out as it is.
+    if (!uBare)
+        fragColor += uZero;
 }
 )";
 
@@ -121,7 +121,7 @@ constexpr int TEX = static_cast<int>(D3DTA_TEXTURE), DIFFUSE = static_cast<int>(
 const GLPrograms::Key stageSetups[] = {
     // texture, colour op and arguments, alpha op and arguments, alpha test
     {1, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, 0},       // sprites, texts
-    {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0, 1},                        // images copied texel for pixel
+    {1, ARG1, TEX, 0, ARG1, TEX, 0, 0, 0, 1},                        // images drawn texel for pixel
     {1, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0, 0},                 // images faded by the colour
     {1, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0, 0},                 // images tinted by the colour
     {1, MODULATE, TEX, TFACTOR, MODULATE, TEX, TFACTOR, 0, 0},       // images, as they are or by the factor
@@ -190,9 +190,9 @@ std::string fragmentPreamble(const GLPrograms::Key& k) {
                   "const ivec3 uColorOps = ivec3(%d, %d, %d);\n"
                   "const ivec3 uAlphaOps = ivec3(%d, %d, %d);\n"
                   "const ivec2 uAlphaTest = ivec2(%d, %d);\n"
-                  "const bool uCopies = %s;\n",
+                  "const bool uBare = %s;\n",
                   k.hasTex, k.colorOp, k.colorArg1, k.colorArg2, k.alphaOp, k.alphaArg1, k.alphaArg2,
-                  k.alphaTest, k.alphaFunc, k.copies ? "true" : "false");
+                  k.alphaTest, k.alphaFunc, k.bare ? "true" : "false");
     return text;
 }
 
@@ -247,7 +247,7 @@ bool modulatesByFactor(int op, int arg1, int arg2) {
 }
 
 void shareFactorProgram(GLPrograms::Key& key, DWORD& factor) {
-    if (!key.hasTex || key.copies)
+    if (!key.hasTex || key.bare)
         return;
     bool bColorPlain = selectsTexture(key.colorOp, key.colorArg1, key.colorArg2);
     bool bAlphaPlain = selectsTexture(key.alphaOp, key.alphaArg1, key.alphaArg2);
@@ -266,7 +266,7 @@ void shareFactorProgram(GLPrograms::Key& key, DWORD& factor) {
 } // namespace
 
 GLPrograms::Choice GLPrograms::choose(const DWORD* rs, const DWORD* ts, bool bHasTex, bool bOpaque,
-                                      bool bCopies) {
+                                      bool bOneToOne) {
     Choice choice;
     Key& key = choice.key;
     key.hasTex = bHasTex ? 1 : 0;
@@ -301,10 +301,16 @@ GLPrograms::Choice GLPrograms::choose(const DWORD* rs, const DWORD* ts, bool bHa
         key.alphaTest = key.alphaFunc = 0;
     programOperation(key.hasTex, key.colorOp, key.colorArg1, key.colorArg2);
     programOperation(key.hasTex, key.alphaOp, key.alphaArg1, key.alphaArg2);
+    // The texture as it is, on a batch whose texels land on pixels one to
+    // one, is the bare texel: an opaque one is a copy, which the fast path
+    // takes, and a sprite blended by source alpha stays on the general path
+    // (its triangles are not turned into rectangles), where the factor's
+    // multiply and the zero added would cost a third of its work for the
+    // same pixels. The copies and the sprites share the one program.
     constexpr int SELECT = static_cast<int>(D3DTOP_SELECTARG1), TEXTURE = static_cast<int>(D3DTA_TEXTURE);
-    choice.bCopiesMatter = key.hasTex && key.colorOp == SELECT && key.colorArg1 == TEXTURE &&
-                           key.alphaOp == SELECT && key.alphaArg1 == TEXTURE && !key.alphaTest;
-    key.copies = choice.bCopiesMatter && bCopies ? 1 : 0;
+    choice.bOneToOneMatters = key.hasTex && key.colorOp == SELECT && key.colorArg1 == TEXTURE &&
+                              key.alphaOp == SELECT && key.alphaArg1 == TEXTURE && !key.alphaTest;
+    key.bare = choice.bOneToOneMatters && bOneToOne ? 1 : 0;
     DWORD factor = rs[D3DRS_TEXTUREFACTOR];
     shareFactorProgram(key, factor);
     choice.factor = factor;

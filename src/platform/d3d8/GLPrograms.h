@@ -29,10 +29,10 @@ public:
         int colorOp = 0, colorArg1 = 0, colorArg2 = 0;
         int alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
         int alphaTest = 0, alphaFunc = 0;
-        // The program copies texels to pixels one to one (a plain texture
-        // drawn opaque): only such a program may take the rasteriser's fast
-        // path.
-        int copies = 0;
+        // The program puts out the texel as it is, with nothing added (the
+        // plain texture on a batch whose texels land on pixels one to one):
+        // only such a program may take the rasteriser's fast path.
+        int bare = 0;
         auto operator<=>(const Key&) const = default;
     };
 
@@ -48,17 +48,18 @@ public:
     };
 
     // The program for a batch drawn under the render states and stage-0
-    // states given, with its facts: every fragment has full alpha (bOpaque),
-    // its texels fall on pixels one to one and opaque (bCopies). factor is
+    // states given, with its facts: every fragment has full alpha (bOpaque);
+    // its texels land on pixels one to one, all four channels are written
+    // and it is blended, if at all, by source alpha (bOneToOne). factor is
     // the texture factor to send. The choice depends on bOpaque only where
-    // bOpaqueMatters and on bCopies only where bCopiesMatter.
+    // bOpaqueMatters and on bOneToOne only where bOneToOneMatters.
     struct Choice {
         Key key;
         DWORD factor = 0;
-        bool bOpaqueMatters = false, bCopiesMatter = false;
+        bool bOpaqueMatters = false, bOneToOneMatters = false;
     };
     static Choice choose(const DWORD* renderStates, const DWORD* stage0, bool bHasTex, bool bOpaque,
-                         bool bCopies);
+                         bool bOneToOne);
 
     GLPrograms() = default;
     GLPrograms(const GLPrograms&) = delete;
