@@ -8,7 +8,12 @@
 //   build/release/bench/bench_sprites (as `make bench` builds it) [N (2000)] [seconds in all (6)]
 // With TOV_BENCH_SIDE=ours (or peer) in the environment only that side runs,
 // for profiling, and the line gives its rate and the processor time (all
-// threads, the driver's included) it took per frame.
+// threads, the driver's included) it took per frame. TOV_BENCH_FRAMES=N there
+// draws exactly N frames after the warm-up instead of drawing for a time, so
+// that instruction counts compare across builds: what two runs under
+// valgrind --tool=callgrind with different N count apart, divided by the
+// frames they differ by, is one frame's cost on every thread, without the
+// start (which compiles the driver's programs).
 #include "engine/core/config/MemoryIniFile.h"
 #include "engine/core/engine/Context.h"
 #include "engine/core/engine/Qel.h"
@@ -216,12 +221,29 @@ int main(int argc, char** argv) {
         double fps = 0;
         std::clock_t cpu0 = std::clock();
         int frames = 0;
+        // A count that does not read as one from 1 to a million draws for a time.
+        const char* fixed = std::getenv("TOV_BENCH_FRAMES");
+        const long asked = fixed ? std::strtol(fixed, nullptr, 10) : 0;
+        const int fixedFrames = asked >= 1 && asked <= 1000000 ? static_cast<int>(asked) : 0;
+        auto run = [&](auto& side) {
+            if (fixedFrames <= 0) {
+                fps = framesPerSecond(seconds, side, &frames);
+                return;
+            }
+            for (int i = 0; i < 3; ++i)
+                side();
+            auto start = Clock::now();
+            for (int i = 0; i < fixedFrames; ++i)
+                side();
+            fps = fixedFrames / std::chrono::duration<double>(Clock::now() - start).count();
+            frames = fixedFrames + 3;
+        };
         if (side[0] == 'o') {
             Ours ours(n);
-            fps = framesPerSecond(seconds, ours, &frames);
+            run(ours);
         } else {
             Peer peer(n);
-            fps = framesPerSecond(seconds, peer, &frames);
+            run(peer);
         }
         double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
         std::printf("BENCH sprites %s=%.0f unit=quads/s cpu_ms_per_frame=%.3f\n", side, fps * n,

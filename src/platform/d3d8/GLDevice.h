@@ -4,8 +4,8 @@
 // presentation size and the format keeps no alpha, else into an off-screen
 // back buffer of the presentation size (rows stored top first, as the layer's
 // surfaces are) that Present scales to the window. It emulates the fixed
-// texture stage 0 with fragment programs built for each combination of stage
-// operations in use.
+// texture stage 0 with the fragment programs of GLPrograms, one for each
+// combination of stage operations in use.
 //
 // Draws are transformed by the world matrix on the CPU and gathered into one
 // batch until any state that affects them changes, so consecutive draws that
@@ -20,11 +20,10 @@
 // drawn opaque with a plain texture program, it is a copy of texels, which
 // the rasteriser does on a faster path still.
 #include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/GLPrograms.h"
 #include "platform/d3d8/GLTexture.h"
 
-#include <compare>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -94,61 +93,12 @@ public:
     // which Present has not yet shown.
     bool isCurrentFrame(std::uint64_t frame) const { return frame == frameSerial; }
     // The fragment programs built so far, one per stage arithmetic in use.
-    std::size_t programCount() const { return programs.size(); }
+    std::size_t programCount() const { return programs.count(); }
     // Whether frames are drawn straight into the window (else off screen).
     bool drawsIntoWindow() const { return bDirect; }
 
-    // What a fragment program is specialised for: the stage-0 states that
-    // choose its arithmetic (the texture factor and alpha reference stay
-    // uniforms).
-    struct ProgramKey {
-        int hasTex = 0;
-        int colorOp = 0, colorArg1 = 0, colorArg2 = 0;
-        int alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
-        int alphaTest = 0, alphaFunc = 0;
-        // The program copies texels to pixels one to one (a plain texture
-        // drawn opaque): only such a program may take the rasteriser's fast
-        // path.
-        int copies = 0;
-        auto operator<=>(const ProgramKey&) const = default;
-    };
-
 private:
     ~GLDevice() override;
-
-    struct Program {
-        unsigned name = 0;
-        int uViewProj = -1, uPixel = -1, uTFactor = -1, uAlphaRef = -1;
-        // The uniform values the program holds.
-        float viewProj[16] = {};
-        float pixel[3] = {};
-        DWORD tFactor = 0;
-        int alphaRef = -1;
-        bool bSent = false;
-    };
-    // The program for key, made on first use (from its binary kept at start,
-    // else built from source); null when it does not build.
-    Program* programFor(const ProgramKey& key);
-    // A stage setup's program as built at start and let go: the driver's own
-    // binary of it, which loads without the shader compiler. Each program a
-    // software rasteriser holds costs most of a megabyte, and a run draws
-    // only some of the setups (which ones depends on the configuration).
-    struct ProgramBinary {
-        unsigned format = 0;
-        std::vector<unsigned char> bytes;
-    };
-    // Builds the start setups' programs and keeps their binaries, or, where
-    // the driver gives none, the programs themselves; false when one does
-    // not build.
-    bool prepareStartPrograms();
-    // Compiles and links key's program (the compiler is held until the frame
-    // ends); 0 when it does not build.
-    unsigned buildProgram(const ProgramKey& key, bool bRetrievable);
-    // A program from a kept binary; 0 when the driver refuses it.
-    unsigned loadProgram(const ProgramBinary& binary);
-    Program* addProgram(const ProgramKey& key, unsigned name);
-    // Lets the shader compiler's own memory go; the next program brings it back.
-    void releaseCompiler();
 
     struct StreamVertex {
         float x, y, z;
@@ -157,6 +107,7 @@ private:
     };
     enum class Batch { None, Points, Lines, Triangles };
 
+    // The device's face (GLDevice.cpp).
     // The off-screen target at the back buffer's size; false when GL cannot
     // draw into it.
     bool createTarget();
@@ -170,10 +121,21 @@ private:
     // into the off-screen target.
     void chooseFramebuffer();
     unsigned drawFramebuffer() const { return bDirect ? 0u : fbo; }
+    // Sends the program and the GL state the batch about to be drawn needs.
+    void applyState();
+    // The GL address and filter modes of a stage state's values.
+    static int addressMode(DWORD address);
+    static int filterMode(DWORD filter);
+
+    // The batcher (GLDeviceBatcher.cpp): gathers draws into one batch and
+    // sends it to GL when a state that affects it changes.
+    // The vertices that primitiveCount primitives of the type read (0 for an
+    // unknown type), counted wide enough that no count can wrap it.
+    static std::uint64_t verticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
     HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* pData, UINT available, UINT stride,
                  DWORD fvf);
+    // A state that affects the batch is about to change.
     void stateChanging();
-    void applyState();
     // True when the triangle's texels fall one to one on pixel centres of
     // the back buffer (after view and projection), so that bilinear and
     // point sampling give it the same colours.
@@ -192,8 +154,10 @@ private:
     // Turns blending on or off for the batch about to be drawn.
     void applyBlend();
     // Whether the batch about to be drawn puts its texels on pixels one to
-    // one and opaque (so that a plain texture program copies them).
-    bool batchCopies() const;
+    // one, writes all four channels and is blended, if at all, by source
+    // alpha (so that a plain texture is its bare texels: copied where the
+    // batch is opaque, else blended as they are).
+    bool batchOneToOne() const;
     // Gives every triangle of the batch the first one's turn (a strip's
     // alternate), so that the rasteriser sees each quad as one rectangle.
     void turnAlike();
@@ -219,19 +183,14 @@ private:
     int lostPolls = 0;
     enum class Loss { None, Lost, NotReset } loss = Loss::None;
 
-    unsigned vertexShader = 0, vao = 0, vbo = 0, fbo = 0, target = 0, sampler = 0, readFbo = 0;
+    unsigned vao = 0, vbo = 0, fbo = 0, target = 0, sampler = 0, readFbo = 0;
     std::size_t vboCapacity = 0;
     std::size_t vboUsed = 0; // bytes of the stream buffer written since it was last orphaned
-    std::map<ProgramKey, Program> programs;
-    std::map<ProgramKey, ProgramBinary> binaries; // start setups not drawn yet
-    Program* current = nullptr;
+    GLPrograms programs;
     bool bTargetStored = false; // the off-screen target has its storage
-    bool bCompilerHeld = false; // a program was built since the compiler was last let go
-    bool bStartProgramsBuilt = false; // the start setups are prepared
 
     // What GL holds of the state applyState sends; forget() makes it unknown.
     struct Sent {
-        unsigned program = 0;
         int blend = -1; // 0 off, 1 on
         unsigned blendSource = 0, blendDest = 0;
         int colorMask = -1;
@@ -261,14 +220,14 @@ private:
     Batch batchKind = Batch::None;
     bool bBatchTexelExact = true; // every triangle gathered maps texels one to one on pixels
     bool bBatchOpaqueColours = true; // every vertex gathered has alpha 255
-    // Facts of the batch about to be drawn (flush finds them): every
-    // fragment has full alpha; its texels fall on pixels one to one and
-    // opaque. The state applied holds them as bState*, and depends on them
-    // only where b*Matter: an alpha test that alpha 255 passes is left out
-    // for opaque batches, and a plain texture program copies.
-    bool bBatchOpaque = false, bBatchCopies = false;
-    bool bStateOpaque = false, bStateCopies = false;
-    bool bOpaqueMatters = false, bCopiesMatter = false;
+    // Facts of the batch about to be drawn (flush finds them, once): every
+    // fragment has full alpha; its texels land on pixels one to one
+    // (batchOneToOne). The state applied holds them as bState*, and depends
+    // on them only where b*Matters: an alpha test that alpha 255 passes is
+    // left out for opaque batches, and a plain texture is the bare program.
+    bool bBatchOpaque = false, bBatchOneToOne = false;
+    bool bStateOpaque = false, bStateOneToOne = false;
+    bool bOpaqueMatters = false, bOneToOneMatters = false;
     int samplerMag = 0, samplerMin = 0; // the filters the sampler holds; 0 unknown
     bool bCopiesUnsent = false; // a batch of copies was drawn since GL was last flushed
     std::set<GLTexture*> textures;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1079,43 +1080,109 @@ TEST_F(DrawingLayer, StageStatesThatComputeTheSameColoursShareOneProgram) {
          false,
          false},
     };
-    auto drawWith = [&](const Stage& s) {
+    auto drawWith = [&](const Stage& s, IDirect3DVertexBuffer8* quad) {
         device->SetTextureStageState(0, D3DTSS_COLOROP, s.colorOp);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, s.colorArg1);
         device->SetTextureStageState(0, D3DTSS_COLORARG2, s.colorArg2);
         device->SetRenderState(D3DRS_ALPHATESTENABLE, s.alphaTest);
         device->SetRenderState(D3DRS_ALPHAFUNC, s.alphaFunc ? s.alphaFunc : D3DCMP_ALWAYS);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        drawQuad(vb, s.bTexture ? texture : nullptr);
+        drawQuad(quad, s.bTexture ? texture : nullptr);
         return grab()[301 * 640 + 301];
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::uint32_t first = drawWith(c.first);
+        std::uint32_t first = drawWith(c.first, vb);
         std::size_t programs = gl->programCount();
-        std::uint32_t second = drawWith(c.second);
+        std::uint32_t second = drawWith(c.second, vb);
         EXPECT_EQ(gl->programCount(), c.bShared ? programs : programs + 1);
         if (c.bSameColours)
             EXPECT_EQ(second, first);
         else
             EXPECT_NE(second, first);
         // Whatever the two share, the first draws as it did.
-        EXPECT_EQ(drawWith(c.first), first);
+        EXPECT_EQ(drawWith(c.first, vb), first);
     }
     // The texel times a factor of one is the texel: the texture as it is
     // and times the factor share the factor's program, the factor sent as
-    // white for the first.
+    // white for the first. (Drawn texel for pixel, the texture as it is is
+    // the bare program instead: see the next test.)
+    IDirect3DVertexBuffer8* scaled = makeQuad(300, 300, 8, 8, 0xFF00FF00u);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     const Stage plain{true, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, 0, 0};
     const Stage byFactor{true, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, 0, 0};
-    std::uint32_t asItIs = drawWith(plain);
+    std::uint32_t asItIs = drawWith(plain, scaled);
     std::size_t programs = gl->programCount();
-    EXPECT_NE(drawWith(byFactor), asItIs);
-    EXPECT_EQ(drawWith(plain), asItIs);
+    EXPECT_NE(drawWith(byFactor, scaled), asItIs);
+    EXPECT_EQ(drawWith(plain, scaled), asItIs);
     EXPECT_EQ(gl->programCount(), programs);
+    scaled->Release();
     vb->Release();
     texture->Release();
+}
+
+// A sprite drawn texel for pixel and blended by its alpha is the texture's
+// bare texels: the program of the copies draws it (no other is made for
+// it), and its pixels are the ones the factor's program draws for it under
+// a white factor, at every alpha and over any ground.
+TEST_F(DrawingLayer, ASpriteDrawnTexelForPixelTakesTheCopiesProgramForTheSamePixels) {
+    GLDevice* gl = static_cast<GLDevice*>(device);
+    setFilter(D3DTEXF_LINEAR);
+    const UINT size = 16;
+    IDirect3DTexture8* ground = makeTexture(64, 64, pattern(64, 64));
+    IDirect3DVertexBuffer8* groundQuad = makeQuad(90, 90, 64, 64, 0xFFFFFFFFu);
+    std::vector<std::uint32_t> texels(size * size);
+    for (UINT y = 0; y < size; ++y)
+        for (UINT x = 0; x < size; ++x)
+            texels[y * size + x] = ((y * size + x) * 255 / (size * size - 1)) << 24 | (x * 15) << 16 |
+                                   (y * 15) << 8 | ((x * 5 + y * 9) & 0xFF);
+    IDirect3DTexture8* sprite = makeTexture(size, size, texels);
+    IDirect3DVertexBuffer8* spriteQuad = makeQuad(100, 100, size, size, 0xFFFFFFFFu);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+    auto stage = [&](DWORD op) {
+        device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    };
+    // The ground is an opaque image drawn texel for pixel: a copy.
+    auto drawOverGround = [&](DWORD spriteOp) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        stage(D3DTOP_SELECTARG1);
+        drawQuad(groundQuad, ground);
+        stage(spriteOp);
+        drawQuad(spriteQuad, sprite);
+        return grab();
+    };
+    // Drawn alone, the sprite makes the program the copy then draws with.
+    stage(D3DTOP_SELECTARG1);
+    for (auto [quad, texture] : {std::pair{spriteQuad, sprite}, std::pair{groundQuad, ground}}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        const std::size_t before = gl->programCount();
+        drawQuad(quad, texture);
+        grab();
+        EXPECT_EQ(gl->programCount(), quad == spriteQuad ? before + 1 : before);
+    }
+    const std::vector<std::uint32_t> byFactor = drawOverGround(D3DTOP_MODULATE);
+    const std::vector<std::uint32_t> asItIs = drawOverGround(D3DTOP_SELECTARG1);
+    int differing = 0;
+    for (int y = 90; y < 154; ++y)
+        for (int x = 90; x < 154; ++x)
+            if (asItIs[y * 640 + x] != byFactor[y * 640 + x] && differing++ == 0)
+                ADD_FAILURE() << "first differing pixel (" << x << ", " << y << "): " << std::hex
+                              << asItIs[y * 640 + x] << " against " << byFactor[y * 640 + x];
+    EXPECT_EQ(differing, 0);
+    // The sprite blended at all: a half-clear texel shows both.
+    const std::uint32_t half = asItIs[(100 + 8) * 640 + 100 + 8];
+    EXPECT_NE(half, texels[8 * size + 8] | 0xFF000000u);
+    EXPECT_NE(half, pattern(64, 64)[18 * 64 + 18]);
+    spriteQuad->Release();
+    sprite->Release();
+    groundQuad->Release();
+    ground->Release();
 }
 
 // The engine's stage setups have their programs ready from the device's
@@ -1139,8 +1206,9 @@ TEST_F(DrawingLayer, TheEnginesStageSetupsAreMadeWhenFirstDrawnWithoutTheCompile
         {true, ARG1, TEX, 0, ARG1, TEX, 0, 0x80, true},
         {true, ARG1, TEX, 0, MODULATE, TEX, DIFFUSE, 0, true},
         {true, MODULATE, TEX, DIFFUSE, ARG1, TEX, 0, 0, true},
-        // The texture alone and by the factor share one program.
-        {true, ARG1, TEX, 0, MODULATE, TEX, FACTOR, 0, false},
+        // Drawn texel for pixel, the texture alone is the copies' program;
+        // by the factor, in either channel or both, it shares one program.
+        {true, ARG1, TEX, 0, MODULATE, TEX, FACTOR, 0, true},
         {true, MODULATE, TEX, FACTOR, ARG1, TEX, 0, 0, false},
         {true, MODULATE, TEX, FACTOR, MODULATE, TEX, FACTOR, 0, false},
         {false, MODULATE, TEX, DIFFUSE, MODULATE, TEX, DIFFUSE, 0, true},
