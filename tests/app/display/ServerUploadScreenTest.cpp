@@ -27,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -197,13 +198,14 @@ TEST_P(ServerUploadScreen, RealInputShowsTheRepliesInsideTheViewer) {
     fs::remove(step, ignored);
 
     // The server kept the signed game as official; the unsigned one is not in its table.
-    HttpRequest table(server->host(), std::string("/qzr/highscoretable.php?country=") + c.country);
+    HttpRequest table(server->host(), std::string("/api/v1/scores?country=") + c.country);
     table.start();
     ASSERT_EQ(waitForResult(table), HTTP_DONE) << table.error;
-    EXPECT_NE(table.response.find("<td>Ann</td><td class=\"n\">1,234,567</td><td class=\"n\">110</td>"),
-              std::string::npos)
+    EXPECT_TRUE(std::regex_search(table.response,
+                                  std::regex(R"("name":"Ann","rank":1,"score":1234567,[^}]*"wave":110\})")))
         << table.response;
-    EXPECT_EQ(table.response.find("<td>Bob</td>"), std::string::npos) << table.response;
+    EXPECT_NE(table.response.find("\"total\":1"), std::string::npos) << table.response;
+    EXPECT_EQ(table.response.find("\"Bob\""), std::string::npos) << table.response;
 
     // The viewer was handed the server's lines as they are, one message each.
     std::vector<std::string> expected{text(c.language, StringId::STARTINGDOTS),
