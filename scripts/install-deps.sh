@@ -13,6 +13,8 @@ packages=(
   zlib1g-dev libjpeg-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
+  # the score server's PostgreSQL back end, and the cluster its tests start
+  libpq-dev postgresql
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -21,9 +23,11 @@ packages=(
   desktop-file-utils appstream groff-base man-db
   dpkg-dev debhelper fakeroot lintian git
 )
-# The benchmarks' peers: a real game measured beside ours (bench/peer).
+# The benchmarks' peers: a real game measured beside ours (bench/peer), and
+# the load generator of the score server's benchmarks (bench/server).
 bench_packages=(
   chromium-bsu
+  wrk
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=("${bench_packages[@]}")

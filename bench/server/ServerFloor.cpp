@@ -1,0 +1,82 @@
+// The floor of the score server's benchmarks: the same HTTP library on the
+// same machine doing only the transfer. An upload is read as the server
+// reads it (the multipart form, its HSTfile part of the record's size) and
+// answered 200 with no checks and no store; the table page is a file's
+// bytes served as they are. What is left between the server and this is
+// the server's own work.
+//
+//   tovmira-server-floor --page FILE [--threads N]
+//
+// Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it does;
+// ends on SIGTERM or SIGINT.
+#include <httplib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t RECORD_SIZE = 864;
+constexpr std::size_t KEEP_ALIVE_REQUESTS = 1000;
+
+httplib::Server* running = nullptr;
+
+void stopOnSignal(int) {
+    if (running)
+        running->stop();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string pagePath;
+    unsigned threads = std::max(8u, std::thread::hardware_concurrency());
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--page") == 0)
+            pagePath = argv[i + 1];
+        else if (std::strcmp(argv[i], "--threads") == 0)
+            threads = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
+    }
+    std::ifstream in(pagePath, std::ios::binary);
+    if (pagePath.empty() || !in) {
+        std::fprintf(stderr, "usage: tovmira-server-floor --page FILE [--threads N]\n");
+        return 2;
+    }
+    const std::string page((std::istreambuf_iterator<char>(in)), {});
+
+    httplib::Server server;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
+    server.Post("/qzr/highscoreupload.php", [](const httplib::Request& request, httplib::Response& response) {
+        if (!request.is_multipart_form_data() || !request.has_file("HSTfile") ||
+            request.get_file_value("HSTfile").content.size() != RECORD_SIZE) {
+            response.status = 400;
+            response.set_content("no record\n", "text/plain");
+            return;
+        }
+        response.set_content("OK\n", "text/plain");
+    });
+    server.Get("/qzr/highscoretable.php", [&page](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page, "text/html; charset=utf-8");
+    });
+
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        std::fprintf(stderr, "tovmira-server-floor: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    running = &server;
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    std::printf("PORT %d\n", port);
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
