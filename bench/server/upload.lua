@@ -7,7 +7,7 @@
 -- Request n of wrk thread t (of T) gets install id FIRST_ID + n * T + t; a
 -- run sends fewer than 2^31 - FIRST_ID requests, so ids never repeat.
 -- done() prints one line for the benchmark to read:
---   UPLOADS requests=<n> refused=<non-2xx> errors=<socket errors> p50=<us> p99=<us>
+--   UPLOADS requests=<n> refused=<non-2xx> errors=<socket errors> p50=<us> p99=<us> duration=<us>
 local threads = {}
 
 function setup(thread)
@@ -49,7 +49,7 @@ end
 
 function done(summary, latency, requests)
    local e = summary.errors
-   io.write(string.format("UPLOADS requests=%d refused=%d errors=%d p50=%d p99=%d\n", summary.requests,
-                          e.status, e.connect + e.read + e.write + e.timeout, latency:percentile(50),
-                          latency:percentile(99)))
+   io.write(string.format("UPLOADS requests=%d refused=%d errors=%d p50=%d p99=%d duration=%d\n",
+                          summary.requests, e.status, e.connect + e.read + e.write + e.timeout,
+                          latency:percentile(50), latency:percentile(99), summary.duration))
 end
