@@ -13,33 +13,17 @@
 // The install id (four bytes, little-endian) lies outside the signed rows,
 // so the load script gives every request a new one and every upload is a
 // new row without signing anything again.
-#include "engine/core/net/HttpRequest.h"
-#include "frontend/global/GlobalData.h"
+#include "support/UploadForm.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
 // The record's install id, from its start (see GlobalData).
 constexpr std::size_t INSTALL_ID_OFFSET = 80;
-
-// The form the upload screen builds for the record, closed as HttpRequest
-// closes it when it starts.
-std::string formFor(const GlobalData& record) {
-    std::uint8_t bytes[GlobalData::SIZE];
-    record.toBytes(bytes);
-    HttpRequest request("127.0.0.1", "/qzr/highscoreupload.php");
-    request.addField("HSTfile", bytes, GlobalData::SIZE, GlobalData::getPath());
-    std::string form(request.body.begin(), request.body.end());
-    // The form opens with CRLF, "--" and the boundary.
-    const std::string boundary = form.substr(4, form.find("\r\n", 4) - 4);
-    return form + "\r\n--" + boundary + "--\r\n";
-}
 
 } // namespace
 
@@ -53,17 +37,17 @@ int main(int argc, char** argv) {
     std::size_t length = 0;
     std::size_t installIdAt = 0;
     for (int i = 0; i < count; ++i) {
-        GlobalData record{GlobalDataWithoutFile{}};
-        record.installId = 0x01010101;
-        std::memcpy(record.countryCode, i % 3 == 0 ? "DE" : i % 3 == 1 ? "FR" : "--", 2);
         char name[HighscoreEntry::NAME_SIZE];
         std::snprintf(name, sizeof name, "Pilot%05d", i);
         // Above the default table's best row, so the game puts it first.
-        if (record.insertHighscore(name, 100001 + (i * 7919) % 4000000, 1 + i % 110, i % 2, true) != 0) {
+        const testsupport::UploadRow row{name, 100001 + (i * 7919) % 4000000, 1 + i % 110, i % 2, 0x01010101,
+                                         i % 3 == 0 ? "DE" : i % 3 == 1 ? "FR" : "--"};
+        GlobalData record{GlobalDataWithoutFile{}};
+        if (!testsupport::makeRecord(row, record)) {
             std::fprintf(stderr, "tovmira-upload-bodies: the row did not enter the table\n");
             return 1;
         }
-        const std::string form = formFor(record);
+        const std::string form = testsupport::uploadForm(record);
         if (i == 0) {
             length = form.size();
             std::uint8_t bytes[GlobalData::SIZE];
