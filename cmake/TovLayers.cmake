@@ -24,7 +24,7 @@ endfunction()
 
 # Every layer, lowest first; an executable that links one links them all so
 # that its class registry is complete.
-set(TOV_ALL_LAYERS tov_platform tov_core tov_media tov_localisation tov_frontend tov_game tov_shell)
+set(TOV_ALL_LAYERS tov_common tov_platform tov_core tov_media tov_localisation tov_frontend tov_game tov_shell)
 
 function(tov_link_engine target)
   target_link_libraries(${target} PRIVATE ${TOV_ALL_LAYERS})

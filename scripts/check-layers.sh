@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a lower layer of src/ includes a header of a layer built on it:
-# the engine (src/engine), the texts (src/localisation) and the system layer
+# what the game and the score server share (src/common) stands below
+# everything and includes only the standard library; the engine
+# (src/engine), the texts (src/localisation) and the system layer
 # (src/platform) are built, read and tested without the front end, the game
 # and the shell; the system layer also stands below the engine. Each
 # offending include is listed with its file and line.
@@ -13,6 +15,7 @@ src="$root/src"
 
 # layer folder (under src) : top folders of src it may not include from
 rules=(
+  "common:engine frontend game app platform localisation server"
   "engine:frontend game app"
   "localisation:frontend game app"
   "platform:frontend game app engine localisation"
@@ -51,4 +54,4 @@ if [ "$found" -ne 0 ]; then
   echo "check-layers: a layer includes from a layer above it" >&2
   exit 1
 fi
-echo "check-layers: src/engine, src/localisation and src/platform include nothing above them"
+echo "check-layers: src/common, src/engine, src/localisation and src/platform include nothing above them"

@@ -2,7 +2,7 @@
 // the rest is taken as a whole file (its digest is almost never right) or as
 // a payload that is sealed here first, so the size field and the zlib
 // stream behind a valid digest are reached as well.
-#include "engine/core/config/MD5.h"
+#include "common/MD5.h"
 #include "engine/core/config/SecureBlob.h"
 
 #include <cstddef>

@@ -20,11 +20,12 @@
 // printf conversions than the English text of the same key, or a colour
 // marker without a well-formed code. Key names (DIK_...) are exempt from the
 // conversion rule: they are shown as data, never used as formats.
+#include "common/CodePage1252.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -41,34 +42,9 @@ const char* const keys[] = {
 constexpr int keyCount = sizeof(keys) / sizeof(keys[0]);
 constexpr int languageCount = 5;
 
-// Control codes the fonts draw as icons (arrow keys, quit, back, next).
-bool isIconCode(unsigned c) { return (c >= 2 && c <= 6) || c == 9 || c == 10; }
-
 // The colour marker of the text layout and the length of the code after it.
 constexpr unsigned COLOR_MARKER = 0x1E;
 constexpr size_t MARKER_CODE_LENGTH = 8;
-
-// Code page 1252 byte of a code point, or -1 when the code page or the fonts
-// lack it. The fonts carry printable ASCII, the icon codes and every printable
-// character of the code page's upper half (accented letters they lack are
-// composed from a base glyph and an accent). Not carried: the other control
-// codes, 0x7F (the dotless i of the font textures), the no-break space and the
-// soft hyphen (the space and hyphen look the same and measure right).
-int toCodePage1252(unsigned cp) {
-    if (isIconCode(cp) || (cp >= 0x20 && cp <= 0x7E))
-        return static_cast<int>(cp);
-    if (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD)
-        return static_cast<int>(cp);
-    static const std::map<unsigned, int> upper = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-    };
-    auto it = upper.find(cp);
-    return it == upper.end() ? -1 : it->second;
-}
 
 struct Entry {
     std::string text; // code page 1252
@@ -86,38 +62,6 @@ struct Errors {
         lines.push_back(path + ":" + std::to_string(line) + ": " + message);
     }
 };
-
-// Decodes one UTF-8 sequence at s[i]; returns false on a malformed one.
-bool decodeUtf8(const std::string& s, size_t& i, unsigned& cp) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra;
-    unsigned min;
-    if (c < 0x80) {
-        cp = c;
-        ++i;
-        return true;
-    } else if ((c & 0xE0) == 0xC0) {
-        cp = c & 0x1F, extra = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        cp = c & 0x0F, extra = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        cp = c & 0x07, extra = 3, min = 0x10000;
-    } else {
-        return false;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= s.size())
-            return false;
-        const unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80)
-            return false;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    i += extra + 1;
-    return true;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -144,7 +88,7 @@ bool convertText(const std::string& utf8, std::string& out, std::string& problem
                 const int hi = hexValue(utf8[i + 2]), lo = hexValue(utf8[i + 3]);
                 if (hi >= 0 && lo >= 0) {
                     const unsigned v = static_cast<unsigned>(hi * 16 + lo);
-                    if (v >= 0x80 || (v != COLOR_MARKER && toCodePage1252(v) < 0)) {
+                    if (v >= 0x80 || (v != COLOR_MARKER && CodePage1252::fromCodePoint(v) < 0)) {
                         problem = std::string("escape \\x") + utf8.substr(i + 2, 2) + " is not a character the fonts carry";
                         return false;
                     }
@@ -158,7 +102,7 @@ bool convertText(const std::string& utf8, std::string& out, std::string& problem
         }
         const size_t start = i;
         unsigned cp;
-        if (!decodeUtf8(utf8, i, cp)) {
+        if (!CodePage1252::decodeUtf8(utf8, i, cp)) {
             problem = "malformed UTF-8";
             return false;
         }
@@ -166,7 +110,7 @@ bool convertText(const std::string& utf8, std::string& out, std::string& problem
             problem = "raw control character: write it as \\xHH";
             return false;
         }
-        const int b = toCodePage1252(cp);
+        const int b = CodePage1252::fromCodePoint(cp);
         if (b < 0) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", cp);

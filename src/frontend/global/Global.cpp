@@ -1,5 +1,7 @@
 #include "frontend/global/Global.h"
 
+#include "common/NumberText.h"
+#include "common/RecordLayout.h"
 #include "engine/core/engine/Console.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/TimeKeeper.h"
@@ -176,19 +178,10 @@ void Global::applySettings() {
 }
 
 std::string Global::formatNumber(long long value) {
-    // The digits of the magnitude, unsigned so that the most negative value
-    // has one too.
-    bool bNegative = value < 0;
-    unsigned long long magnitude = static_cast<unsigned long long>(value);
-    if (bNegative)
-        magnitude = 0 - magnitude;
-    std::string text = format("%llu", magnitude);
     std::string separator = ",";
     if (qel && qel->pLanguage && qel->pLanguage->currentLanguage >= 0)
         separator = qel->pLanguage->getString(StringId::THOUSANDSEPARATOR);
-    for (size_t n = 3; text.size() > n; n += 3 + separator.size())
-        text.insert(text.size() - n, separator);
-    return bNegative ? "-" + text : text;
+    return NumberText::withThousands(value, separator);
 }
 
 void Global::verifyFontCompleteness(FontQuad* font) {
@@ -209,7 +202,7 @@ void Global::verifyFontCompleteness(FontQuad* font) {
         }
 }
 
-std::string Global::getGameName() { return "Tovmira"; }
+std::string Global::getGameName() { return RecordLayout::GAME_NAME_TEXT; }
 
 std::string Global::getDataArchivePath() { return "./" + getGameName() + ".dat"; }
 

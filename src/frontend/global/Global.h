@@ -8,6 +8,7 @@
 // loader, initPostLoader after it) are null until then; the destructor copes
 // with any of them being null. Abstract: the game supplies bindResources.
 // Main thread only.
+#include "common/RecordLayout.h"
 #include "engine/media/drawing/TextureHold.h"
 #include "frontend/global/GlobalData.h"
 #include "frontend/global/ProfileManager.h"
@@ -78,7 +79,7 @@ public:
     // "./Tovmira.dat".
     static std::string getDataArchivePath();
     // The version text of the record files, the log and the web site's link.
-    static constexpr char GAME_VERSION[] = "2.90";
+    static constexpr const char* GAME_VERSION = RecordLayout::VERSION_TEXT;
 
     GlobalData gameData;
     ProfileManager profiles;

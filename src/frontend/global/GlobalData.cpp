@@ -1,13 +1,14 @@
 #include "frontend/global/GlobalData.h"
 
-#include "engine/core/config/MD5.h"
+#include "common/FieldSpan.h"
+#include "common/HighscoreTag.h"
+#include "common/LittleEndian.h"
+#include "common/RecordLayout.h"
 #include "engine/core/config/MemoryIniFile.h"
 #include "engine/core/config/SecureBlob.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/QelRandom.h"
-#include "engine/core/storage/LittleEndian.h"
 #include "engine/media/input/QelInput.h"
-#include "frontend/global/FieldSpan.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
 #include "platform/win32/WinTime.h"
@@ -20,13 +21,14 @@
 namespace {
 
 // The record's layout, one row per field, unused stretches included.
-constexpr FieldSpan GAME_NAME{0, GlobalData::GAME_NAME_SIZE};
-constexpr FieldSpan VERSION{32, GlobalData::VERSION_SIZE};
-constexpr FieldSpan RESERVED1{48, 32};
-constexpr FieldSpan INSTALL_ID{80, 4};
-constexpr FieldSpan COUNTRY_CODE{84, 2};
-constexpr FieldSpan UNUSED86{86, 2};
-constexpr FieldSpan HIGHSCORE_TABLE{88, GlobalData::HIGHSCORES* HighscoreEntry::SIZE};
+// The fields that leave the game (the upload) are the shared layout's.
+constexpr FieldSpan GAME_NAME = RecordLayout::GAME_NAME;
+constexpr FieldSpan VERSION = RecordLayout::VERSION;
+constexpr FieldSpan RESERVED1 = RecordLayout::RESERVED1;
+constexpr FieldSpan INSTALL_ID = RecordLayout::INSTALL_ID;
+constexpr FieldSpan COUNTRY_CODE = RecordLayout::COUNTRY_CODE;
+constexpr FieldSpan UNUSED86 = RecordLayout::UNUSED86;
+constexpr FieldSpan HIGHSCORE_TABLE = RecordLayout::HIGHSCORE_TABLE;
 constexpr FieldSpan DETAIL_LEVEL{648, 4};
 constexpr FieldSpan VIDEO_MODE{652, 4};
 constexpr FieldSpan MAX_FPS{656, 4};
@@ -106,12 +108,6 @@ constexpr std::int32_t DEFAULT_KEY_BINDINGS[GlobalData::ACTIONS][GlobalData::PLA
 
 constexpr std::int32_t DEFAULT_RESERVED744[4] = {0, 2, 2, 0};
 
-// The digest key of signed high-score rows unless the static configuration
-// names another. The tag it makes only marks a row as unchanged since the
-// game wrote it: the key ships in a readable file, so the tag proves nothing
-// about who wrote the row, and the game itself never checks it.
-constexpr std::int32_t DEFAULT_HIGHSCORE_TAG_KEY = 795685317;
-
 std::int64_t now() {
     return currentUnixTime();
 }
@@ -159,10 +155,12 @@ std::uint32_t randomUint32() {
 }
 
 std::uint32_t getHighscoreTagKey() {
+    // The game itself never checks a tag; the score server does, with the
+    // same default key.
     if (qel == nullptr || qel->pStaticConfig == nullptr)
-        return static_cast<std::uint32_t>(DEFAULT_HIGHSCORE_TAG_KEY);
-    return static_cast<std::uint32_t>(
-        qel->pStaticConfig->getInt("GlobalData", "highscoreTagKey", DEFAULT_HIGHSCORE_TAG_KEY));
+        return DEFAULT_HIGHSCORE_TAG_KEY;
+    return static_cast<std::uint32_t>(qel->pStaticConfig->getInt(
+        "GlobalData", "highscoreTagKey", static_cast<std::int32_t>(DEFAULT_HIGHSCORE_TAG_KEY)));
 }
 
 GlobalData::GlobalData(GlobalDataWithoutFile) {
@@ -253,7 +251,8 @@ int GlobalData::insertHighscore(const std::string& name, int score, int wave, in
     if (sign) {
         std::uint8_t bytes[HighscoreEntry::SIZE];
         row.write(bytes);
-        keyedMD5(getHighscoreTagKey(), HighscoreEntry::SIZE, bytes, row.tag);
+        HighscoreTag::sign(bytes, getHighscoreTagKey());
+        std::memcpy(row.tag, bytes, sizeof row.tag);
     } else {
         row.tag[0] = 1;
     }

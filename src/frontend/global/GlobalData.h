@@ -18,8 +18,9 @@
 // saved over in that run (both logged, see loadSealedRecord).
 //
 // Main thread only.
+#include "common/HighscoreEntry.h"
+#include "common/RecordLayout.h"
 #include "engine/core/net/NetAddress.h"
-#include "frontend/global/HighscoreEntry.h"
 
 #include <cstdint>
 #include <string>
@@ -29,14 +30,14 @@ struct GlobalDataWithoutFile {};
 
 class GlobalData {
 public:
-    static constexpr int SIZE = 864;
-    static constexpr int HIGHSCORES = 10;
+    static constexpr int SIZE = RecordLayout::SIZE;
+    static constexpr int HIGHSCORES = RecordLayout::HIGHSCORES;
     static constexpr int ACTIONS = 6;
     static constexpr int PLAYERS = 2;
     // The action of keyBindings that fires (also skips skippable screens).
     static constexpr int ACTION_FIRE = 4;
-    static constexpr int GAME_NAME_SIZE = 32;
-    static constexpr int VERSION_SIZE = 16;
+    static constexpr int GAME_NAME_SIZE = RecordLayout::GAME_NAME.size;
+    static constexpr int VERSION_SIZE = RecordLayout::VERSION.size;
 
     // Stamps the run start, makes the defaults, then loads the record from
     // folder (getUserDataFolder() by default) and keeps that folder for the

@@ -1,7 +1,7 @@
 #include "frontend/global/Profile.h"
 
-#include "engine/core/storage/LittleEndian.h"
-#include "frontend/global/FieldSpan.h"
+#include "common/FieldSpan.h"
+#include "common/LittleEndian.h"
 #include "frontend/global/GlobalData.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "frontend/global/ProfileManager.h"
 
+#include "common/FieldSpan.h"
+#include "common/LittleEndian.h"
 #include "engine/core/config/SecureBlob.h"
 #include "engine/core/objects/Utilities.h"
-#include "engine/core/storage/LittleEndian.h"
 #include "engine/core/storage/Logger.h"
-#include "frontend/global/FieldSpan.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
 #include "frontend/global/GlobalData.h"

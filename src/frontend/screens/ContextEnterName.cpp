@@ -1,5 +1,6 @@
 #include "frontend/screens/ContextEnterName.h"
 
+#include "common/NameCharacters.h"
 #include "engine/core/config/ResourceManager.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/media/audio/Sound.h"
@@ -11,8 +12,6 @@
 #include "frontend/widgets/TextLabel.h"
 #include "localisation/Language.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr int CHAR_BACKSPACE = 8;
@@ -20,10 +19,6 @@ constexpr int CHAR_ENTER = 13;
 constexpr const char* TRIMMED = " \t\r\n";
 
 Sound* popSound() { return static_cast<Sound*>(qel->pResourceManager->find("pop", true)); }
-
-bool isAllowed(int c) {
-    return c > 0 && c < 256 && std::memchr(EDIT_CHARACTERS, c, sizeof EDIT_CHARACTERS - 1) != nullptr;
-}
 
 std::string trim(const std::string& text) {
     std::size_t last = text.find_last_not_of(TRIMMED);
@@ -71,7 +66,7 @@ void ContextEnterName::tickContents(double t, double step) {
             Sound::playAt(popSound(), 2.0f);
             name.pop_back();
         }
-    } else if (c != 0 && static_cast<int>(name.size()) < MAX_NAME_LENGTH && isAllowed(c)) {
+    } else if (c != 0 && static_cast<int>(name.size()) < MAX_NAME_LENGTH && NameCharacters::isAllowed(c)) {
         popSound()->play();
         name += static_cast<char>(c);
     }

@@ -1,11 +1,10 @@
 #pragma once
 // The name entry: a dialog over the screen below it that takes a new
 // player's name from the keyboard (at most 15 characters of the set below,
-// Backspace, Enter; every key typed to it, in order, one a frame), shows it centred with a blinking cursor, and on OK or
-// Enter adds it, trimmed, as a new current profile. OK stays disabled while
-// the trimmed name is empty. Opened from the player list (Escape closes it)
-// or forced by the main menu's greeting (Escape does nothing, only a name
-// closes it). Deleted when popped.
+// Backspace, Enter; every key typed to it, in order, one a frame), shows it centred with a blinking cursor,
+// and on OK or Enter adds it, trimmed, as a new current profile. OK stays disabled while the trimmed name is
+// empty. Opened from the player list (Escape closes it) or forced by the main menu's greeting (Escape does
+// nothing, only a name closes it). Deleted when popped.
 #include "engine/core/engine/Context.h"
 #include "frontend/widgets/EditBox.h"
 
@@ -19,7 +18,7 @@ std::string appendCursor(const std::string& text);
 
 class ContextEnterName : public Context {
 public:
-    static constexpr int MAX_NAME_LENGTH = 15;
+    static constexpr int MAX_NAME_LENGTH = NameCharacters::MAX_NAME_LENGTH;
 
     // Plays "pop".
     explicit ContextEnterName(bool bEscapeCloses);

@@ -10,13 +10,8 @@
 // The buffer belongs to the caller, must outlive the box and must hold at
 // least maxLength + 1 bytes and at least as many as its initial contents.
 // Main thread only.
+#include "common/NameCharacters.h"
 #include "frontend/widgets/MenuItem.h"
-
-// The characters a name may hold: '!' to '}' with the grave accent replaced
-// by a second apostrophe, then the space.
-inline constexpr char EDIT_CHARACTERS[] =
-    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_'abcdefghijklmnopqrstuvwxyz{|} ";
-static_assert(sizeof EDIT_CHARACTERS - 1 == 94, "94 characters, the apostrophe twice");
 
 // Typed characters are taken from allowedCharacters, by default
 // EDIT_CHARACTERS, the set the name entry types from too: every printable

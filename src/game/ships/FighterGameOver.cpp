@@ -1,12 +1,12 @@
 #include "game/ships/FighterGameOver.h"
 #include "game/core/Angles.h"
 
+#include "common/HighscoreEntry.h"
 #include "engine/core/engine/Context.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/media/text/FontQuad.h"
 #include "frontend/global/GlobalData.h"
-#include "frontend/global/HighscoreEntry.h"
 #include "frontend/stack/ContextManager.h"
 #include "game/core/GlobalGame.h"
 #include "game/core/ResourceHandle.h"

@@ -1,7 +1,7 @@
 #include "frontend/global/GlobalData.h"
 
 #include "RecordBytes.h"
-#include "engine/core/config/MD5.h"
+#include "common/MD5.h"
 #include "engine/core/config/MemoryIniFile.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/engine/QelRandom.h"

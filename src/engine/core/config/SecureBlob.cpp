@@ -1,10 +1,10 @@
 #include "engine/core/config/SecureBlob.h"
 
-#include "engine/core/config/MD5.h"
+#include "common/LittleEndian.h"
+#include "common/MD5.h"
 #include "engine/core/objects/ClassInfo.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/DiskFile.h"
-#include "engine/core/storage/LittleEndian.h"
 #include "engine/core/storage/Logger.h"
 #include "platform/win32/WinFileIO.h"
 

@@ -1,5 +1,6 @@
 #include "engine/core/net/Packet.h"
 
+#include "common/LittleEndian.h"
 #include "engine/core/config/ResourceManager.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/net/NetRole.h"
@@ -7,7 +8,6 @@
 #include "engine/core/objects/ClassRegistry.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/ErrorManager.h"
-#include "engine/core/storage/LittleEndian.h"
 
 #include <cstring>
 

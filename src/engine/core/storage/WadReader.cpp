@@ -1,8 +1,8 @@
 #include "engine/core/storage/WadReader.h"
 
+#include "common/LittleEndian.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/DiskFile.h"
-#include "engine/core/storage/LittleEndian.h"
 
 #include <zlib.h>
 

@@ -1,10 +1,10 @@
 #include "engine/core/storage/WadWriter.h"
 
+#include "common/LittleEndian.h"
 #include "engine/core/engine/QelRandom.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/DiskFile.h"
 #include "engine/core/storage/ErrorManager.h"
-#include "engine/core/storage/LittleEndian.h"
 #include "engine/core/storage/WadEntry.h"
 
 #include <zlib.h>

@@ -1,7 +1,7 @@
 #include "engine/media/images/ImageDecoder.h"
 
+#include "common/LittleEndian.h"
 #include "engine/core/objects/Utilities.h"
-#include "engine/core/storage/LittleEndian.h"
 
 #include <bit>
 #include <csetjmp>

@@ -1,11 +1,11 @@
 #include "engine/media/images/MemoryImageFile.h"
 
+#include "common/LittleEndian.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/DiskFile.h"
 #include "engine/core/storage/ErrorManager.h"
 #include "engine/core/storage/FileManager.h"
-#include "engine/core/storage/LittleEndian.h"
 #include "engine/core/storage/Logger.h"
 
 #include <bit>

@@ -1,5 +1,5 @@
-#include "engine/core/config/MD5.h"
 #include "engine/core/config/SecureBlob.h"
+#include "common/MD5.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 #include <zlib.h>
 
 namespace fs = std::filesystem;

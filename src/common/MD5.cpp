@@ -1,6 +1,6 @@
-#include "engine/core/config/MD5.h"
+#include "common/MD5.h"
 
-#include "engine/core/storage/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 #include <cstring>
 
