@@ -13,19 +13,13 @@
 // The install id (four bytes, little-endian) lies outside the signed rows,
 // so the load script gives every request a new one and every upload is a
 // new row without signing anything again.
+#include "common/RecordLayout.h"
 #include "support/UploadForm.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-namespace {
-
-// The record's install id, from its start (see GlobalData).
-constexpr std::size_t INSTALL_ID_OFFSET = 80;
-
-} // namespace
 
 int main(int argc, char** argv) {
     const int count = argc == 3 ? std::atoi(argv[1]) : 0;
@@ -53,7 +47,7 @@ int main(int argc, char** argv) {
             std::uint8_t bytes[GlobalData::SIZE];
             record.toBytes(bytes);
             const std::string recordText(reinterpret_cast<const char*>(bytes), GlobalData::SIZE);
-            installIdAt = form.find(recordText) + INSTALL_ID_OFFSET;
+            installIdAt = form.find(recordText) + RecordLayout::INSTALL_ID.offset;
         } else if (form.size() != length) {
             std::fprintf(stderr, "tovmira-upload-bodies: forms of different lengths\n");
             return 1;
