@@ -105,7 +105,7 @@ PostgresPool::Result PostgresPool::Lease::exec(const std::string& sql, const std
         bBroken = true;
         throw StoreUnavailable("the database did not answer: " + message);
     }
-    throw std::runtime_error("statement failed (" + state + "): " + message);
+    throw StoreError("statement failed (" + state + "): " + message);
 }
 
 PostgresPool::PostgresPool(Settings settings) : config(std::move(settings)) {

@@ -62,13 +62,14 @@ public:
         bool bNull = false;
         static Param of(const std::string& text) { return {text, false, false}; }
         static Param of(std::int64_t number) { return {std::to_string(number), false, false}; }
+    static Param of(int number) { return {std::to_string(number), false, false}; }
         static Param binary(const std::string& bytes) { return {bytes, true, false}; }
         static Param null() { return {"", false, true}; }
     };
 
     // A connection held for one request. Statements that fail because the
     // connection or the database failed throw StoreUnavailable and mark the
-    // connection broken; any other failure throws std::runtime_error.
+    // connection broken; any other failure throws StoreError.
     class Lease {
     public:
         Lease(Lease&& other) noexcept;

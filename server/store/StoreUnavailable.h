@@ -1,11 +1,10 @@
 #pragma once
-// The store cannot answer now (its database is unreachable, restarting or
-// has no free connection within the wait); the request may be tried again
-// later. The server answers it with 503 and Retry-After, never with a crash.
-#include <stdexcept>
-#include <string>
+// The store cannot answer now: its database is unreachable or restarting,
+// or no connection to it came free in time. The request may be tried again
+// later, so the server answers it with 503 and Retry-After.
+#include "server/Store.h"
 
-class StoreUnavailable : public std::runtime_error {
+class StoreUnavailable : public StoreError {
 public:
-    explicit StoreUnavailable(const std::string& why) : std::runtime_error(why) {}
+    using StoreError::StoreError;
 };
