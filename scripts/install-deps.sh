@@ -13,8 +13,9 @@ packages=(
   zlib1g-dev libjpeg-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
-  # the score server's PostgreSQL back end, and the cluster its tests start
-  libpq-dev postgresql
+  # the score server: its HTTP library (with TLS), its databases (SQLite,
+  # and PostgreSQL's client library), and the cluster its tests start
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libpq-dev postgresql
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -27,4 +27,7 @@ public:
     // when it is malformed or holds a control code or a character the fonts
     // do not carry.
     static bool fromUtf8(std::string_view utf8, std::string& out);
+    // The code page bytes in UTF-8 (for the web pages); a byte the code
+    // page leaves undefined becomes U+FFFD.
+    static std::string toUtf8(std::string_view bytes);
 };

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr FieldSpan TAG{0, HighscoreEntry::TAG_SIZE};
-constexpr FieldSpan NAME{16, HighscoreEntry::NAME_SIZE};
+constexpr FieldSpan NAME{HighscoreEntry::NAME_OFFSET, HighscoreEntry::NAME_SIZE};
 constexpr FieldSpan SCORE{32, 4};
 constexpr FieldSpan WAVE{36, 4};
 constexpr FieldSpan DIFFICULTY{40, 4};

@@ -20,6 +20,7 @@ public:
     static constexpr int SIZE = 56;
     static constexpr int TAG_SIZE = 16;
     static constexpr int NAME_SIZE = 16;
+    static constexpr int NAME_OFFSET = TAG_SIZE;
 
     // Writes the row's SIZE bytes at out.
     void write(std::uint8_t* out) const;

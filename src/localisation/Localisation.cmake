@@ -16,4 +16,9 @@ add_custom_command(OUTPUT ${TOV_LANGUAGE_TABLE}
   DEPENDS langc ${TOV_LANGUAGE_FILES} ${CMAKE_SOURCE_DIR}/src/localisation/StringIdList.h
   COMMENT "Checking and converting the language files"
   VERBATIM)
-target_sources(tov_localisation PRIVATE ${TOV_LANGUAGE_TABLE})
+# The table alone is a library of its own: the score server reads the
+# game's texts (its thousands separators, later its country and system
+# names) from it without linking the engine.
+add_library(tov_texts STATIC ${TOV_LANGUAGE_TABLE})
+target_include_directories(tov_texts PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(tov_localisation PUBLIC tov_texts)

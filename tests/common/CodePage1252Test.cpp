@@ -31,3 +31,11 @@ TEST(CodePage1252, Utf8TurnsIntoTheBytesTheFontsDraw) {
         }
     }
 }
+
+TEST(CodePage1252, TheBytesGoBackToTheSameUtf8) {
+    const std::string utf8 = "Eintr\xc3\xa4ge \xe2\x82\xac \xc5\x93 \xc3\xbf A";
+    std::string bytes;
+    ASSERT_TRUE(CodePage1252::fromUtf8(utf8, bytes));
+    EXPECT_EQ(CodePage1252::toUtf8(bytes), utf8);
+    EXPECT_EQ(CodePage1252::toUtf8("\x81"), "\xef\xbf\xbd") << "a byte the code page leaves undefined";
+}

@@ -1,10 +1,10 @@
 #include "frontend/widgets/CountrySelector.h"
 
+#include "common/CountryTable.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/media/input/QelInput.h"
 #include "frontend/global/Global.h"
-#include "frontend/widgets/CountryTable.h"
 #include "localisation/Language.h"
 
 #include <cctype>

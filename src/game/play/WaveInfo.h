@@ -4,6 +4,7 @@
 // record per wave number (entry 0 unused), filled once from the language
 // current when the game is made, so a language change during a game leaves
 // the announcements as they were.
+#include "common/WaveCount.h"
 #include "localisation/StringId.h"
 
 #include <array>
@@ -19,7 +20,6 @@ struct WaveInfo {
     int skySpeed = -1;
 };
 
-constexpr int NUMWAVES = 110;
 constexpr int WAVES_PER_SYSTEM = 10;
 constexpr int NUMSYSTEMS = 11;
 

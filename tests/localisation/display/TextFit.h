@@ -10,6 +10,7 @@
 // The lines the scenes print on the 640 x 480 field (and the labels of a
 // screen) are checked by their ink as well: it keeps one empty pixel from
 // each edge, and a line that comes nearer is named with the edges it crosses.
+#include "common/CountryTable.h"
 #include "engine/core/engine/Context.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/media/input/QelInput.h"
@@ -18,7 +19,6 @@
 #include "frontend/screens/OptionsFrame.h"
 #include "frontend/widgets/CaptionPanel.h"
 #include "frontend/widgets/CountrySelector.h"
-#include "frontend/widgets/CountryTable.h"
 #include "frontend/widgets/EnumSelector.h"
 #include "frontend/widgets/KeyBindingItem.h"
 #include "frontend/widgets/MenuItem.h"

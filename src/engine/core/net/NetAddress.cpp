@@ -1,5 +1,6 @@
 #include "engine/core/net/NetAddress.h"
 
+#include "common/GamePort.h"
 #include "engine/core/net/QelNetwork.h"
 #include "engine/core/objects/Utilities.h"
 #include "engine/core/storage/ErrorManager.h"
@@ -12,7 +13,7 @@ using namespace winsock;
 
 namespace {
 
-constexpr std::uint16_t DEFAULT_PORT = 23006;
+constexpr std::uint16_t DEFAULT_PORT = GAME_UDP_PORT;
 
 // Reads 1 to maxDigits decimal digits at text[at] as a number no greater
 // than limit; at moves past them.

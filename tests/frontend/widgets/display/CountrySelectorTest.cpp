@@ -3,7 +3,7 @@
 // code starts with, the arrows, the code and globe point written into the
 // record, and a stored position outside the table.
 #include "frontend/widgets/CountrySelector.h"
-#include "frontend/widgets/CountryTable.h"
+#include "common/CountryTable.h"
 #include "platform/dinput8/DikCodes.h"
 
 #include "SettingsWidgetFixture.h"

@@ -1,6 +1,6 @@
 // The country table: one row per country text, in the texts' order, with the
 // rows the on-line tables rely on.
-#include "frontend/widgets/CountryTable.h"
+#include "common/CountryTable.h"
 #include "localisation/StringId.h"
 
 #include <gtest/gtest.h>

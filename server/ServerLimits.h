@@ -1,0 +1,50 @@
+#pragma once
+// Every limit of the score server, each a named setting, with its default
+// here and nowhere else: body sizes, time-outs, the connection pool and the
+// rate limit. ServerOptions fills the ones an operator may set from the
+// command line and the configuration file; the rest keep these values.
+#include <cstddef>
+#include <cstdint>
+
+struct ServerLimits {
+    // Bodies. The form around the game's fields (boundaries, part headers)
+    // takes a few hundred bytes; FORM_OVERHEAD leaves room for it.
+    static constexpr std::size_t FORM_OVERHEAD = 4096;
+    static constexpr std::size_t CRASH_LOG_MAX = 1u << 20;
+    static constexpr std::size_t CRASH_SCREENSHOT_MAX = 2u << 20;
+    static constexpr std::size_t CRASH_NET_TRAFFIC_MAX = 1u << 20;
+    // A text field of the network test and the crash report (gameName, gameVersion).
+    static constexpr std::size_t TEXT_FIELD_MAX = 64;
+
+    std::size_t uploadBodyMax = 864 + FORM_OVERHEAD;
+    std::size_t netTestBodyMax = FORM_OVERHEAD;
+    std::size_t crashReportBodyMax = CRASH_LOG_MAX + CRASH_SCREENSHOT_MAX + CRASH_NET_TRAFFIC_MAX + FORM_OVERHEAD;
+    // Pages and the other GET paths take no body.
+    std::size_t pageBodyMax = 0;
+
+    // Seconds a connection may wait for the next bytes of a request, and for
+    // the client to take the next bytes of a reply.
+    int readTimeoutSeconds = 10;
+    int writeTimeoutSeconds = 10;
+    // Seconds an idle kept-alive connection is held, and how many requests
+    // one connection may carry.
+    int keepAliveSeconds = 5;
+    int keepAliveRequests = 20;
+
+    // Connections served at once (the worker threads), and accepted
+    // connections that may wait for a worker; past that a connection is
+    // answered 503 at once.
+    int workerThreads = 16;
+    int waitingConnections = 256;
+
+    // Requests a minute from one address (IPv4, or the /64 of an IPv6
+    // address); 0 turns the limit off. /healthz and /metrics are not counted.
+    int rateLimitPerMinute = 60;
+
+    // How far a row's time may lie ahead of the server's clock.
+    static constexpr std::int64_t FUTURE_ROW_SLACK_SECONDS = 24 * 60 * 60;
+    // Rows shown by the table page.
+    static constexpr int TABLE_ROWS = 100;
+    // Milliseconds a statement waits for the store's write lock.
+    static constexpr int STORE_BUSY_MILLISECONDS = 5000;
+};

@@ -1,0 +1,297 @@
+#include "server/ServerOptions.h"
+
+#include "BuildInfo.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char PROGRAM_NAME[] = "tovmira-server";
+constexpr char USAGE[] =
+    "Usage: tovmira-server [--listen HOST:PORT] [--data DIR] [--user NAME]\n"
+    "                      [--tls-cert FILE --tls-key FILE] [--rate-limit N]\n"
+    "                      [--trusted-proxy ADDR]... [--tag-key N] [--config FILE]\n"
+    "       tovmira-server crash-reports [--data DIR]\n"
+    "       tovmira-server crash-report ID [--data DIR] --out FOLDER\n"
+    "       tovmira-server --help | --version\n";
+// The configuration file is read whole; a larger one is not a configuration.
+constexpr std::streamsize CONFIG_MAX_BYTES = 65536;
+constexpr char DATA_FOLDER_NAME[] = "tovmira-server";
+
+// The options that take a value, by their long name; the same names are
+// the configuration file's keys (config itself excepted).
+constexpr const char* VALUE_OPTIONS[] = {"listen",  "data",          "user",    "tls-cert", "tls-key",
+                                         "rate-limit", "trusted-proxy", "tag-key", "config",   "out"};
+
+bool takesValue(const std::string& name) {
+    for (const char* option : VALUE_OPTIONS)
+        if (name == option)
+            return true;
+    return false;
+}
+
+bool readNumber(const std::string& text, unsigned long long maximum, unsigned long long& value) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0 && value <= maximum;
+}
+
+// "HOST:PORT", "[v6]:PORT"; the port 1 to 65535.
+bool readListen(const std::string& text, std::string& host, int& port) {
+    std::string hostPart;
+    std::string portPart;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find("]:");
+        if (close == std::string::npos)
+            return false;
+        hostPart = text.substr(1, close - 1);
+        portPart = text.substr(close + 2);
+    } else {
+        const std::size_t colon = text.rfind(':');
+        if (colon == std::string::npos || text.find(':') != colon)
+            return false;
+        hostPart = text.substr(0, colon);
+        portPart = text.substr(colon + 1);
+    }
+    unsigned long long number = 0;
+    if (hostPart.empty() || !readNumber(portPart, 65535, number) || number == 0)
+        return false;
+    host = hostPart;
+    port = static_cast<int>(number);
+    return true;
+}
+
+// The settings as named pairs, in the order given.
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+bool readConfig(const std::string& path, Settings& settings, std::string& problem) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        problem = "cannot read the configuration file '" + path + "'";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(CONFIG_MAX_BYTES) + 1, '\0');
+    in.read(text.data(), CONFIG_MAX_BYTES + 1);
+    if (!in.eof() && in.gcount() > CONFIG_MAX_BYTES) {
+        problem = "the configuration file '" + path + "' is larger than 64 KB";
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        const std::size_t equals = line.find('=');
+        std::string key = equals == std::string::npos ? line : line.substr(0, equals);
+        key = key.substr(key.find_first_not_of(" \t"));
+        key.erase(key.find_last_not_of(" \t") + 1);
+        if (equals == std::string::npos || !takesValue(key) || key == "config" || key == "out") {
+            problem = path + ":" + std::to_string(number) + ": not a setting: '" + line + "'";
+            return false;
+        }
+        std::string value = line.substr(equals + 1);
+        const std::size_t start = value.find_first_not_of(" \t");
+        value = start == std::string::npos ? "" : value.substr(start);
+        value.erase(value.find_last_not_of(" \t") + 1);
+        settings.emplace_back(key, value);
+    }
+    return true;
+}
+
+bool apply(ServerOptions& options, const std::string& key, const std::string& value) {
+    unsigned long long number = 0;
+    if (key == "listen") {
+        if (!readListen(value, options.host, options.port)) {
+            options.problem = "--listen takes HOST:PORT, not '" + value + "'";
+            return false;
+        }
+    } else if (key == "data") {
+        options.data = value;
+    } else if (key == "user") {
+        options.user = value;
+    } else if (key == "tls-cert") {
+        options.tlsCert = value;
+    } else if (key == "tls-key") {
+        options.tlsKey = value;
+    } else if (key == "rate-limit") {
+        if (!readNumber(value, 1000000, number)) {
+            options.problem = "--rate-limit takes a number of requests a minute, not '" + value + "'";
+            return false;
+        }
+        options.limits.rateLimitPerMinute = static_cast<int>(number);
+    } else if (key == "trusted-proxy") {
+        std::optional<IpAddress> address = IpAddress::parse(value);
+        if (!address) {
+            options.problem = "--trusted-proxy takes an IP address, not '" + value + "'";
+            return false;
+        }
+        options.trustedProxies.push_back(*address);
+    } else if (key == "tag-key") {
+        if (!readNumber(value, 0xFFFFFFFFull, number)) {
+            options.problem = "--tag-key takes a number from 0 to 4294967295, not '" + value + "'";
+            return false;
+        }
+        options.tagKey = static_cast<std::uint32_t>(number);
+    } else if (key == "out") {
+        options.outFolder = value;
+    }
+    return true;
+}
+
+ServerOptions badUsage(const std::string& problem) {
+    ServerOptions options;
+    options.action = ServerOptions::BAD_USAGE;
+    options.problem = problem;
+    return options;
+}
+
+} // namespace
+
+ServerOptions ServerOptions::parse(const std::vector<std::string>& words) {
+    ServerOptions options;
+    Settings given;
+    std::string config;
+    std::vector<std::string> plain;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "-h" || word == "--help") {
+            options.action = HELP;
+            return options;
+        }
+        if (word == "--version") {
+            options.action = VERSION;
+            return options;
+        }
+        if (word.rfind("--", 0) != 0) {
+            if (!word.empty() && word[0] == '-')
+                return badUsage("unknown option '" + word + "'");
+            plain.push_back(word);
+            continue;
+        }
+        std::string name = word.substr(2);
+        std::string value;
+        const std::size_t equals = name.find('=');
+        const bool bInline = equals != std::string::npos;
+        if (bInline) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (!takesValue(name))
+            return badUsage("unknown option '" + word + "'");
+        if (!bInline) {
+            if (i + 1 >= words.size())
+                return badUsage("--" + name + " needs a value");
+            value = words[++i];
+        }
+        if (name == "config")
+            config = value;
+        else
+            given.emplace_back(name, value);
+    }
+
+    if (!plain.empty()) {
+        if (plain[0] == "crash-reports" && plain.size() == 1) {
+            options.action = LIST_CRASH_REPORTS;
+        } else if (plain[0] == "crash-report" && plain.size() == 2) {
+            options.action = WRITE_CRASH_REPORT;
+            options.crashReportId = plain[1];
+        } else {
+            return badUsage("unknown command '" + plain[0] + "'" + (plain.size() > 1 ? " or extra words" : ""));
+        }
+    }
+
+    Settings settings;
+    if (!config.empty()) {
+        std::string problem;
+        if (!readConfig(config, settings, problem))
+            return badUsage(problem);
+    }
+    // The command line's trusted proxies replace the file's.
+    bool bProxiesGiven = false;
+    for (const auto& [key, value] : given)
+        bProxiesGiven = bProxiesGiven || key == "trusted-proxy";
+    if (bProxiesGiven)
+        std::erase_if(settings, [](const auto& setting) { return setting.first == "trusted-proxy"; });
+    settings.insert(settings.end(), given.begin(), given.end());
+    for (const auto& [key, value] : settings)
+        if (!apply(options, key, value))
+            return badUsage(options.problem);
+
+    if (options.tlsCert.empty() != options.tlsKey.empty())
+        return badUsage("--tls-cert and --tls-key go together");
+    if (options.action == WRITE_CRASH_REPORT && options.outFolder.empty())
+        return badUsage("crash-report needs --out FOLDER");
+    if (options.action != WRITE_CRASH_REPORT && !options.outFolder.empty())
+        return badUsage("--out belongs to crash-report");
+    return options;
+}
+
+std::string ServerOptions::dataFolder(const std::string& home, bool bOwnEnvironment) const {
+    if (!data.empty())
+        return data;
+    if (const char* state = std::getenv("STATE_DIRECTORY"); state && *state) {
+        std::string first = state;
+        return first.substr(0, first.find(':'));
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); bOwnEnvironment && xdg && xdg[0] == '/')
+        return std::string(xdg) + "/" + DATA_FOLDER_NAME;
+    if (home.empty() || home[0] != '/')
+        return "";
+    return home + "/.local/share/" + DATA_FOLDER_NAME;
+}
+
+int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
+    switch (action) {
+    case HELP:
+        std::fputs(USAGE, out);
+        std::fprintf(out,
+                     "The game's web server: it takes the game's score uploads, answers its network\n"
+                     "test, keeps its crash reports and serves the world-wide table and the help.\n"
+                     "\n"
+                     "  --listen HOST:PORT     the address to serve on (default %s:%d)\n"
+                     "  --data DIR             the folder of the database (default $STATE_DIRECTORY,\n"
+                     "                         else $XDG_DATA_HOME/tovmira-server, else\n"
+                     "                         ~/.local/share/tovmira-server)\n"
+                     "  --user NAME            the user to serve as; needed when started as root,\n"
+                     "                         which binds the port and then becomes NAME\n"
+                     "  --tls-cert FILE        serve HTTPS with this certificate chain (PEM)\n"
+                     "  --tls-key FILE         and this private key (PEM)\n"
+                     "  --rate-limit N         requests a minute from one address (default %d, 0 off)\n"
+                     "  --trusted-proxy ADDR   a proxy whose X-Forwarded-For header is believed\n"
+                     "                         (may be given more than once)\n"
+                     "  --tag-key N            the key of the score rows' tags (default the game's)\n"
+                     "  --config FILE          read these settings from FILE, one key=value a line\n"
+                     "                         (the long names above); the command line wins\n"
+                     "  -h, --help             print this help and exit\n"
+                     "  --version              print the version and the date of the build and exit\n"
+                     "\n"
+                     "  crash-reports          list the crash reports kept, one a line\n"
+                     "  crash-report ID --out FOLDER\n"
+                     "                         write the files of report ID into FOLDER\n"
+                     "\n"
+                     "SIGTERM ends the server once the requests in hand are answered.\n"
+                     "The paths and files are described in tovmira-server(6).\n",
+                     DEFAULT_HOST, DEFAULT_PORT, ServerLimits{}.rateLimitPerMinute);
+        return 0;
+    case VERSION:
+        std::fprintf(out, "%s %s (built %s)\n", PROGRAM_NAME, buildinfo::VERSION, buildinfo::BUILD_DATE);
+        return 0;
+    case BAD_USAGE:
+        std::fprintf(err, "%s: %s\n%s", PROGRAM_NAME, problem.c_str(), USAGE);
+        return STATUS_BAD_USAGE;
+    default:
+        return 0;
+    }
+}

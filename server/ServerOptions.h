@@ -1,0 +1,68 @@
+#pragma once
+// What the command line and the configuration file ask of tovmira-server:
+//
+//   tovmira-server [--listen HOST:PORT] [--data DIR] [--user NAME]
+//                  [--tls-cert FILE --tls-key FILE] [--rate-limit N]
+//                  [--trusted-proxy ADDR]... [--tag-key N] [--config FILE]
+//   tovmira-server crash-reports [--data DIR]
+//   tovmira-server crash-report ID [--data DIR] --out FOLDER
+//   tovmira-server --help | --version
+//
+// Options take their value as the next word or after '=' (--listen=...).
+// --config FILE reads key=value lines whose keys are the long options'
+// names (listen, data, user, tls-cert, tls-key, rate-limit, trusted-proxy,
+// tag-key), '#' starting a comment line; the command line wins over the
+// file, and trusted proxies given on it replace the file's. Nothing here
+// touches the network or the data folder: parse decides and main acts.
+#include "common/HighscoreTag.h"
+#include "server/ClientAddress.h"
+#include "server/ServerLimits.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ServerOptions {
+public:
+    enum Action {
+        SERVE,
+        HELP,
+        VERSION,
+        LIST_CRASH_REPORTS,
+        WRITE_CRASH_REPORT,
+        BAD_USAGE, // the reason in problem; status 2
+    };
+    static constexpr int STATUS_BAD_USAGE = 2;
+    static constexpr char DEFAULT_HOST[] = "127.0.0.1";
+    static constexpr int DEFAULT_PORT = 8080;
+
+    // words: the arguments after the program's name.
+    static ServerOptions parse(const std::vector<std::string>& words);
+
+    // Help and version on out, a bad usage on err; the exit status for them.
+    int answer(std::FILE* out, std::FILE* err) const;
+
+    // The data folder: --data, else $STATE_DIRECTORY (its first entry),
+    // else $XDG_DATA_HOME/tovmira-server when that is absolute and
+    // bOwnEnvironment (the environment is the serving user's, not root's
+    // before --user), else home/.local/share/tovmira-server; empty when
+    // none of them gives one.
+    std::string dataFolder(const std::string& home, bool bOwnEnvironment) const;
+
+    Action action = SERVE;
+    std::string problem;
+
+    std::string host = DEFAULT_HOST;
+    int port = DEFAULT_PORT;
+    std::string data;
+    std::string user;
+    std::string tlsCert;
+    std::string tlsKey;
+    std::vector<IpAddress> trustedProxies;
+    std::uint32_t tagKey = DEFAULT_HIGHSCORE_TAG_KEY;
+    ServerLimits limits;
+    std::string crashReportId;
+    std::string outFolder;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// What the score server keeps, behind one small interface so that another
+// database can stand in for the embedded one: the uploads and their rows,
+// the counts of refused rows, and the crash reports. The handlers call it
+// and nothing else of the storage.
+//
+// Every operation may be called from any thread at any time, several at
+// once; each is one transaction, durable when the call returns (the server
+// answers a client only after that). A failure of the database itself
+// throws StoreError; the store stays usable for the next call.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One checked high-score row on its way in. identity tells two rows of one
+// install apart: the tag of a signed row, a digest of the whole row for an
+// unsigned one (whose tags are all alike).
+struct StoredRow {
+    std::array<std::uint8_t, 16> identity{};
+    std::string name;
+    std::int32_t score = 0;
+    std::int32_t wave = 0;
+    std::int32_t difficulty = 0;
+    std::int64_t time = 0;
+    bool bOfficial = false;
+};
+
+// One accepted upload: who sent it (the install, its country, the client's
+// network with the host part cut off) and when, and its rows to keep.
+struct Upload {
+    std::uint32_t installId = 0;
+    std::string country; // two letters, "--" for none
+    std::int64_t time = 0;
+    std::string clientNetwork;
+    std::vector<StoredRow> rows;
+};
+
+// A row's place among the official rows, best score first: 1 + the number
+// of official rows with a higher score, world-wide and in the row's
+// country, and how many official rows there are in each.
+struct RowRanks {
+    std::int64_t world = 0;
+    std::int64_t worldCount = 0;
+    std::int64_t country = 0;
+    std::int64_t countryCount = 0;
+};
+
+struct UploadOutcome {
+    int newRows = 0;
+    int newOfficialRows = 0; // of newRows
+    int knownRows = 0;       // stored before, by this install
+    // The upload's best official row (new or known) and its ranks, when it has one.
+    std::optional<StoredRow> best;
+    RowRanks bestRanks;
+};
+
+// Official rows for a table, best first; a filter left empty takes all.
+struct TableQuery {
+    std::optional<std::string> country;
+    std::optional<int> difficulty;
+    int limit = 100;
+};
+
+struct TableRow {
+    std::string name;
+    std::int32_t score = 0;
+    std::int32_t wave = 0;
+    std::int32_t difficulty = 0;
+    std::string country;
+    std::int64_t time = 0;
+};
+
+struct CrashFile {
+    std::string name; // crash.log, crash.jpg or crash.net
+    std::string data;
+};
+
+struct CrashReport {
+    std::string id;
+    std::int64_t time = 0;
+    std::string version;
+    std::vector<CrashFile> files;
+};
+
+// A report as the listing shows it: its files' names and sizes, not their bytes.
+struct CrashReportSummary {
+    std::string id;
+    std::int64_t time = 0;
+    std::string version;
+    std::vector<std::pair<std::string, std::int64_t>> files;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // Keeps the upload and each of its rows not kept before for the same
+    // install and identity; says which were new and ranks the best official one.
+    virtual UploadOutcome storeUpload(const Upload& upload) = 0;
+    // Adds rows refused for reason (a short fixed word, "forged-tag") and
+    // one refused upload to the kept counts.
+    virtual void countRefusal(const std::string& reason, int rows) = 0;
+    // The kept refusal counts by reason: rows, then uploads.
+    virtual std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> refusalCounts() = 0;
+
+    virtual std::vector<TableRow> tableRows(const TableQuery& query) = 0;
+
+    // Keeps the report under report.id (made by the caller, unique).
+    virtual void storeCrashReport(const CrashReport& report) = 0;
+    // Every report, oldest first.
+    virtual std::vector<CrashReportSummary> crashReports() = 0;
+    virtual std::optional<CrashReport> crashReport(const std::string& id) = 0;
+
+    // True when the database answers.
+    virtual bool ping() = 0;
+};

@@ -1,0 +1,167 @@
+// tovmira-server: the game's web server. See ServerOptions.h for its
+// command line and DEVELOPERS.md ("The score server") for its parts.
+#include "server/CrashReportCommands.h"
+#include "server/PrivilegeDrop.h"
+#include "server/RequestLog.h"
+#include "server/ScoreServer.h"
+#include "server/ServerOptions.h"
+#include "server/SqliteStore.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int STATUS_FAILED = 1;
+
+// The folder and every missing level above it (0700), like mkdir -p; false
+// with the reason when it cannot be made or is not a folder.
+bool makeFolders(const std::string& folder, std::string& error) {
+    for (std::size_t slash = 1; slash != std::string::npos;) {
+        slash = folder.find('/', slash + 1);
+        const std::string level = folder.substr(0, slash);
+        if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot make " + level + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        error = folder + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+std::string homeOf(const Account& account, bool bOwnEnvironment) {
+    if (const char* home = std::getenv("HOME"); bOwnEnvironment && home && home[0] == '/')
+        return home;
+    return account.home;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tovmira-server: %s\n", message.c_str());
+    return STATUS_FAILED;
+}
+
+int runCommand(const ServerOptions& options) {
+    const std::string folder = options.dataFolder(homeOf(PrivilegeDrop::current(), true), true);
+    if (folder.empty())
+        return fail("no data folder: give --data DIR");
+    struct stat status {};
+    if (stat((folder + "/" + SqliteStore::FILE_NAME).c_str(), &status) != 0)
+        return fail("no store in " + folder);
+    std::optional<CrashReport> report;
+    {
+        // The database's own files stay its owner's, also when root asks.
+        BorrowedOwner owner(folder);
+        try {
+            SqliteStore store(folder, 1);
+            if (options.action == ServerOptions::LIST_CRASH_REPORTS)
+                return CrashReportCommands::list(store, stdout);
+            report = CrashReportCommands::find(store, options.crashReportId);
+        } catch (const StoreError& error) {
+            return fail(error.what());
+        }
+    }
+    if (!report)
+        return fail("no crash report '" + options.crashReportId + "'");
+    return CrashReportCommands::writeOut(*report, options.outFolder, stdout, stderr);
+}
+
+int serve(const ServerOptions& options) {
+    std::optional<Account> account;
+    if (!options.user.empty()) {
+        std::string error;
+        account = PrivilegeDrop::lookup(options.user, error);
+        if (!account)
+            return fail(error);
+    } else if (PrivilegeDrop::isRoot()) {
+        return fail("will not serve as root: give --user NAME, an account of its own, and it binds the port as "
+                    "root and then serves as NAME");
+    }
+
+    // The signals that end the server are taken by this thread alone, with
+    // sigwait; every thread made from here on inherits the mask.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        sigaddset(&stopping, signal);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+
+    ServerSettings settings;
+    settings.limits = options.limits;
+    settings.tagKey = options.tagKey;
+    settings.trustedProxies = options.trustedProxies;
+    settings.tlsCert = options.tlsCert;
+    settings.tlsKey = options.tlsKey;
+    ScoreServer server(settings);
+    std::string error;
+    if (!server.bind(options.host, options.port, error))
+        return fail(error);
+    if (account && !PrivilegeDrop::switchTo(*account, error))
+        return fail(error);
+
+    const bool bOwnEnvironment = !account;
+    const std::string folder = options.dataFolder(homeOf(account.value_or(PrivilegeDrop::current()), bOwnEnvironment),
+                                                  bOwnEnvironment);
+    if (folder.empty())
+        return fail("no data folder: give --data DIR");
+    if (!makeFolders(folder, error))
+        return fail(error);
+    std::optional<SqliteStore> store;
+    try {
+        store.emplace(folder, options.limits.workerThreads + 1);
+    } catch (const StoreError& storeError) {
+        return fail(storeError.what());
+    }
+
+    RequestLog::note("serving on " + options.host + ":" + std::to_string(server.port()) +
+                     (options.tlsCert.empty() ? "" : " (HTTPS)") + ", data in " + folder);
+    bool bServed = true;
+    std::thread serving([&] {
+        bServed = server.serve(*store);
+        // Wakes the main thread when the server ends on its own.
+        kill(getpid(), SIGUSR1);
+    });
+    int signal = 0;
+    sigwait(&stopping, &signal);
+    if (signal != SIGUSR1)
+        RequestLog::note(std::string("stopping on ") + sigabbrev_np(signal) + ", after the requests in hand");
+    server.stop();
+    serving.join();
+    if (!bServed)
+        return fail("the listening socket failed");
+    RequestLog::note("stopped");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const ServerOptions options = ServerOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+    case ServerOptions::HELP:
+    case ServerOptions::VERSION:
+    case ServerOptions::BAD_USAGE:
+        return options.answer(stdout, stderr);
+    default:
+        break;
+    }
+    // What the server makes is its user's alone; a client that goes away
+    // mid-answer is an error of that write, not a signal.
+    umask(077);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT)
+        return runCommand(options);
+    return serve(options);
+}
