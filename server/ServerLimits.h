@@ -37,6 +37,16 @@ struct ServerLimits {
     int workerThreads = 16;
     int waitingConnections = 256;
 
+    // Connections to a PostgreSQL store (--pool-size), shared by the
+    // workers; a request waits at most DATABASE_WAIT for a free one, a new
+    // connection at most DATABASE_CONNECT, a statement at most
+    // DATABASE_STATEMENT, and past any of them it is answered 503 with
+    // Retry-After.
+    int databaseConnections = 16;
+    static constexpr int DATABASE_WAIT_MILLISECONDS = 2000;
+    static constexpr int DATABASE_CONNECT_MILLISECONDS = 2000;
+    static constexpr int DATABASE_STATEMENT_MILLISECONDS = 5000;
+
     // Requests a minute from one address (IPv4, or the /64 of an IPv6
     // address); 0 turns the limit off. /healthz and /metrics are not counted.
     int rateLimitPerMinute = 60;

@@ -6,12 +6,15 @@
 #include "server/ScoreServer.h"
 #include "server/ServerOptions.h"
 #include "server/SqliteStore.h"
+#include "server/store/PostgresStore.h"
+#include "server/store/StoreCopy.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
@@ -53,13 +56,44 @@ int fail(const std::string& message) {
     return STATUS_FAILED;
 }
 
+PostgresPool::Settings postgresSettings(const ServerOptions& options) {
+    PostgresPool::Settings settings;
+    settings.url = options.database;
+    settings.size = options.limits.databaseConnections;
+    return settings;
+}
+
+// The crash report commands on a PostgreSQL store.
+int runPostgresCommand(const ServerOptions& options) {
+    std::optional<CrashReport> report;
+    try {
+        PostgresStore store(postgresSettings(options));
+        if (!store.startProblem.empty())
+            return fail(store.startProblem);
+        if (options.action == ServerOptions::LIST_CRASH_REPORTS)
+            return CrashReportCommands::list(store, stdout);
+        report = CrashReportCommands::find(store, options.crashReportId);
+    } catch (const StoreError& error) {
+        return fail(error.what());
+    }
+    if (!report)
+        return fail("no crash report '" + options.crashReportId + "'");
+    return CrashReportCommands::writeOut(*report, options.outFolder, stdout, stderr);
+}
+
 int runCommand(const ServerOptions& options) {
+    if (!options.database.empty() && options.action != ServerOptions::MIGRATE_TO)
+        return runPostgresCommand(options);
     const std::string folder = options.dataFolder(homeOf(PrivilegeDrop::current(), true), true);
     if (folder.empty())
         return fail("no data folder: give --data DIR");
     struct stat status {};
     if (stat((folder + "/" + SqliteStore::FILE_NAME).c_str(), &status) != 0)
         return fail("no store in " + folder);
+    if (options.action == ServerOptions::MIGRATE_TO) {
+        BorrowedOwner owner(folder);
+        return StoreCopy::sqliteToPostgres(folder, options.database, stdout, stderr);
+    }
     std::optional<CrashReport> report;
     {
         // The database's own files stay its owner's, also when root asks.
@@ -111,22 +145,36 @@ int serve(const ServerOptions& options) {
     if (account && !PrivilegeDrop::switchTo(*account, error))
         return fail(error);
 
-    const bool bOwnEnvironment = !account;
-    const std::string folder = options.dataFolder(homeOf(account.value_or(PrivilegeDrop::current()), bOwnEnvironment),
-                                                  bOwnEnvironment);
-    if (folder.empty())
-        return fail("no data folder: give --data DIR");
-    if (!makeFolders(folder, error))
-        return fail(error);
-    std::optional<SqliteStore> store;
-    try {
-        store.emplace(folder, options.limits.workerThreads + 1);
-    } catch (const StoreError& storeError) {
-        return fail(storeError.what());
+    std::unique_ptr<Store> store;
+    std::string where;
+    if (!options.database.empty()) {
+        try {
+            auto postgres = std::make_unique<PostgresStore>(postgresSettings(options));
+            if (!postgres->startProblem.empty())
+                RequestLog::note("store: " + postgres->startProblem + "; answering 503 until it can be reached");
+            store = std::move(postgres);
+        } catch (const StoreError& storeError) {
+            return fail(storeError.what());
+        }
+        where = "store in " + PostgresPool::withoutPassword(options.database);
+    } else {
+        const bool bOwnEnvironment = !account;
+        const std::string folder = options.dataFolder(
+            homeOf(account.value_or(PrivilegeDrop::current()), bOwnEnvironment), bOwnEnvironment);
+        if (folder.empty())
+            return fail("no data folder: give --data DIR");
+        if (!makeFolders(folder, error))
+            return fail(error);
+        try {
+            store = std::make_unique<SqliteStore>(folder, options.limits.workerThreads + 1);
+        } catch (const StoreError& storeError) {
+            return fail(storeError.what());
+        }
+        where = "data in " + folder;
     }
 
     RequestLog::note("serving on " + options.host + ":" + std::to_string(server.port()) +
-                     (options.tlsCert.empty() ? "" : " (HTTPS)") + ", data in " + folder);
+                     (options.tlsCert.empty() ? "" : " (HTTPS)") + ", " + where);
     bool bServed = true;
     std::thread serving([&] {
         bServed = server.serve(*store);
@@ -161,7 +209,8 @@ int main(int argc, char** argv) {
     // mid-answer is an error of that write, not a signal.
     umask(077);
     std::signal(SIGPIPE, SIG_IGN);
-    if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT)
+    if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT ||
+        options.action == ServerOptions::MIGRATE_TO)
         return runCommand(options);
     return serve(options);
 }

@@ -10,6 +10,7 @@
 // statement at most the statement time-out (set in the session). Whatever
 // cannot be had in that time is StoreUnavailable, which the server answers
 // with 503 and Retry-After.
+#include "server/ServerLimits.h"
 #include "server/store/StoreUnavailable.h"
 
 #include <chrono>
@@ -27,10 +28,11 @@ public:
     struct Settings {
         // A libpq connection URI (postgresql://user:password@host:port/db?...).
         std::string url;
-        int size = 8;
-        std::chrono::milliseconds wait{2000};
-        std::chrono::milliseconds connectTimeout{2000};
-        std::chrono::milliseconds statementTimeout{5000};
+        int size = ServerLimits{}.databaseConnections;
+        std::chrono::milliseconds wait{ServerLimits::DATABASE_WAIT_MILLISECONDS};
+        std::chrono::milliseconds connectTimeout{ServerLimits::DATABASE_CONNECT_MILLISECONDS};
+        // 0: none (copying a whole store).
+        std::chrono::milliseconds statementTimeout{ServerLimits::DATABASE_STATEMENT_MILLISECONDS};
     };
 
     // One result of a statement; frees itself.
@@ -62,7 +64,7 @@ public:
         bool bNull = false;
         static Param of(const std::string& text) { return {text, false, false}; }
         static Param of(std::int64_t number) { return {std::to_string(number), false, false}; }
-    static Param of(int number) { return {std::to_string(number), false, false}; }
+        static Param of(int number) { return {std::to_string(number), false, false}; }
         static Param binary(const std::string& bytes) { return {bytes, true, false}; }
         static Param null() { return {"", false, true}; }
     };
