@@ -5,7 +5,7 @@
 #include "server/Store.h"
 #include "server/UtcTime.h"
 
-std::string CrashReportCommands::isoTime(std::int64_t time) { return UtcTime::format(time, "%Y-%m-%dT%H:%M:%SZ"); }
+std::string CrashReportCommands::isoTime(std::int64_t time) { return UtcTime::dateTime(time); }
 
 int CrashReportCommands::list(Store& store, std::FILE* out) {
     for (const CrashReportSummary& report : store.crashReports()) {

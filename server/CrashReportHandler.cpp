@@ -51,7 +51,7 @@ std::span<const FormField> CrashReportHandler::fields() { return FIELDS; }
 std::string CrashReportHandler::newId(std::int64_t now) {
     static thread_local std::mt19937 random{std::random_device{}()};
     char id[48];
-    std::snprintf(id, sizeof id, "%s-%08x", UtcTime::format(now, "%Y%m%d-%H%M%S").c_str(),
+    std::snprintf(id, sizeof id, "%s-%08x", UtcTime::stamp(now).c_str(),
                   static_cast<unsigned>(random()));
     return id;
 }

@@ -32,7 +32,8 @@ int RateLimiter::admit(const std::string& key, Clock::time_point now) {
         bucket.tokens -= 1.0;
         return 0;
     }
-    return std::max(1, static_cast<int>(std::ceil((1.0 - bucket.tokens) / rate)));
+    // Whole seconds, rounded up past the float's own error.
+    return std::max(1, static_cast<int>(std::ceil((1.0 - bucket.tokens) * SECONDS_PER_MINUTE / perMinute - 1e-9)));
 }
 
 void RateLimiter::forgetFullBuckets(Clock::time_point now) {

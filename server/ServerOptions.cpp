@@ -51,7 +51,7 @@ bool readNumber(const std::string& text, unsigned long long maximum, unsigned lo
     return errno == 0 && value <= maximum;
 }
 
-// "HOST:PORT", "[v6]:PORT"; the port 1 to 65535.
+// "HOST:PORT", "[v6]:PORT"; the port 0 (any free one) to 65535.
 bool readListen(const std::string& text, std::string& host, int& port) {
     std::string hostPart;
     std::string portPart;
@@ -69,15 +69,21 @@ bool readListen(const std::string& text, std::string& host, int& port) {
         portPart = text.substr(colon + 1);
     }
     unsigned long long number = 0;
-    if (hostPart.empty() || !readNumber(portPart, 65535, number) || number == 0)
+    if (hostPart.empty() || !readNumber(portPart, 65535, number))
         return false;
     host = hostPart;
     port = static_cast<int>(number);
     return true;
 }
 
-// The settings as named pairs, in the order given.
-using Settings = std::vector<std::pair<std::string, std::string>>;
+// The settings in the order given, each with where it was given (a file's
+// "path:line", empty for the command line) for its faults.
+struct Setting {
+    std::string key;
+    std::string value;
+    std::string where;
+};
+using Settings = std::vector<Setting>;
 
 bool readConfig(const std::string& path, Settings& settings, std::string& problem) {
     struct stat status {};
@@ -113,7 +119,7 @@ bool readConfig(const std::string& path, Settings& settings, std::string& proble
         const std::size_t start = value.find_first_not_of(" \t");
         value = start == std::string::npos ? "" : value.substr(start);
         value.erase(value.find_last_not_of(" \t") + 1);
-        settings.emplace_back(key, value);
+        settings.push_back({key, value, path + ":" + std::to_string(number)});
     }
     return true;
 }
@@ -218,7 +224,7 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& words) {
         if (name == "config")
             config = value;
         else
-            given.emplace_back(name, value);
+            given.push_back({name, value, ""});
     }
 
     if (!plain.empty()) {
@@ -244,14 +250,14 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& words) {
     }
     // The command line's trusted proxies replace the file's.
     bool bProxiesGiven = false;
-    for (const auto& [key, value] : given)
-        bProxiesGiven = bProxiesGiven || key == "trusted-proxy";
+    for (const Setting& setting : given)
+        bProxiesGiven = bProxiesGiven || setting.key == "trusted-proxy";
     if (bProxiesGiven)
-        std::erase_if(settings, [](const auto& setting) { return setting.first == "trusted-proxy"; });
+        std::erase_if(settings, [](const Setting& setting) { return setting.key == "trusted-proxy"; });
     settings.insert(settings.end(), given.begin(), given.end());
-    for (const auto& [key, value] : settings)
-        if (!apply(options, key, value))
-            return badUsage(options.problem);
+    for (const Setting& setting : settings)
+        if (!apply(options, setting.key, setting.value))
+            return badUsage(setting.where.empty() ? options.problem : setting.where + ": " + options.problem);
 
     if (options.tlsCert.empty() != options.tlsKey.empty())
         return badUsage("--tls-cert and --tls-key go together");
@@ -287,7 +293,8 @@ int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
                      "The game's web server: it takes the game's score uploads, answers its network\n"
                      "test, keeps its crash reports and serves the world-wide table and the help.\n"
                      "\n"
-                     "  --listen HOST:PORT     the address to serve on (default %s:%d)\n"
+                     "  --listen HOST:PORT     the address to serve on (default %s:%d; port 0 takes\n"
+                     "                         a free one, named in the first line of the log)\n"
                      "  --data DIR             the folder of the database (default $STATE_DIRECTORY,\n"
                      "                         else $XDG_DATA_HOME/tovmira-server, else\n"
                      "                         ~/.local/share/tovmira-server)\n"

@@ -147,7 +147,7 @@ HttpReply TablePage::answer(const Query& query, Store& store) {
                             {"wave", std::to_string(row.wave)},
                             {"difficulty", difficultyName(row.difficulty == 1 ? 1 : 0)},
                             {"country", countryName(row.country)},
-                            {"date", UtcTime::format(row.time, "%Y-%m-%d")}});
+                            {"date", UtcTime::date(row.time)}});
     std::string caption = "The best official scores";
     if (request.country)
         caption += " in " + countryName(country);

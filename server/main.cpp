@@ -173,8 +173,9 @@ int serve(const ServerOptions& options) {
         where = "data in " + folder;
     }
 
-    RequestLog::note("serving on " + options.host + ":" + std::to_string(server.port()) +
-                     (options.tlsCert.empty() ? "" : " (HTTPS)") + ", " + where);
+    const bool bV6 = options.host.find(':') != std::string::npos;
+    RequestLog::note("serving on " + (bV6 ? "[" + options.host + "]" : options.host) + ":" +
+                     std::to_string(server.port()) + (options.tlsCert.empty() ? "" : " (HTTPS)") + ", " + where);
     bool bServed = true;
     std::thread serving([&] {
         bServed = server.serve(*store);

@@ -1,0 +1,126 @@
+#include "server/ServerOptions.h"
+
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+ServerOptions parse(const std::vector<std::string>& words) { return ServerOptions::parse(words); }
+
+} // namespace
+
+TEST(ServerOptions, TheCommandLineNamesWhatToDo) {
+    const struct {
+        std::vector<std::string> words;
+        ServerOptions::Action action;
+    } cases[] = {
+        {{}, ServerOptions::SERVE},
+        {{"--help"}, ServerOptions::HELP},
+        {{"-h", "--bogus"}, ServerOptions::HELP},
+        {{"--version"}, ServerOptions::VERSION},
+        {{"crash-reports", "--data", "/d"}, ServerOptions::LIST_CRASH_REPORTS},
+        {{"crash-report", "20240101-000000-00000000", "--out", "/o"}, ServerOptions::WRITE_CRASH_REPORT},
+        {{"--bogus"}, ServerOptions::BAD_USAGE},
+        {{"-x"}, ServerOptions::BAD_USAGE},
+        {{"serve"}, ServerOptions::BAD_USAGE},
+        {{"crash-report"}, ServerOptions::BAD_USAGE},
+        {{"crash-report", "id"}, ServerOptions::BAD_USAGE},                // no --out
+        {{"--out", "/o"}, ServerOptions::BAD_USAGE},                       // --out alone
+        {{"--listen"}, ServerOptions::BAD_USAGE},                          // no value
+        {{"--listen", "8080"}, ServerOptions::BAD_USAGE},
+        {{"--listen", "host:99999"}, ServerOptions::BAD_USAGE},
+        {{"--listen", ":80"}, ServerOptions::BAD_USAGE},
+        {{"--rate-limit", "-1"}, ServerOptions::BAD_USAGE},
+        {{"--rate-limit", "ten"}, ServerOptions::BAD_USAGE},
+        {{"--tag-key", "4294967296"}, ServerOptions::BAD_USAGE},
+        {{"--trusted-proxy", "proxy.example"}, ServerOptions::BAD_USAGE},
+        {{"--tls-cert", "c.pem"}, ServerOptions::BAD_USAGE},               // without its key
+        {{"--config", "/no/such/file"}, ServerOptions::BAD_USAGE},
+    };
+    for (const auto& c : cases) {
+        const ServerOptions options = parse(c.words);
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        EXPECT_EQ(options.action, c.action) << line << options.problem;
+    }
+}
+
+TEST(ServerOptions, ValuesComeAfterTheOptionOrAnEqualsSign) {
+    const ServerOptions options =
+        parse({"--listen=[::1]:9000", "--data", "/srv/scores", "--user=tovmira", "--tls-cert", "c.pem", "--tls-key",
+               "k.pem", "--rate-limit", "0", "--trusted-proxy", "127.0.0.1", "--trusted-proxy=::1", "--tag-key",
+               "4294967295"});
+    ASSERT_EQ(options.action, ServerOptions::SERVE) << options.problem;
+    EXPECT_EQ(options.host, "::1");
+    EXPECT_EQ(options.port, 9000);
+    EXPECT_EQ(options.data, "/srv/scores");
+    EXPECT_EQ(options.user, "tovmira");
+    EXPECT_EQ(options.tlsCert, "c.pem");
+    EXPECT_EQ(options.tlsKey, "k.pem");
+    EXPECT_EQ(options.limits.rateLimitPerMinute, 0);
+    ASSERT_EQ(options.trustedProxies.size(), 2u);
+    EXPECT_EQ(options.trustedProxies[1].toString(), "::1");
+    EXPECT_EQ(options.tagKey, 4294967295u);
+
+    const ServerOptions defaults = parse({});
+    EXPECT_EQ(defaults.host, "127.0.0.1");
+    EXPECT_EQ(defaults.port, 8080);
+    EXPECT_EQ(defaults.limits.rateLimitPerMinute, 60);
+    EXPECT_EQ(defaults.tagKey, DEFAULT_HIGHSCORE_TAG_KEY) << "the game's own key";
+}
+
+TEST(ServerOptions, TheConfigurationFileTakesTheSameNamesAndTheCommandLineWins) {
+    const std::filesystem::path folder = testsupport::scratchFolder("config");
+    const std::filesystem::path file = folder / "tovmira-server.conf";
+    std::ofstream(file) << "# the site's settings\n"
+                           "listen = 0.0.0.0:8081\n"
+                           "\n"
+                           "rate-limit=120\r\n"
+                           "trusted-proxy=10.0.0.1\n"
+                           "trusted-proxy=10.0.0.2\n"
+                           "data=/var/lib/scores\n";
+    const ServerOptions fromFile = parse({"--config", file.string()});
+    ASSERT_EQ(fromFile.action, ServerOptions::SERVE) << fromFile.problem;
+    EXPECT_EQ(fromFile.host, "0.0.0.0");
+    EXPECT_EQ(fromFile.port, 8081);
+    EXPECT_EQ(fromFile.limits.rateLimitPerMinute, 120);
+    EXPECT_EQ(fromFile.trustedProxies.size(), 2u);
+    EXPECT_EQ(fromFile.data, "/var/lib/scores");
+
+    const ServerOptions both =
+        parse({"--rate-limit", "5", "--config", file.string(), "--trusted-proxy", "127.0.0.1"});
+    EXPECT_EQ(both.limits.rateLimitPerMinute, 5) << "the command line wins, wherever --config stands";
+    ASSERT_EQ(both.trustedProxies.size(), 1u) << "the command line's proxies replace the file's";
+    EXPECT_EQ(both.trustedProxies[0].toString(), "127.0.0.1");
+    EXPECT_EQ(both.port, 8081);
+
+    for (const char* bad : {"bogus=1\n", "listen\n", "config=/etc/other\n", "rate-limit=lots\n"}) {
+        std::ofstream(file) << bad;
+        const ServerOptions options = parse({"--config", file.string()});
+        EXPECT_EQ(options.action, ServerOptions::BAD_USAGE) << bad;
+        EXPECT_NE(options.problem.find(file.string()), std::string::npos) << options.problem;
+    }
+}
+
+TEST(ServerOptions, TheDataFolderFollowsSystemdThenTheUsersDataHome) {
+    const ServerOptions options = parse({});
+    unsetenv("STATE_DIRECTORY");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(options.dataFolder("/home/ann", true), "/home/ann/.local/share/tovmira-server");
+    EXPECT_EQ(options.dataFolder("", true), "") << "no home: no folder";
+    setenv("XDG_DATA_HOME", "relative/path", 1);
+    EXPECT_EQ(options.dataFolder("/home/ann", true), "/home/ann/.local/share/tovmira-server");
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    EXPECT_EQ(options.dataFolder("/home/ann", true), "/xdg/tovmira-server");
+    EXPECT_EQ(options.dataFolder("/home/ann", false), "/home/ann/.local/share/tovmira-server")
+        << "another user's environment is not this one's";
+    setenv("STATE_DIRECTORY", "/var/lib/tovmira-server:/var/lib/other", 1);
+    EXPECT_EQ(options.dataFolder("/home/ann", true), "/var/lib/tovmira-server");
+    EXPECT_EQ(parse({"--data", "/given"}).dataFolder("/home/ann", true), "/given");
+    unsetenv("STATE_DIRECTORY");
+    unsetenv("XDG_DATA_HOME");
+}
