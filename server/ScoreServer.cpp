@@ -269,6 +269,9 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
     routes = std::make_unique<Routes>(*this);
     const ServerLimits& limits = settings.limits;
     http->new_task_queue = [limits] { return new ConnectionPool(limits.workerThreads, limits.waitingConnections); };
+    // Replies go out at once: with Nagle's wait, a small reply written in two
+    // pieces waits for the client's delayed acknowledgement (some 40 ms).
+    http->set_tcp_nodelay(true);
     http->set_read_timeout(limits.readTimeoutSeconds);
     http->set_write_timeout(limits.writeTimeoutSeconds);
     http->set_keep_alive_timeout(limits.keepAliveSeconds);

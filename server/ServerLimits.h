@@ -33,12 +33,17 @@ struct ServerLimits {
 
     // Connections served at once (the worker threads), and accepted
     // connections that may wait for a worker; past that a connection is
-    // answered 503 at once.
-    int workerThreads = 16;
+    // answered 503 at once. The library gives each connection a thread for
+    // as long as it is open, idle ones too (up to keepAliveSeconds, or
+    // readTimeoutSeconds for one that sends nothing), so there are enough
+    // for a thousand idle clients held open beside the ones that upload. An
+    // idle thread costs its stack's few touched pages.
+    int workerThreads = 1100;
     int waitingConnections = 256;
 
-    // Connections to a PostgreSQL store (--pool-size), shared by the
-    // workers; a request waits at most DATABASE_WAIT for a free one, a new
+    // Connections to the store's database (--pool-size), shared by the
+    // workers: PostgreSQL's pool, or SQLite's readers beside its one
+    // writer. A request to PostgreSQL waits at most DATABASE_WAIT for a free one, a new
     // connection at most DATABASE_CONNECT, a statement at most
     // DATABASE_STATEMENT, and past any of them it is answered 503 with
     // Retry-After.

@@ -309,7 +309,7 @@ int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
                      "  --database URL         keep the store in PostgreSQL (postgresql://USER@HOST/DB;\n"
                      "                         a password from ~/.pgpass or PGPASSFILE), for several\n"
                      "                         servers on one database; default SQLite in --data\n"
-                     "  --pool-size N          connections to PostgreSQL (default %d)\n"
+                     "  --pool-size N          connections to the store's database (default %d)\n"
                      "  --config FILE          read these settings from FILE, one key=value a line\n"
                      "                         (the long names above); the command line wins\n"
                      "  -h, --help             print this help and exit\n"

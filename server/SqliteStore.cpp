@@ -3,6 +3,7 @@
 #include "server/Migrations.h"
 #include "server/ServerLimits.h"
 
+#include <algorithm>
 #include <map>
 #include <sqlite3.h>
 
@@ -203,9 +204,72 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
         if (latest > version)
             first->execute("PRAGMA user_version = " + std::to_string(latest));
     });
-    idle.push_back(std::move(first));
-    for (int i = 1; i < connections; ++i)
+    writer = std::move(first);
+    for (int i = 0; i < std::max(1, connections); ++i)
         idle.push_back(std::make_unique<Connection>(path));
+}
+
+void SqliteStore::write(const std::function<void(Connection&)>& work) {
+    PendingWrite mine{&work, nullptr, false};
+    std::unique_lock<std::mutex> lock(writeMutex);
+    waitingWrites.push_back(&mine);
+    while (!mine.bDone) {
+        if (bWriting) {
+            written.wait(lock);
+            continue;
+        }
+        bWriting = true;
+        std::vector<PendingWrite*> batch;
+        batch.swap(waitingWrites);
+        lock.unlock();
+        runBatch(batch);
+        lock.lock();
+        for (PendingWrite* pending : batch)
+            pending->bDone = true;
+        bWriting = false;
+        written.notify_all();
+    }
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
+    Connection& db = *writer;
+    auto failAll = [&](std::exception_ptr error) {
+        for (PendingWrite* pending : batch)
+            if (!pending->error)
+                pending->error = error;
+    };
+    try {
+        db.execute("BEGIN IMMEDIATE");
+    } catch (...) {
+        failAll(std::current_exception());
+        return;
+    }
+    for (PendingWrite* pending : batch) {
+        try {
+            db.execute("SAVEPOINT one_write");
+            (*pending->work)(db);
+            db.execute("RELEASE one_write");
+        } catch (...) {
+            pending->error = std::current_exception();
+            if (sqlite3_get_autocommit(db.db) ||
+                sqlite3_exec(db.db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr) !=
+                    SQLITE_OK) {
+                // SQLite gave up the whole transaction (a full disk, say):
+                // nothing of the batch is kept.
+                sqlite3_exec(db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+                failAll(std::make_exception_ptr(StoreError("the store's transaction was lost")));
+                return;
+            }
+        }
+    }
+    try {
+        db.execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        failAll(std::current_exception());
+    }
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -216,9 +280,10 @@ int SqliteStore::schemaVersion() {
 }
 
 UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
-    Lease db(*this);
-    return db->transaction([&] {
-        UploadOutcome outcome;
+    UploadOutcome outcome;
+    write([&](Connection& connection) {
+        Connection* db = &connection;
+        outcome = UploadOutcome{};
         sqlite3_stmt* insert = db->prepare(INSERT_UPLOAD);
         db->bind(insert, 1, static_cast<std::int64_t>(upload.installId));
         db->bind(insert, 2, upload.country);
@@ -270,13 +335,13 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
                 outcome.bestRanks.countryCount = db->single(all);
             }
         }
-        return outcome;
     });
+    return outcome;
 }
 
 void SqliteStore::countRefusal(const std::string& reason, int rows) {
-    Lease db(*this);
-    db->transaction([&] {
+    write([&](Connection& connection) {
+        Connection* db = &connection;
         sqlite3_stmt* count = db->prepare(COUNT_REFUSAL);
         db->bind(count, 1, reason);
         db->bind(count, 2, rows);
@@ -317,8 +382,8 @@ std::vector<TableRow> SqliteStore::tableRows(const TableQuery& query) {
 }
 
 void SqliteStore::storeCrashReport(const CrashReport& report) {
-    Lease db(*this);
-    db->transaction([&] {
+    write([&](Connection& connection) {
+        Connection* db = &connection;
         sqlite3_stmt* insert = db->prepare(INSERT_CRASH_REPORT);
         db->bind(insert, 1, report.id);
         db->bind(insert, 2, report.time);

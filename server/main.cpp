@@ -166,7 +166,7 @@ int serve(const ServerOptions& options) {
         if (!makeFolders(folder, error))
             return fail(error);
         try {
-            store = std::make_unique<SqliteStore>(folder, options.limits.workerThreads + 1);
+            store = std::make_unique<SqliteStore>(folder, options.limits.databaseConnections);
         } catch (const StoreError& storeError) {
             return fail(storeError.what());
         }

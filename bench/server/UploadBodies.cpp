@@ -14,6 +14,7 @@
 // so the load script gives every request a new one and every upload is a
 // new row without signing anything again.
 #include "common/RecordLayout.h"
+#include "support/GameRecord.h"
 #include "support/UploadForm.h"
 
 #include <cstdio>
@@ -33,21 +34,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         char name[HighscoreEntry::NAME_SIZE];
         std::snprintf(name, sizeof name, "Pilot%05d", i);
+        testsupport::GameRecord record(0x01010101, i % 3 == 0 ? "DE" : i % 3 == 1 ? "FR" : "--");
         // Above the default table's best row, so the game puts it first.
-        const testsupport::UploadRow row{name, 100001 + (i * 7919) % 4000000, 1 + i % 110, i % 2, 0x01010101,
-                                         i % 3 == 0 ? "DE" : i % 3 == 1 ? "FR" : "--"};
-        GlobalData record{GlobalDataWithoutFile{}};
-        if (!testsupport::makeRecord(row, record)) {
+        if (record.enter(name, 100001 + (i * 7919) % 4000000, 1 + i % 110, i % 2) != 0) {
             std::fprintf(stderr, "tovmira-upload-bodies: the row did not enter the table\n");
             return 1;
         }
-        const std::string form = testsupport::uploadForm(record);
+        const std::string bytes = record.bytes();
+        const std::string form = testsupport::uploadForm(bytes);
         if (i == 0) {
             length = form.size();
-            std::uint8_t bytes[GlobalData::SIZE];
-            record.toBytes(bytes);
-            const std::string recordText(reinterpret_cast<const char*>(bytes), GlobalData::SIZE);
-            installIdAt = form.find(recordText) + RecordLayout::INSTALL_ID.offset;
+            installIdAt = form.find(bytes) + RecordLayout::INSTALL_ID.offset;
         } else if (form.size() != length) {
             std::fprintf(stderr, "tovmira-upload-bodies: forms of different lengths\n");
             return 1;
