@@ -1,5 +1,6 @@
 #include "server/ScoreServer.h"
 
+#include "server/BodyDeadline.h"
 #include "server/ConnectionPool.h"
 #include "server/CrashReportHandler.h"
 #include "server/HandlerContext.h"
@@ -112,7 +113,9 @@ std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 // The handlers and the checks before them, with what they share.
 class ScoreServer::Routes {
 public:
-    Routes(ScoreServer& owner) : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute) {}
+    Routes(ScoreServer& owner)
+        : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute),
+          bodyDeadline(std::chrono::seconds(owner.settings.limits.readTimeoutSeconds)) {}
 
     IpAddress clientOf(const httplib::Request& request) const {
         std::optional<IpAddress> client =
@@ -182,8 +185,14 @@ public:
             return;
         }
         UploadForm form(fields);
+        bodyDeadline.begin(request.remote_addr, request.remote_port);
         const bool bRead = reader([&](const httplib::MultipartFormData& part) { return form.beginPart(part.name); },
                                   [&](const char* data, std::size_t length) { return form.addData(data, length); });
+        if (bodyDeadline.end()) {
+            write(response, plain(408, "too-slow", "The body did not arrive within the read time-out."));
+            response.set_header("Connection", "close");
+            return;
+        }
         const FormFault fault = form.finish(bRead);
         if (fault != FormFault::None) {
             const int status = fault == FormFault::FieldTooLarge ? 413 : 400;
@@ -258,6 +267,7 @@ public:
 
     ScoreServer& owner;
     RateLimiter limiter;
+    BodyDeadline bodyDeadline;
     Store* store = nullptr;
 };
 
@@ -283,9 +293,10 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
     http->set_payload_max_length(largest);
     // One server on a port: no SO_REUSEPORT, which would let a second one
     // share it unseen.
-    http->set_socket_options([](socket_t socket) {
+    http->set_socket_options([this](socket_t socket) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
     });
     http->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     http->set_pre_routing_handler(
@@ -311,6 +322,15 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
 
 ScoreServer::~ScoreServer() = default;
 
+// The library listens with a backlog of 5: connections that arrive faster
+// than it accepts them would be dropped and tried again by their clients a
+// second later. Listening again on the bound socket takes the system's
+// largest backlog instead.
+void ScoreServer::widenBacklog() {
+    if (listening >= 0)
+        ::listen(listening, SOMAXCONN);
+}
+
 bool ScoreServer::bind(const std::string& host, int port, std::string& error) {
     if (!http->is_valid()) {
         error = "cannot load the TLS certificate " + settings.tlsCert + " or its key " + settings.tlsKey;
@@ -322,6 +342,7 @@ bool ScoreServer::bind(const std::string& host, int port, std::string& error) {
             error = "cannot listen on " + host;
             return false;
         }
+        widenBacklog();
         return true;
     }
     if (!http->bind_to_port(host, port)) {
@@ -329,6 +350,7 @@ bool ScoreServer::bind(const std::string& host, int port, std::string& error) {
         return false;
     }
     boundPort = port;
+    widenBacklog();
     return true;
 }
 

@@ -23,7 +23,8 @@ struct ServerLimits {
     std::size_t pageBodyMax = 0;
 
     // Seconds a connection may wait for the next bytes of a request, and for
-    // the client to take the next bytes of a reply.
+    // the client to take the next bytes of a reply; a request's whole body
+    // must arrive within readTimeoutSeconds of its headers (BodyDeadline).
     int readTimeoutSeconds = 10;
     int writeTimeoutSeconds = 10;
     // Seconds an idle kept-alive connection is held, and how many requests

@@ -17,6 +17,7 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -210,6 +211,13 @@ int main(int argc, char** argv) {
     // mid-answer is an error of that write, not a signal.
     umask(077);
     std::signal(SIGPIPE, SIG_IGN);
+    // A connection is a descriptor: take all the system allows (a service
+    // starts with a soft limit of 1024, below the workers' count).
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT ||
         options.action == ServerOptions::MIGRATE_TO)
         return runCommand(options);

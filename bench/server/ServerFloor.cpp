@@ -54,6 +54,13 @@ int main(int argc, char** argv) {
     httplib::Server server;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_tcp_nodelay(true);
+    // As the server does: the library's backlog of 5 widened after binding.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
+    });
     server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
     server.Post("/qzr/highscoreupload.php", [](const httplib::Request& request, httplib::Response& response) {
         if (!request.is_multipart_form_data() || !request.has_file("HSTfile") ||
@@ -73,6 +80,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tovmira-server-floor: cannot listen on 127.0.0.1\n");
         return 1;
     }
+    if (listening >= 0)
+        ::listen(listening, SOMAXCONN);
     running = &server;
     std::signal(SIGTERM, stopOnSignal);
     std::signal(SIGINT, stopOnSignal);
