@@ -6,6 +6,7 @@
 #include "server/HandlerContext.h"
 #include "server/HelpPage.h"
 #include "server/NetTestHandler.h"
+#include "server/PageCache.h"
 #include "server/RateLimiter.h"
 #include "server/ReplyCatalogue.h"
 #include "server/RequestLog.h"
@@ -82,6 +83,13 @@ struct RequestState {
     std::string refusal;
 };
 thread_local RequestState tRequest;
+
+// What a page depends on besides the store: the path and its query, and
+// the headers that choose its language and encoding.
+std::string pageKey(const httplib::Request& request) {
+    return request.method + " " + request.target + "\n" + request.get_header_value("Accept-Language") + "\n" +
+           request.get_header_value("Accept-Encoding");
+}
 
 std::vector<std::string> forwardedFor(const httplib::Request& request) {
     std::vector<std::string> values;
@@ -217,7 +225,9 @@ public:
     void onGet(const Route& route, const httplib::Request& request, httplib::Response& response) {
         guarded(response, [&](HandlerContext& context) {
             switch (route.kind) {
-            case RouteKind::Table: return TablePage::answer(request.params, context.store);
+            case RouteKind::Table:
+                return pageCache.answer(pageKey(request), context.store,
+                                        [&] { return TablePage::answer(request.params, context.store); });
             case RouteKind::Help: return HelpPage::answer();
             case RouteKind::Health: {
                 if (context.store.ping())
@@ -268,6 +278,7 @@ public:
     ScoreServer& owner;
     RateLimiter limiter;
     BodyDeadline bodyDeadline;
+    PageCache pageCache;
     Store* store = nullptr;
 };
 

@@ -223,6 +223,7 @@ void SqliteStore::write(const std::function<void(Connection&)>& work) {
         batch.swap(waitingWrites);
         lock.unlock();
         runBatch(batch);
+        commits.fetch_add(1, std::memory_order_release);
         lock.lock();
         for (PendingWrite* pending : batch)
             pending->bDone = true;
@@ -440,3 +441,5 @@ bool SqliteStore::ping() {
         return false;
     }
 }
+
+std::string SqliteStore::version() { return std::to_string(commits.load(std::memory_order_acquire)); }

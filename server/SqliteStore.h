@@ -16,6 +16,7 @@
 // no call returns before its write is on the disk.
 #include "server/Store.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -44,6 +45,8 @@ public:
     std::vector<CrashReportSummary> crashReports() override;
     std::optional<CrashReport> crashReport(const std::string& id) override;
     bool ping() override;
+    // The count of batches committed: this server is the file's one writer.
+    std::string version() override;
 
     // The schema version the database records.
     int schemaVersion();
@@ -74,4 +77,5 @@ private:
     std::condition_variable written;
     std::vector<PendingWrite*> waitingWrites;
     bool bWriting = false;
+    std::atomic<std::uint64_t> commits{0};
 };

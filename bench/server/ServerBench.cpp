@@ -21,9 +21,11 @@
 // Prints
 //   BENCH server-upload ours=<uploads/s> peer=<uploads/s> unit=uploads/s speedup=<ratio> postgresql=<ratio> p50_ms=<ms> p99_ms=<ms>
 //   BENCH server-table ours=<pages/s> peer=<pages/s> unit=pages/s speedup=<ratio> rows1k=<ratio> growth=<1M/1k>
+#include "server/ServerLimits.h"
 #include "support/PostgresCluster.h"
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -60,7 +62,7 @@ constexpr int SMALL_TABLE = 1000;
 constexpr int LARGE_TABLE = 1000000;
 // The server's worker threads, given to the floor too: both run the
 // library the same way.
-constexpr int WORKERS = 1200;
+const int WORKERS = ServerLimits{}.workerThreads;
 
 std::string ownFolder() {
     char path[PATH_MAX];
@@ -201,9 +203,7 @@ public:
                                       "--data",
                                       data.path.string(),
                                       "--rate-limit",
-                                      "0",
-                                      "--threads",
-                                      std::to_string(WORKERS)};
+                                      "0"};
         if (!database.empty()) {
             argv.push_back("--database");
             argv.push_back(database);
@@ -284,7 +284,8 @@ struct IdleConnections {
     std::vector<int> sockets;
     IdleConnections(int port, int count) {
         for (int i = 0; i < count; ++i) {
-            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            // Not for wrk, which this starts while they are open.
+            const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -318,6 +319,71 @@ std::string fetch(int port, const std::string& path) {
     httplib::Client client("127.0.0.1", port);
     auto reply = client.Get(path.c_str());
     return reply && reply->status == 200 ? reply->body : std::string();
+}
+
+// Rows of the SQLite store, counted from outside.
+long long sqliteRows(const DataFolder& data) {
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2((data.path / "scores.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM score_rows", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Fills the (stopped) server's SQLite store up to rows official rows, each
+// of another install, in one upload: a million rows through the upload path
+// would take far longer than the measurement, and the table page reads the
+// same rows either way. The store's own triggers and indexes keep up.
+bool seedRows(const DataFolder& data, long long from, long long to) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((data.path / "scores.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    static const char* const COUNTRIES[] = {"DE", "FR", "IT", "ES", "GB", "US", "--", "SE"};
+    bool bOk = sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+               sqlite3_exec(db,
+                            "INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, "
+                            "known_rows) VALUES (0, '--', 1700000000, '127.0.0.0/24', 0, 0)",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    const sqlite3_int64 upload = sqlite3_last_insert_rowid(db);
+    sqlite3_stmt* add = nullptr;
+    bOk = bOk && sqlite3_prepare_v2(db,
+                                    "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, "
+                                    "row_time, official, country, upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
+                                    -1, &add, nullptr) == SQLITE_OK;
+    std::uint64_t state = 88172645463325252ull + static_cast<std::uint64_t>(from);
+    for (long long i = from; bOk && i < to; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::uint8_t identity[16];
+        for (int k = 0; k < 16; ++k)
+            identity[k] = static_cast<std::uint8_t>(state >> (k % 8 * 8)) ^ static_cast<std::uint8_t>(i >> (k / 8 * 8));
+        char name[16];
+        std::snprintf(name, sizeof name, "Seed%07lld", i);
+        sqlite3_bind_int64(add, 1, 100000000 + i);
+        sqlite3_bind_blob(add, 2, identity, 16, SQLITE_TRANSIENT);
+        sqlite3_bind_text(add, 3, name, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(add, 4, static_cast<sqlite3_int64>(state % 5000000));
+        sqlite3_bind_int(add, 5, static_cast<int>(1 + state % 110));
+        sqlite3_bind_int(add, 6, static_cast<int>(state >> 32 & 1));
+        sqlite3_bind_int64(add, 7, 1700000000 + static_cast<sqlite3_int64>(state % 50000000));
+        sqlite3_bind_text(add, 8, COUNTRIES[state >> 40 & 7], 2, SQLITE_STATIC);
+        sqlite3_bind_int64(add, 9, upload);
+        bOk = sqlite3_step(add) == SQLITE_DONE;
+        sqlite3_reset(add);
+    }
+    sqlite3_finalize(add);
+    bOk = bOk && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!bOk)
+        std::fprintf(stderr, "bench_server: seeding failed: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return bOk;
 }
 
 } // namespace
@@ -384,6 +450,11 @@ int main() {
             p50.push_back(s.p50Ms);
             p99.push_back(s.p99Ms);
             bValid = bValid && s.bValid && server.bUp;
+            // Requests still in flight when wrk stops are stored but not counted.
+            if (const long long rows = sqliteRows(data); rows < s.ok || rows > s.ok + CONNECTIONS) {
+                std::fprintf(stderr, "bench_server: %lld uploads answered 200, %lld rows stored\n", s.ok, rows);
+                bValid = false;
+            }
             {
                 IdleConnections idle(server.port, IDLE_CONNECTIONS);
                 const Uploads busy = upload(server.port, forms, nextId);
@@ -403,6 +474,12 @@ int main() {
             nextId += s.ok + 1000000;
             pgRate.push_back(s.rate);
             bValid = bValid && s.bValid && server.bUp && ok;
+            const std::string rows = cluster.query("SELECT count(*) FROM score_rows", nullptr, database);
+            if (std::atoll(rows.c_str()) < s.ok || std::atoll(rows.c_str()) > s.ok + CONNECTIONS) {
+                std::fprintf(stderr, "bench_server: %lld uploads answered 200, %s rows stored in PostgreSQL\n", s.ok,
+                             rows.c_str());
+                bValid = false;
+            }
         }
         sqliteRatio.push_back(sqliteRate.back() / floorRate.back());
         pgRatio.push_back(pgRate.back() / floorRate.back());
@@ -427,19 +504,15 @@ int main() {
     DataFolder data(uid, gid);
     std::map<int, std::vector<double>> ours, peer, ratio;
     long long stored = 0;
+    {
+        // The store and its schema, made by the server itself.
+        Server server("", data);
+        bValid = bValid && server.bUp;
+    }
     for (int rows : {SMALL_TABLE, LARGE_TABLE}) {
-        {
-            Server server("", data);
-            while (stored < rows) {
-                // Seeding: uploads of new rows until the table holds enough.
-                const int seconds = rows - stored > 100000 ? 10 : 1;
-                Uploads u = upload(server.port, forms, nextId, seconds);
-                if (u.ok <= 0)
-                    break;
-                nextId += u.ok + 1000000;
-                stored += u.ok;
-            }
-        }
+        const bool bSeeded = seedRows(data, stored, rows);
+        bValid = bValid && bSeeded;
+        stored = sqliteRows(data);
         std::fprintf(stderr, "bench_server: the table holds %lld rows\n", stored);
         for (int round = 0; round < ROUNDS; ++round) {
             Server server("", data);

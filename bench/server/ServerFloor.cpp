@@ -1,7 +1,8 @@
 // The floor of the score server's benchmarks: the same HTTP library on the
-// same machine doing only the transfer. An upload is read as the server
-// reads it (the multipart form, its HSTfile part of the record's size) and
-// answered 200 with no checks and no store; the table page is a file's
+// same machine, set up as the server sets it up, doing only the transfer.
+// An upload is read as the server reads it (the multipart form part by
+// part, its HSTfile part of the record's size) and answered 200 with no
+// checks and no store; the table page is a file's
 // bytes served as they are. What is left between the server and this is
 // the server's own work.
 //
@@ -62,9 +63,20 @@ int main(int argc, char** argv) {
         listening = socket;
     });
     server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
-    server.Post("/qzr/highscoreupload.php", [](const httplib::Request& request, httplib::Response& response) {
-        if (!request.is_multipart_form_data() || !request.has_file("HSTfile") ||
-            request.get_file_value("HSTfile").content.size() != RECORD_SIZE) {
+    // The form read as the server reads it: part by part through the
+    // library's multipart reader, as it arrives.
+    server.Post("/qzr/highscoreupload.php", [](const httplib::Request& request, httplib::Response& response,
+                                               const httplib::ContentReader& reader) {
+        std::string part;
+        std::string record;
+        const bool bRead =
+            request.is_multipart_form_data() &&
+            reader([&](const httplib::MultipartFormData& header) { part = header.name; return part == "HSTfile"; },
+                   [&](const char* data, std::size_t length) {
+                       record.append(data, length);
+                       return record.size() <= RECORD_SIZE;
+                   });
+        if (!bRead || record.size() != RECORD_SIZE) {
             response.status = 400;
             response.set_content("no record\n", "text/plain");
             return;

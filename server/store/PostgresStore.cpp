@@ -259,3 +259,9 @@ bool PostgresStore::ping() {
         return false;
     }
 }
+
+std::string PostgresStore::version() {
+    ready();
+    Lease lease = pool.lease();
+    return lease.exec("SELECT pg_current_snapshot()::text").text(0, 0);
+}

@@ -38,6 +38,10 @@ public:
     std::vector<CrashReportSummary> crashReports() override;
     std::optional<CrashReport> crashReport(const std::string& id) override;
     bool ping() override;
+    // The database's current snapshot (the transactions it has begun and
+    // which of them are still running): it moves with every write that any
+    // server commits, and stays while the database is only read.
+    std::string version() override;
 
     // The schema version the database records.
     int schemaVersion();
