@@ -123,7 +123,9 @@ pg_conn* PostgresPool::connect() {
     const std::string connectSeconds =
         std::to_string(std::max<long long>(1, (config.connectTimeout.count() + 999) / 1000));
     const std::string statementMs = std::to_string(config.statementTimeout.count());
-    const std::string options = "-c statement_timeout=" + statementMs + " -c lock_timeout=" + statementMs +
+    // Notices (a table that exists already, say) are not for the log.
+    const std::string options = "-c client_min_messages=warning -c statement_timeout=" + statementMs +
+                                " -c lock_timeout=" + statementMs +
                                 " -c idle_in_transaction_session_timeout=" + std::to_string(60000);
     // Later keywords override what the URL says; the URL is expanded from
     // dbname. Keepalives and the user time-out end a connection to a peer
