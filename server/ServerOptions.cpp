@@ -307,7 +307,7 @@ int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
                      "                         (may be given more than once)\n"
                      "  --tag-key N            the key of the score rows' tags (default the game's)\n"
                      "  --database URL         keep the store in PostgreSQL (postgresql://USER@HOST/DB;\n"
-                     "                         a password from ~/.pgpass or PGPASSFILE), for several\n"
+                     "                         its password from the file PGPASSFILE names), for several\n"
                      "                         servers on one database; default SQLite in --data\n"
                      "  --pool-size N          connections to the store's database (default %d)\n"
                      "  --config FILE          read these settings from FILE, one key=value a line\n"
