@@ -16,10 +16,17 @@ packages=(
   # the score server: its HTTP library (with TLS), its databases (SQLite,
   # and PostgreSQL's client library), and the cluster its tests start
   libcpp-httplib-dev libssl-dev libsqlite3-dev libpq-dev postgresql
+  # its JSON API
+  nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   librsvg2-dev libcairo2-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool
+  # the score server's tests: its pages' validator, a certificate for HTTPS
+  tidy openssl
+  # its pages in a real browser (Debian's Selenium is for /usr/bin/python3)
+  # and the API's schema checker
+  chromium chromium-driver python3-selenium python3-jsonschema
   # the validators of the installed files, and the package's tools
   desktop-file-utils appstream groff-base man-db
   dpkg-dev debhelper fakeroot lintian git

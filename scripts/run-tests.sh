@@ -6,16 +6,17 @@
 #
 # usage: run-tests.sh [BUILD [STAGE...]]
 # The stages, all of them by default: xvfb (every test under Xvfb), autoplay
-# (the whole-game runs), asan, tsan, fuzz. The sanitiser and fuzz stages
-# build trees of their own below BUILD.
+# (the whole-game runs), browser (the score server's pages in headless
+# Chromium), asan, tsan, fuzz. The sanitiser and fuzz stages build trees of
+# their own below BUILD.
 set -euo pipefail
 build=${1:-build}
 shift || true
-stages=" ${*:-xvfb autoplay asan tsan fuzz} "
+stages=" ${*:-xvfb autoplay browser asan tsan fuzz} "
 for stage in $stages; do
   case $stage in
-    xvfb|autoplay|asan|tsan|fuzz) ;;
-    *) echo "run-tests: unknown stage '$stage' (xvfb autoplay asan tsan fuzz)" >&2; exit 2 ;;
+    xvfb|autoplay|browser|asan|tsan|fuzz) ;;
+    *) echo "run-tests: unknown stage '$stage' (xvfb autoplay browser asan tsan fuzz)" >&2; exit 2 ;;
   esac
 done
 want() { [[ "$stages" == *" $1 "* ]]; }
@@ -85,6 +86,14 @@ if want autoplay; then
   [ "$failed" -eq 0 ] || exit 1
 fi
 
+if want browser; then
+  echo "== the score server's pages in a real browser"
+  # Debian's Selenium belongs to the system's Python, whatever comes first
+  # on PATH. The screenshots stay in BUILD/browser.
+  /usr/bin/python3 "$root/tests/server/browser/browser_test.py" "$build/bin/tovmira-server" \
+    "$build/tests/tov-record-maker" "$root/assets/lang" "$build/browser"
+fi
+
 if want asan; then
   echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   asan="$build/asan"
@@ -115,7 +124,8 @@ if want tsan && find "$root/tests" -type d -name tsan | grep -q .; then
   cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_TSAN=ON \
     -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
   cmake --build "$tsan" -j "$jobs" --target tov_tsan_tests
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  # tsan.supp names the one library race, with a program that shows it.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp \
     ctest --test-dir "$tsan" -j "$jobs" -L tsan --output-on-failure --timeout 600
 fi
 

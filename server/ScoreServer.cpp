@@ -4,16 +4,19 @@
 #include "server/ConnectionPool.h"
 #include "server/CrashReportHandler.h"
 #include "server/HandlerContext.h"
-#include "server/HelpPage.h"
 #include "server/NetTestHandler.h"
 #include "server/PageCache.h"
 #include "server/RateLimiter.h"
 #include "server/ReplyCatalogue.h"
 #include "server/RequestLog.h"
 #include "server/Store.h"
-#include "server/TablePage.h"
 #include "server/UploadForm.h"
 #include "server/UploadHandler.h"
+#include "server/pages/OnlineHelpPage.h"
+#include "server/pages/ScoreTablePage.h"
+#include "server/pages/ScoresApi.h"
+#include "server/pages/StartPage.h"
+#include "server/pages/StaticFiles.h"
 
 #include <httplib.h>
 
@@ -26,7 +29,10 @@
 
 namespace {
 
-enum class RouteKind { Upload, NetTest, CrashReport, Table, Help, Health, MetricsText };
+enum class RouteKind {
+    Upload, NetTest, CrashReport, Start, Table, Help, Static, ApiScores, ApiCountries, ApiDescription, Health,
+    MetricsText
+};
 
 // Every path the server answers, its method and its body's cap; HEAD goes
 // with GET. Rate-limited paths count toward a client's requests a minute.
@@ -43,6 +49,15 @@ constexpr Route ROUTES[] = {
     {"/qzr/crashreport.php", "POST", &ServerLimits::crashReportBodyMax, true, RouteKind::CrashReport},
     {"/qzr/highscoretable.php", "GET", &ServerLimits::pageBodyMax, true, RouteKind::Table},
     {"/qzr/onlinehelp.php", "GET", &ServerLimits::pageBodyMax, true, RouteKind::Help},
+    {"/", "GET", &ServerLimits::pageBodyMax, true, RouteKind::Start},
+    {"/api/v1/scores", "GET", &ServerLimits::pageBodyMax, true, RouteKind::ApiScores},
+    {"/api/v1/countries", "GET", &ServerLimits::pageBodyMax, true, RouteKind::ApiCountries},
+    {"/api/v1/openapi.json", "GET", &ServerLimits::pageBodyMax, true, RouteKind::ApiDescription},
+    // The pages' files come from memory and are fetched with every page.
+    {"/static/site.css", "GET", &ServerLimits::pageBodyMax, false, RouteKind::Static},
+    {"/static/logo.png", "GET", &ServerLimits::pageBodyMax, false, RouteKind::Static},
+    {"/static/screenshot.jpg", "GET", &ServerLimits::pageBodyMax, false, RouteKind::Static},
+    {"/static/icon.png", "GET", &ServerLimits::pageBodyMax, false, RouteKind::Static},
     {"/healthz", "GET", &ServerLimits::pageBodyMax, false, RouteKind::Health},
     {"/metrics", "GET", &ServerLimits::pageBodyMax, false, RouteKind::MetricsText},
 };
@@ -84,11 +99,14 @@ struct RequestState {
 };
 thread_local RequestState tRequest;
 
-// What a page depends on besides the store: the path and its query, and
-// the headers that choose its language and encoding.
+// What a page depends on besides the store and the hour: the path and its
+// query, and the headers that choose its language, its encoding and
+// whether it is asked for only if changed.
 std::string pageKey(const httplib::Request& request) {
-    return request.method + " " + request.target + "\n" + request.get_header_value("Accept-Language") + "\n" +
-           request.get_header_value("Accept-Encoding");
+    std::string key = request.method + " " + request.target;
+    for (const char* header : {"Accept-Language", "Accept-Encoding", "If-None-Match", "If-Modified-Since"})
+        key += "\n" + request.get_header_value(header);
+    return key;
 }
 
 std::vector<std::string> forwardedFor(const httplib::Request& request) {
@@ -97,6 +115,12 @@ std::vector<std::string> forwardedFor(const httplib::Request& request) {
     for (std::size_t i = 0; i < count; ++i)
         values.push_back(request.get_header_value("X-Forwarded-For", i));
     return values;
+}
+
+// What the pages read of a GET request.
+PageRequest pageRequest(const httplib::Request& request) {
+    return PageRequest{request.params, request.get_header_value("Accept-Language"),
+                       request.get_header_value("If-None-Match"), request.get_header_value("If-Modified-Since")};
 }
 
 void write(httplib::Response& response, const HttpReply& reply) {
@@ -145,7 +169,16 @@ public:
             reply.headers.emplace_back("Retry-After", std::to_string(BUSY_RETRY_SECONDS));
             return refuse(reply);
         }
+        // Every request counts toward its client's rate, a path that is not
+        // served too; the health check and the metrics do not.
         const Route* route = findRoute(request.path);
+        if ((route == nullptr || route->bRateLimited) && limits.rateLimitPerMinute > 0) {
+            if (const int wait = limiter.admit(clientOf(request).rateKey()); wait > 0) {
+                HttpReply reply = plain(429, "rate-limited", "Too many requests; please wait a moment.");
+                reply.headers.emplace_back("Retry-After", std::to_string(wait));
+                return refuse(reply);
+            }
+        }
         if (route == nullptr)
             return refuse(plain(404, "not-found", "Nothing is served at this path."));
         const bool bGet = std::string_view(route->method) == "GET";
@@ -153,13 +186,6 @@ public:
             HttpReply reply = plain(405, "wrong-method", std::string("This path takes ") + route->method + " only.");
             reply.headers.emplace_back("Allow", bGet ? "GET, HEAD" : route->method);
             return refuse(reply);
-        }
-        if (route->bRateLimited && limits.rateLimitPerMinute > 0) {
-            if (const int wait = limiter.admit(clientOf(request).rateKey()); wait > 0) {
-                HttpReply reply = plain(429, "rate-limited", "Too many requests; please wait a moment.");
-                reply.headers.emplace_back("Retry-After", std::to_string(wait));
-                return refuse(reply);
-            }
         }
         const std::size_t cap = limits.*(route->bodyMax);
         const bool bChunked = request.get_header_value("Transfer-Encoding") == "chunked";
@@ -225,10 +251,19 @@ public:
     void onGet(const Route& route, const httplib::Request& request, httplib::Response& response) {
         guarded(response, [&](HandlerContext& context) {
             switch (route.kind) {
+            case RouteKind::Start: return StartPage::answer(pageRequest(request));
             case RouteKind::Table:
-                return pageCache.answer(pageKey(request), context.store,
-                                        [&] { return TablePage::answer(request.params, context.store); });
-            case RouteKind::Help: return HelpPage::answer();
+                return pageCache.answer(pageKey(request), context.store, [&] {
+                    return ScoreTablePage::answer(pageRequest(request), context.store, context.now);
+                });
+            case RouteKind::Help: return OnlineHelpPage::answer(pageRequest(request));
+            case RouteKind::Static: return StaticFiles::answer(request.path, pageRequest(request));
+            case RouteKind::ApiScores:
+                return pageCache.answer(pageKey(request), context.store, [&] {
+                    return ScoresApi::scores(pageRequest(request), context.store, context.now);
+                });
+            case RouteKind::ApiCountries: return ScoresApi::countries(pageRequest(request));
+            case RouteKind::ApiDescription: return ScoresApi::description();
             case RouteKind::Health: {
                 if (context.store.ping())
                     return HttpReply{200, "text/plain; charset=utf-8", "ok\n", {}, ""};
@@ -295,7 +330,8 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
     http->set_tcp_nodelay(true);
     http->set_read_timeout(limits.readTimeoutSeconds);
     http->set_write_timeout(limits.writeTimeoutSeconds);
-    http->set_keep_alive_timeout(limits.keepAliveSeconds);
+    // The library waits this long for a connection's first bytes too.
+    http->set_keep_alive_timeout(limits.idleSeconds);
     http->set_keep_alive_max_count(static_cast<std::size_t>(limits.keepAliveRequests));
     // The largest path's cap: a bound on a body whose length is not declared.
     std::size_t largest = 0;
@@ -314,7 +350,9 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
         [this](const httplib::Request& request, httplib::Response& response) {
             return routes->beforeRouting(request, response);
         });
-    http->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    // Called with every answer just before it is written, the library's own
+    // ones too: the answer is counted before the client can see it.
+    http->set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         routes->afterAnswer(request, response);
     });
     for (const Route& route : ROUTES) {

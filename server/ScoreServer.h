@@ -2,9 +2,10 @@
 // The score server's HTTP side: the routes (the game's paths, the pages,
 // /healthz and /metrics), and the limits every request meets before its
 // handler runs, in this order: a connection past the waiting line gets 503;
-// an unknown path 404; a method the path does not take 405 with Allow; a
-// client over its rate 429 with Retry-After; a body declared larger than
-// the path's cap 413 before a byte of it is read. Handlers then read their
+// a client over its rate 429 with Retry-After (every path counts but
+// /healthz and /metrics); an unknown path 404; a method the path does not
+// take 405 with Allow; a body declared larger than the path's cap 413
+// before a byte of it is read. Handlers then read their
 // form through UploadForm (its caps bound a body of unknown length) and
 // call the store. Every request leaves one line on stderr (method, path,
 // status, bytes, milliseconds, the client's network, a refusal's reason)

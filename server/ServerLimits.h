@@ -27,10 +27,14 @@ struct ServerLimits {
     // must arrive within readTimeoutSeconds of its headers (BodyDeadline).
     int readTimeoutSeconds = 10;
     int writeTimeoutSeconds = 10;
-    // Seconds an idle kept-alive connection is held, and how many requests
-    // one connection may carry.
-    int keepAliveSeconds = 5;
-    int keepAliveRequests = 20;
+    // Seconds a connection may stay silent before its request begins; then
+    // it is closed.
+    int idleSeconds = 5;
+    // How many requests one connection may carry. One: the game opens a
+    // connection for each request anyway, a kept connection holds a worker
+    // while it idles, and a request refused before its body was read leaves
+    // that body unread, so the connection could not carry another request.
+    int keepAliveRequests = 1;
 
     // Connections served at once (the worker threads), and accepted
     // connections that may wait for a worker; past that a connection is

@@ -1,6 +1,7 @@
 #include "server/SqliteStore.h"
 
 #include "server/Migrations.h"
+#include "server/pages/SqliteBoards.h"
 #include "server/ServerLimits.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@ constexpr char COUNT_UPLOAD_ROWS[] = "UPDATE uploads SET new_rows = ?, known_row
 constexpr char INSERT_ROW[] =
     "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
     "upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (install_id, identity) DO NOTHING";
-constexpr char RANK_WORLD[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1 AND score > ?";
-constexpr char COUNT_WORLD[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1";
-constexpr char RANK_COUNTRY[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1 AND country = ? AND score > ?";
-constexpr char COUNT_COUNTRY[] = "SELECT COUNT(*) FROM score_rows WHERE official = 1 AND country = ?";
 constexpr char COUNT_REFUSAL[] =
     "INSERT INTO refusals (reason, refused_rows, refused_uploads) VALUES (?, ?, 1) ON CONFLICT (reason) DO UPDATE "
     "SET refused_rows = refused_rows + excluded.refused_rows, refused_uploads = refused_uploads + 1";
@@ -150,6 +147,20 @@ public:
                 execute("COMMIT");
                 return result;
             }
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    // Runs reads inside one deferred transaction: they all see the store as
+    // it was at the first, beside the writer, whose lock they never take.
+    template <class Work> auto readTransaction(Work&& work) {
+        execute("BEGIN");
+        try {
+            auto result = work();
+            execute("COMMIT");
+            return result;
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
@@ -322,19 +333,22 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
         db->step(counts);
 
         if (outcome.best) {
-            sqlite3_stmt* world = db->prepare(RANK_WORLD);
-            db->bind(world, 1, outcome.best->score);
-            outcome.bestRanks.world = 1 + db->single(world);
-            outcome.bestRanks.worldCount = db->single(db->prepare(COUNT_WORLD));
-            if (upload.country != "--") {
-                sqlite3_stmt* country = db->prepare(RANK_COUNTRY);
-                db->bind(country, 1, upload.country);
-                db->bind(country, 2, outcome.best->score);
-                outcome.bestRanks.country = 1 + db->single(country);
-                sqlite3_stmt* all = db->prepare(COUNT_COUNTRY);
-                db->bind(all, 1, upload.country);
-                outcome.bestRanks.countryCount = db->single(all);
+            // The ranks the tables show: the place of this install's and
+            // name's entry (its best row, which the triggers have just
+            // brought up to date) among the players of the all-time table,
+            // world-wide and in the upload's country.
+            SqliteBoards boards(db->db);
+            const BoardKey world{"all", "*", -1};
+            if (const auto entry = boards.entryOf(world, upload.installId, outcome.best->name)) {
+                outcome.bestRanks.world = boards.rankOf(world, *entry);
+                outcome.bestRanks.worldCount = boards.size(world);
             }
+            const BoardKey country{"all", upload.country, -1};
+            if (upload.country != "--")
+                if (const auto entry = boards.entryOf(country, upload.installId, outcome.best->name)) {
+                    outcome.bestRanks.country = boards.rankOf(country, *entry);
+                    outcome.bestRanks.countryCount = boards.size(country);
+                }
         }
     });
     return outcome;
@@ -350,12 +364,12 @@ void SqliteStore::countRefusal(const std::string& reason, int rows) {
     });
 }
 
-std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> SqliteStore::refusalCounts() {
+std::vector<RefusalCount> SqliteStore::refusalCounts() {
     Lease db(*this);
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> counts;
+    std::vector<RefusalCount> counts;
     sqlite3_stmt* list = db->prepare(LIST_REFUSALS);
     while (db->step(list))
-        counts.push_back({Connection::text(list, 0), {sqlite3_column_int64(list, 1), sqlite3_column_int64(list, 2)}});
+        counts.push_back({Connection::text(list, 0), sqlite3_column_int64(list, 1), sqlite3_column_int64(list, 2)});
     return counts;
 }
 
@@ -431,6 +445,36 @@ std::optional<CrashReport> SqliteStore::crashReport(const std::string& id) {
     while (db->step(files))
         report.files.push_back({Connection::text(files, 0), Connection::blob(files, 1)});
     return report;
+}
+
+// The boards' reads run inside one read transaction, so that a page, its
+// ranks and its board's size are taken from the same state of the store.
+std::int64_t SqliteStore::boardSize(const BoardKey& board) {
+    Lease db(*this);
+    return SqliteBoards(db->db).size(board);
+}
+
+BoardPage SqliteStore::boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
+                                 const std::optional<BoardPosition>& before, int limit) {
+    Lease db(*this);
+    return db->readTransaction([&] { return SqliteBoards(db->db).page(board, after, before, limit); });
+}
+
+std::optional<BoardPage> SqliteStore::boardAround(const BoardKey& board, const std::string& name, int limit,
+                                                  BoardPosition& found) {
+    Lease db(*this);
+    return db->readTransaction([&] { return SqliteBoards(db->db).around(board, name, limit, found); });
+}
+
+BoardPage SqliteStore::boardNamed(const BoardKey& board, const std::string& name, int limit) {
+    Lease db(*this);
+    return db->readTransaction([&] { return SqliteBoards(db->db).named(board, name, limit); });
+}
+
+std::int64_t SqliteStore::lastUploadTime() {
+    Lease db(*this);
+    sqlite3_stmt* last = db->prepare("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
+    return db->step(last) ? sqlite3_column_int64(last, 0) : 0;
 }
 
 bool SqliteStore::ping() {

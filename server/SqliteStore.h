@@ -39,11 +39,18 @@ public:
 
     UploadOutcome storeUpload(const Upload& upload) override;
     void countRefusal(const std::string& reason, int rows) override;
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> refusalCounts() override;
+    std::vector<RefusalCount> refusalCounts() override;
     std::vector<TableRow> tableRows(const TableQuery& query) override;
     void storeCrashReport(const CrashReport& report) override;
     std::vector<CrashReportSummary> crashReports() override;
     std::optional<CrashReport> crashReport(const std::string& id) override;
+    std::int64_t boardSize(const BoardKey& board) override;
+    BoardPage boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
+                        const std::optional<BoardPosition>& before, int limit) override;
+    std::optional<BoardPage> boardAround(const BoardKey& board, const std::string& name, int limit,
+                                         BoardPosition& found) override;
+    BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
+    std::int64_t lastUploadTime() override;
     bool ping() override;
     // The count of batches committed: this server is the file's one writer.
     std::string version() override;

@@ -8,6 +8,8 @@
 // once; each is one transaction, durable when the call returns (the server
 // answers a client only after that). A failure of the database itself
 // throws StoreError; the store stays usable for the next call.
+#include "server/pages/BoardTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -78,6 +80,13 @@ struct TableRow {
     std::int64_t time = 0;
 };
 
+// The kept counts of one refusal reason.
+struct RefusalCount {
+    std::string reason;
+    std::int64_t rows = 0;
+    std::int64_t uploads = 0;
+};
+
 struct CrashFile {
     std::string name; // crash.log, crash.jpg or crash.net
     std::string data;
@@ -108,8 +117,8 @@ public:
     // Adds rows refused for reason (a short fixed word, "forged-tag") and
     // one refused upload to the kept counts.
     virtual void countRefusal(const std::string& reason, int rows) = 0;
-    // The kept refusal counts by reason: rows, then uploads.
-    virtual std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> refusalCounts() = 0;
+    // The kept refusal counts, by reason in its order.
+    virtual std::vector<RefusalCount> refusalCounts() = 0;
 
     virtual std::vector<TableRow> tableRows(const TableQuery& query) = 0;
 
@@ -118,6 +127,23 @@ public:
     // Every report, oldest first.
     virtual std::vector<CrashReportSummary> crashReports() = 0;
     virtual std::optional<CrashReport> crashReport(const std::string& id) = 0;
+
+    // The ranked boards of the pages (BoardTypes.h): the best official row
+    // of each install and name, per period, country and difficulty. Each
+    // call costs the same however many rows the store holds.
+    virtual std::int64_t boardSize(const BoardKey& board) = 0;
+    // Up to limit entries, ranked: the first of the board, or those after
+    // or before a position (the position left out).
+    virtual BoardPage boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
+                                const std::optional<BoardPosition>& before, int limit) = 0;
+    // limit entries about the best entry of a name (case aside), which is
+    // set in found; none when the board has nobody of that name.
+    virtual std::optional<BoardPage> boardAround(const BoardKey& board, const std::string& name, int limit,
+                                                 BoardPosition& found) = 0;
+    // The entries of a name (case aside), best first, ranked.
+    virtual BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) = 0;
+    // When the store last took an upload (seconds since 1970), 0 before any.
+    virtual std::int64_t lastUploadTime() = 0;
 
     // True when the database answers.
     virtual bool ping() = 0;

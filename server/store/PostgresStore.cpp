@@ -1,6 +1,7 @@
 #include "server/store/PostgresStore.h"
 
 #include "server/Migrations.h"
+#include "server/store/PostgresBoards.h"
 
 #include <libpq-fe.h>
 
@@ -10,15 +11,6 @@ namespace {
 
 using Param = PostgresPool::Param;
 
-// The ranks of a score world-wide ($1) and in a country ($2): the rows above
-// it and all of them, in one round trip.
-constexpr char RANKS[] = "SELECT (SELECT count(*) FROM score_rows WHERE official = 1 AND score > $1), "
-                         "(SELECT count(*) FROM score_rows WHERE official = 1)";
-constexpr char RANKS_WITH_COUNTRY[] =
-    "SELECT (SELECT count(*) FROM score_rows WHERE official = 1 AND score > $1), "
-    "(SELECT count(*) FROM score_rows WHERE official = 1), "
-    "(SELECT count(*) FROM score_rows WHERE official = 1 AND country = $2 AND score > $1), "
-    "(SELECT count(*) FROM score_rows WHERE official = 1 AND country = $2)";
 
 std::string identityBytes(const StoredRow& row) {
     return std::string(reinterpret_cast<const char*>(row.identity.data()), row.identity.size());
@@ -78,6 +70,24 @@ void PostgresStore::transaction(const std::function<void(Lease&)>& work) {
             lease.exec("ROLLBACK");
         } catch (const StoreError&) {
             // The lease is marked broken and will not be used again.
+        }
+        throw;
+    }
+}
+
+void PostgresStore::readTransaction(const std::function<void(Lease&)>& work) {
+    ready();
+    Lease lease = pool.lease();
+    lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        work(lease);
+        lease.exec("COMMIT");
+    } catch (const StoreUnavailable&) {
+        throw;
+    } catch (...) {
+        try {
+            lease.exec("ROLLBACK");
+        } catch (const StoreError&) {
         }
         throw;
     }
@@ -149,16 +159,22 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
         lease.exec("UPDATE uploads SET new_rows = $1, known_rows = $2 WHERE id = $3",
                    {Param::of(outcome.newRows), Param::of(outcome.knownRows), Param::of(uploadId)});
         if (outcome.best) {
-            // A record with no country ("--") has no country rank.
-            const bool bCountry = upload.country != "--";
-            const PostgresPool::Result ranks =
-                lease.exec(bCountry ? RANKS_WITH_COUNTRY : RANKS, bCountry ? std::vector<Param>{Param::of(outcome.best->score), Param::of(upload.country)} : std::vector<Param>{Param::of(outcome.best->score)});
-            outcome.bestRanks.world = 1 + ranks.integer(0, 0);
-            outcome.bestRanks.worldCount = ranks.integer(0, 1);
-            if (bCountry) {
-                outcome.bestRanks.country = 1 + ranks.integer(0, 2);
-                outcome.bestRanks.countryCount = ranks.integer(0, 3);
+            // The ranks the tables show, as the SQLite store gives them: the
+            // place of this install's and name's entry (its best row, which
+            // the triggers have just brought up to date) in the all-time
+            // table, world-wide and in the upload's country.
+            PostgresBoards boards(lease);
+            const BoardKey world{"all", "*", -1};
+            if (const auto entry = boards.entryOf(world, upload.installId, outcome.best->name)) {
+                outcome.bestRanks.world = boards.rankOf(world, *entry);
+                outcome.bestRanks.worldCount = boards.size(world);
             }
+            const BoardKey country{"all", upload.country, -1};
+            if (upload.country != "--")
+                if (const auto entry = boards.entryOf(country, upload.installId, outcome.best->name)) {
+                    outcome.bestRanks.country = boards.rankOf(country, *entry);
+                    outcome.bestRanks.countryCount = boards.size(country);
+                }
         }
     });
     return outcome;
@@ -173,14 +189,14 @@ void PostgresStore::countRefusal(const std::string& reason, int rows) {
     });
 }
 
-std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> PostgresStore::refusalCounts() {
+std::vector<RefusalCount> PostgresStore::refusalCounts() {
     ready();
     Lease lease = pool.lease();
     const PostgresPool::Result result =
         lease.exec("SELECT reason, refused_rows, refused_uploads FROM refusals ORDER BY reason");
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> counts;
+    std::vector<RefusalCount> counts;
     for (int i = 0; i < result.rows(); ++i)
-        counts.push_back({result.text(i, 0), {result.integer(i, 1), result.integer(i, 2)}});
+        counts.push_back({result.text(i, 0), result.integer(i, 1), result.integer(i, 2)});
     return counts;
 }
 
@@ -264,4 +280,37 @@ std::string PostgresStore::version() {
     ready();
     Lease lease = pool.lease();
     return lease.exec("SELECT pg_current_snapshot()::text").text(0, 0);
+}
+
+std::int64_t PostgresStore::boardSize(const BoardKey& board) {
+    ready();
+    Lease lease = pool.lease();
+    return PostgresBoards(lease).size(board);
+}
+
+BoardPage PostgresStore::boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
+                                   const std::optional<BoardPosition>& before, int limit) {
+    BoardPage page;
+    readTransaction([&](Lease& lease) { page = PostgresBoards(lease).page(board, after, before, limit); });
+    return page;
+}
+
+std::optional<BoardPage> PostgresStore::boardAround(const BoardKey& board, const std::string& name, int limit,
+                                                    BoardPosition& found) {
+    std::optional<BoardPage> page;
+    readTransaction([&](Lease& lease) { page = PostgresBoards(lease).around(board, name, limit, found); });
+    return page;
+}
+
+BoardPage PostgresStore::boardNamed(const BoardKey& board, const std::string& name, int limit) {
+    BoardPage page;
+    readTransaction([&](Lease& lease) { page = PostgresBoards(lease).named(board, name, limit); });
+    return page;
+}
+
+std::int64_t PostgresStore::lastUploadTime() {
+    ready();
+    Lease lease = pool.lease();
+    const PostgresPool::Result last = lease.exec("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
+    return last.rows() ? last.integer(0, 0) : 0;
 }

@@ -32,11 +32,18 @@ public:
 
     UploadOutcome storeUpload(const Upload& upload) override;
     void countRefusal(const std::string& reason, int rows) override;
-    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> refusalCounts() override;
+    std::vector<RefusalCount> refusalCounts() override;
     std::vector<TableRow> tableRows(const TableQuery& query) override;
     void storeCrashReport(const CrashReport& report) override;
     std::vector<CrashReportSummary> crashReports() override;
     std::optional<CrashReport> crashReport(const std::string& id) override;
+    std::int64_t boardSize(const BoardKey& board) override;
+    BoardPage boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
+                        const std::optional<BoardPosition>& before, int limit) override;
+    std::optional<BoardPage> boardAround(const BoardKey& board, const std::string& name, int limit,
+                                         BoardPosition& found) override;
+    BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
+    std::int64_t lastUploadTime() override;
     bool ping() override;
     // The database's current snapshot (the transactions it has begun and
     // which of them are still running): it moves with every write that any
@@ -58,6 +65,9 @@ private:
     // closed while it lay idle is found by the lease and made again, so a
     // restart costs a request nothing once the database is back.
     void transaction(const std::function<void(Lease&)>& work);
+    // Reads that must see one state of the store (a page, its ranks and
+    // its board's size), in one read-only snapshot.
+    void readTransaction(const std::function<void(Lease&)>& work);
     // Migrates once, before the first operation; throws StoreUnavailable
     // while that cannot be done. A failed try is not repeated for a second,
     // and a call that finds another thread migrating does not wait for it:

@@ -13,13 +13,18 @@
 namespace {
 
 // The store's tables in an order that copies every row after the rows it
-// refers to, and whether each has an id the database counts up.
+// refers to, whether each has an id the database counts up, and whether
+// its rows are copied or made by the target's own triggers from the rows
+// copied before it (the ranked boards), which the counts then check.
 struct CopiedTable {
     const char* name;
     bool bCountedId;
+    bool bMadeByTriggers;
 };
 constexpr CopiedTable TABLES[] = {
-    {"uploads", true}, {"score_rows", true}, {"refusals", false}, {"crash_reports", false}, {"crash_files", false},
+    {"uploads", true, false},        {"score_rows", true, false},     {"refusals", false, false},
+    {"crash_reports", false, false}, {"crash_files", false, false},   {"board_entries", false, true},
+    {"board_sizes", false, true},    {"board_counts", false, true},
 };
 
 using Param = PostgresPool::Param;
@@ -156,7 +161,8 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
         std::vector<std::string> lines;
         bool bSame = true;
         for (const CopiedTable& table : TABLES) {
-            copyTable(sqlite.db, lease, table);
+            if (!table.bMadeByTriggers)
+                copyTable(sqlite.db, lease, table);
             const std::int64_t from = sqliteCount(sqlite.db, table.name);
             const std::int64_t to = lease.exec("SELECT count(*) FROM " + std::string(table.name)).integer(0, 0);
             bSame = bSame && from == to;

@@ -65,39 +65,6 @@ bool CodePage1252::decodeUtf8(std::string_view s, std::size_t& i, unsigned& cp) 
     return true;
 }
 
-namespace {
-
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-} // namespace
-
-std::string CodePage1252::toUtf8(std::string_view bytes) {
-    std::string out;
-    for (char c : bytes) {
-        const unsigned byte = static_cast<unsigned char>(c);
-        unsigned cp = byte;
-        if (byte >= 0x80 && byte < 0xA0) {
-            cp = 0xFFFD;
-            for (const UpperCharacter& row : UPPER)
-                if (row.byte == static_cast<int>(byte))
-                    cp = row.codePoint;
-        }
-        appendUtf8(out, cp);
-    }
-    return out;
-}
-
 bool CodePage1252::fromUtf8(std::string_view utf8, std::string& out) {
     out.clear();
     std::size_t at = 0;
@@ -111,4 +78,39 @@ bool CodePage1252::fromUtf8(std::string_view utf8, std::string& out) {
         out += static_cast<char>(byte);
     }
     return true;
+}
+
+unsigned CodePage1252::toCodePoint(unsigned char byte) {
+    if (byte < 0x80 || byte >= 0xA0)
+        return byte;
+    for (const UpperCharacter& row : UPPER)
+        if (row.byte == byte)
+            return row.codePoint;
+    return 0xFFFD;
+}
+
+void CodePage1252::appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string CodePage1252::toUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes)
+        appendUtf8(out, toCodePoint(static_cast<unsigned char>(c)));
+    return out;
 }

@@ -27,7 +27,14 @@ public:
     // when it is malformed or holds a control code or a character the fonts
     // do not carry.
     static bool fromUtf8(std::string_view utf8, std::string& out);
-    // The code page bytes in UTF-8 (for the web pages); a byte the code
-    // page leaves undefined becomes U+FFFD.
+
+    // The code point of a code page byte; the five bytes the code page
+    // leaves undefined give U+FFFD.
+    static unsigned toCodePoint(unsigned char byte);
+    // Appends the UTF-8 form of a code point.
+    static void appendUtf8(std::string& out, unsigned cp);
+    // The UTF-8 form of code page bytes, for pages and other UTF-8 readers.
+    // Control codes are kept: a caller that shows a text decides what an
+    // icon code becomes.
     static std::string toUtf8(std::string_view bytes);
 };

@@ -32,6 +32,28 @@ TEST(CodePage1252, Utf8TurnsIntoTheBytesTheFontsDraw) {
     }
 }
 
+// Pages show the game's texts in UTF-8: every byte the fonts draw comes
+// back as itself, and the five bytes the code page leaves out show as the
+// replacement character rather than as a wrong letter.
+TEST(CodePage1252, EveryByteTheFontsDrawRoundTripsThroughUtf8) {
+    for (unsigned b = 0x20; b <= 0xFF; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::string utf8 = CodePage1252::toUtf8(byte);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+            EXPECT_EQ(utf8, "\xEF\xBF\xBD") << b;
+            continue;
+        }
+        std::string back;
+        if (CodePage1252::fromUtf8(utf8, back)) {
+            EXPECT_EQ(back, byte) << b;
+        } else {
+            // Only the bytes the fonts lack may fail to come back.
+            EXPECT_TRUE(b == 0x7F || b == 0xA0 || b == 0xAD) << b;
+        }
+    }
+    EXPECT_EQ(CodePage1252::toUtf8("Fran\xE7" "ais \x80" "5"), "Fran\xC3\xA7" "ais \xE2\x82\xAC" "5");
+}
+
 TEST(CodePage1252, TheBytesGoBackToTheSameUtf8) {
     const std::string utf8 = "Eintr\xc3\xa4ge \xe2\x82\xac \xc5\x93 \xc3\xbf A";
     std::string bytes;

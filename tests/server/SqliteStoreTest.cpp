@@ -84,10 +84,12 @@ TEST(SqliteStore, TheBestOfficialRowIsRankedWorldWideAndInItsCountry) {
         store.storeUpload(upload(4, "DE", {row(5, "D", 750), row(6, "D", 9999, false), row(7, "D", 50)}));
     ASSERT_TRUE(outcome.best);
     EXPECT_EQ(outcome.best->score, 750) << "the unofficial row is not the best";
+    // Places among the players of the tables (one entry per install and
+    // name, its best row), as the table pages show them.
     EXPECT_EQ(outcome.bestRanks.world, 3);
-    EXPECT_EQ(outcome.bestRanks.worldCount, 6);
+    EXPECT_EQ(outcome.bestRanks.worldCount, 4);
     EXPECT_EQ(outcome.bestRanks.country, 2);
-    EXPECT_EQ(outcome.bestRanks.countryCount, 5);
+    EXPECT_EQ(outcome.bestRanks.countryCount, 3);
 
     const UploadOutcome none = store.storeUpload(upload(5, "--", {row(8, "E", 10, false)}));
     EXPECT_FALSE(none.best);
@@ -136,8 +138,9 @@ TEST(SqliteStore, CrashReportsAndRefusalsAreKept) {
     store.countRefusal("bad-wave", 2);
     const auto counts = store.refusalCounts();
     ASSERT_EQ(counts.size(), 2u);
-    EXPECT_EQ(counts[1].first, "forged-tag");
-    EXPECT_EQ(counts[1].second, (std::pair<std::int64_t, std::int64_t>{4, 2}));
+    EXPECT_EQ(counts[1].reason, "forged-tag");
+    EXPECT_EQ(counts[1].rows, 4);
+    EXPECT_EQ(counts[1].uploads, 2);
 }
 
 TEST(SqliteStore, ManyWritersAtOnceLoseNothing) {

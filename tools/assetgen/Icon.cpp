@@ -130,6 +130,12 @@ void writeIcon(const std::string& file) {
     cairo_surface_destroy(image);
 }
 
+void writeIconPng(const std::string& file, int size) {
+    cairo_surface_t* image = iconImage(size);
+    check(cairo_surface_write_to_png(image, file.c_str()), file);
+    cairo_surface_destroy(image);
+}
+
 void writeThemeIcons(const std::string& folder, const std::string& name, const std::vector<int>& sizes) {
     namespace fs = std::filesystem;
     for (int size : sizes) {

@@ -55,6 +55,13 @@ void writeIcon(const std::string& file);
 // the SVG, read back, draws another picture.
 void writeThemeIcons(const std::string& folder, const std::string& name, const std::vector<int>& sizes);
 
+// Writes the icon's picture as one PNG of size x size pixels.
+void writeIconPng(const std::string& file, int size);
+// Writes the images of the server's pages and the readme into folder:
+// logo.png (from art/logo.svg below sourceDir), screenshot.jpg (the PNG
+// screenshot given) and icon.png.
+void writeWebImages(const std::string& sourceDir, const std::string& screenshot, const std::string& folder);
+
 // Writes the review sheet: every texture with its skins outlined and named.
 void writeContactSheet(const std::string& file, std::vector<TextureResult>& textures);
 

@@ -5,6 +5,9 @@
 // icon, which the program loads from beside itself, not from the archive,
 // and the desktop theme's icons of that picture below THEME_DIR, one PNG of
 // each SIZE and one SVG, named ICON_NAME.
+//
+// assetgen web SOURCE_DIR SCREENSHOT OUT_DIR
+// Writes only the images of the web pages (see writeWebImages) into OUT_DIR.
 #include "Jobs.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace assetgen {
@@ -57,6 +61,20 @@ std::vector<TextureResult> Output::takeTextures() {
 
 int main(int argc, char** argv) {
     using namespace assetgen;
+    if (argc >= 2 && std::string(argv[1]) == "web") {
+        if (argc != 5) {
+            std::fprintf(stderr, "usage: assetgen web SOURCE_DIR SCREENSHOT OUT_DIR\n");
+            return 2;
+        }
+        try {
+            std::filesystem::create_directories(argv[4]);
+            writeWebImages(argv[2], argv[3], argv[4]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "assetgen: web images: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     std::vector<int> iconSizes;
     for (int i = 7; i < argc; ++i) {
         char* end = nullptr;

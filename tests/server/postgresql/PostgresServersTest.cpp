@@ -176,12 +176,19 @@ TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
         accepted += a.status == 200 ? 1 : 0;
     }
     EXPECT_EQ(accepted, 14) << "all but the forged one";
-    for (const char* query : {"", "?country=DE", "?difficulty=1", "?country=FR&difficulty=0", "?country=XX"}) {
-        const Reply a = get(sqlite.port, std::string(TABLE_PATH) + query);
-        const Reply b = get(postgres.port, std::string(TABLE_PATH) + query);
-        EXPECT_EQ(a.status, b.status) << query;
-        EXPECT_EQ(a.body, b.body) << query;
+    for (const char* path :
+         {"/qzr/highscoretable.php", "/qzr/highscoretable.php?country=DE", "/qzr/highscoretable.php?difficulty=1",
+          "/qzr/highscoretable.php?country=FR&difficulty=0", "/qzr/highscoretable.php?country=XX",
+          "/qzr/highscoretable.php?period=week", "/qzr/highscoretable.php?period=month&lang=de",
+          "/qzr/highscoretable.php?around=pilot3", "/qzr/highscoretable.php?name=Pilot1",
+          "/api/v1/scores", "/api/v1/scores?country=DE&period=all", "/api/v1/scores?around=Pilot7"}) {
+        const Reply a = get(sqlite.port, path);
+        const Reply b = get(postgres.port, path);
+        EXPECT_EQ(a.status, b.status) << path;
+        EXPECT_EQ(a.body, b.body) << path;
     }
+    EXPECT_NE(get(postgres.port, "/api/v1/scores").body.find("\"Pilot"), std::string::npos);
+    EXPECT_NE(get(postgres.port, "/qzr/highscoretable.php?around=pilot3").body.find("Pilot3"), std::string::npos);
 }
 
 TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {

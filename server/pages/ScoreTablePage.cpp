@@ -1,0 +1,254 @@
+#include "server/pages/ScoreTablePage.h"
+
+#include "common/CountryTable.h"
+#include "server/PageTemplate.h"
+#include "server/UtcTime.h"
+#include "server/pages/GameTexts.h"
+#include "server/pages/PageFrame.h"
+#include "server/pages/PageText.h"
+#include "server/pages/ScoreQuery.h"
+#include "server/pages/ScoreTable.h"
+
+#include <ctime>
+
+namespace {
+
+const PageTemplate MAIN(R"(<form class="filters" method="get" action="/qzr/highscoretable.php">
+<input type="hidden" name="lang" value="{{lang}}">
+<label>{{periodLabel}}
+<select name="period">
+{{raw periodOptions}}</select></label>
+<label>{{countryLabel}}
+<select name="country">
+{{raw countryOptions}}</select></label>
+<label>{{difficultyLabel}}
+<select name="difficulty">
+{{raw difficultyOptions}}</select></label>
+<label>{{aroundLabel}}
+<input name="around" value="{{around}}" maxlength="15" autocomplete="nickname" placeholder="{{nameLabel}}"></label>
+<button type="submit">{{show}}</button>
+</form>
+<nav class="periods" aria-label="{{periodLabel}}">
+<ul>
+{{raw periodLinks}}</ul>
+</nav>
+{{raw body}}<p class="note">{{total}}</p>
+<p class="note">{{tieNote}} {{officialNote}} {{periodNote}}</p>
+<p class="note">{{apiNote}} <a href="{{apiLink}}">{{apiLink}}</a></p>
+)");
+
+const PageTemplate OPTION(R"(<option value="{{value}}"{{raw selected}}>{{text}}</option>
+)");
+const PageTemplate PERIOD_LINK(R"(<li><a href="{{href}}">{{text}}</a></li>
+)");
+const PageTemplate PERIOD_HERE(R"(<li><span class="current">{{text}}</span></li>
+)");
+
+const PageTemplate TABLE(R"(<table class="scores">
+<caption>{{caption}}</caption>
+<thead>
+<tr><th scope="col" class="num">{{rank}}</th><th scope="col">{{name}}</th><th scope="col" class="num">{{score}}</th><th scope="col">{{wave}}</th><th scope="col">{{country}}</th><th scope="col">{{date}}</th></tr>
+</thead>
+<tbody>
+{{raw rows}}</tbody>
+</table>
+<nav class="pager" aria-label="{{pagerLabel}}">
+{{raw pager}}</nav>
+)");
+
+const PageTemplate ROW(R"(<tr><td class="c-rank num">{{rank}}</td><th scope="row" class="c-name">{{name}}</th><td class="c-score num">{{score}}</td><td class="c-wave" data-label="{{waveLabel}}">{{wave}} &middot; {{system}}</td><td class="c-country" data-label="{{countryLabel}}">{{countryName}} <span class="code">{{code}}</span></td><td class="c-when" data-label="{{dateLabel}}"><time class="when" datetime="{{iso}}">{{date}}</time></td></tr>
+)");
+
+// The player's own row, marked for them.
+const PageTemplate MARKED_ROW(R"(<tr class="marked"><td class="c-rank num">{{rank}}</td><th scope="row" class="c-name"><mark>{{name}}</mark></th><td class="c-score num">{{score}}</td><td class="c-wave" data-label="{{waveLabel}}">{{wave}} &middot; {{system}}</td><td class="c-country" data-label="{{countryLabel}}">{{countryName}} <span class="code">{{code}}</span></td><td class="c-when" data-label="{{dateLabel}}"><time class="when" datetime="{{iso}}">{{date}}</time></td></tr>
+)");
+
+const PageTemplate PAGER_LINK(R"(<a href="{{href}}" rel="{{rel}}">{{text}}</a>
+)");
+const PageTemplate NOTICE(R"(<p class="notice">{{text}}</p>
+)");
+
+std::string dateIn(std::int64_t time, const PageLanguage& language) {
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    const char s = language.dateSeparator;
+    if (language.dateOrder == 'Y')
+        std::snprintf(text, sizeof text, "%04d%c%02d%c%02d", parts.tm_year + 1900, s, parts.tm_mon + 1, s,
+                      parts.tm_mday);
+    else
+        std::snprintf(text, sizeof text, "%02d%c%02d%c%04d", parts.tm_mday, s, parts.tm_mon + 1, s,
+                      parts.tm_year + 1900);
+    return text;
+}
+
+
+// The parameters that choose the table, as the page's links carry them.
+PageFrame::Parameters tableParameters(const ScoreQuery& q) {
+    return {{"period", q.period == Period::ALL ? "" : ScoreQueries::periodName(q.period)},
+            {"country", q.country},
+            {"difficulty", q.difficulty < 0 ? "" : std::to_string(q.difficulty)},
+            {"name", q.name},
+            {"around", q.around}};
+}
+
+std::string option(const std::string& value, const std::string& text, bool bSelected) {
+    return OPTION.render({{"value", value}, {"text", text}, {"selected", bSelected ? " selected" : ""}});
+}
+
+} // namespace
+
+HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::int64_t now) {
+    const QueryParse parsed = ScoreQueries::parse(request.params);
+    if (!parsed.query) {
+        const auto lang = request.params.find("lang");
+        const PageLanguage* asked = lang == request.params.end() ? nullptr : PageLanguages::byCode(lang->second);
+        return PageFrame::badParameter(parsed.badParameter, PageFrame::languageOf(asked, request),
+                                       PageFrame::TABLE_PATH);
+    }
+    const ScoreQuery& q = *parsed.query;
+    const PageLanguage& language = PageFrame::languageOf(q.language, request);
+    const LanguageIndex l = language.language;
+    const ScoreTableView view = ScoreTableView::fetch(q, store, now);
+    auto text = [l](PageText id) { return std::string(PageTexts::get(id, l)); };
+
+    const struct {
+        Period period;
+        PageText text;
+    } periods[] = {{Period::ALL, PageText::PERIOD_ALL}, {Period::MONTH, PageText::PERIOD_MONTH},
+                   {Period::WEEK, PageText::PERIOD_WEEK}};
+    std::string periodOptions, periodLinks;
+    for (const auto& p : periods) {
+        periodOptions += option(ScoreQueries::periodName(p.period), text(p.text), p.period == q.period);
+        ScoreQuery other = q;
+        other.period = p.period;
+        other.around.clear();
+        periodLinks += (p.period == q.period ? PERIOD_HERE : PERIOD_LINK)
+                           .render({{"href", PageFrame::link(PageFrame::TABLE_PATH, tableParameters(other), language)},
+                                    {"text", text(p.text)}});
+    }
+    std::string countryOptions = option("", text(PageText::ALL_COUNTRIES), q.country.empty());
+    for (int row = 1; row < COUNTRY_COUNT; ++row)
+        countryOptions += option(COUNTRY_TABLE[row].code, GameTexts::countryName(row, l), q.country == COUNTRY_TABLE[row].code);
+    countryOptions += option("--", GameTexts::countryName(0, l), q.country == "--");
+    std::string difficultyOptions = option("", text(PageText::BOTH_DIFFICULTIES), q.difficulty < 0);
+    for (int d = 0; d < 2; ++d)
+        difficultyOptions += option(std::to_string(d), GameTexts::difficultyName(d, l), q.difficulty == d);
+
+    // The caption names the table the rows belong to.
+    std::string caption = GameTexts::get(StringId::WORLDWIDESCORES, l) + " \u2013 " + text(periods[int(q.period)].text);
+    const int countryRow = q.country.empty() ? -2 : GameTexts::countryRow(q.country);
+    caption += ", " + (countryRow == -2 ? text(PageText::ALL_COUNTRIES)
+                                        : countryRow >= 0 ? GameTexts::countryName(countryRow, l) : q.country);
+    caption += ", " + (q.difficulty < 0 ? text(PageText::BOTH_DIFFICULTIES) : GameTexts::difficultyName(q.difficulty, l));
+
+    std::string body;
+    switch (view.empty) {
+    case ScoreTableView::Empty::COUNTRY:
+        body = NOTICE.render({{"text", PageTexts::fill(text(PageText::UNKNOWN_COUNTRY), q.country)}});
+        break;
+    case ScoreTableView::Empty::TABLE: body = NOTICE.render({{"text", text(PageText::EMPTY_TABLE)}}); break;
+    case ScoreTableView::Empty::NAME:
+        body = NOTICE.render(
+            {{"text", PageTexts::fill(text(PageText::NO_SUCH_NAME), q.around.empty() ? q.name : q.around)}});
+        break;
+    case ScoreTableView::Empty::END: body = NOTICE.render({{"text", text(PageText::END_OF_TABLE)}}); break;
+    case ScoreTableView::Empty::NONE: break;
+    }
+    // The first page of the same table; a country outside the game's list
+    // leads back to all countries.
+    ScoreQuery plain = q;
+    plain.around.clear();
+    plain.name.clear();
+    if (view.empty == ScoreTableView::Empty::COUNTRY)
+        plain.country.clear();
+    std::string pager;
+    if (view.empty == ScoreTableView::Empty::NONE && q.name.empty()) {
+        if (view.page.bMoreBefore) {
+            PageFrame::Parameters p = tableParameters(plain);
+            p.emplace_back("before", ScoreQueries::encodeCursor(view.page.entries.front().position));
+            pager += PAGER_LINK.render({{"href", PageFrame::link(PageFrame::TABLE_PATH, p, language)},
+                                        {"rel", "prev"},
+                                        {"text", "\u2190 " + text(PageText::PREVIOUS_PAGE)}});
+        }
+        if (view.page.bMoreAfter) {
+            PageFrame::Parameters p = tableParameters(plain);
+            p.emplace_back("after", ScoreQueries::encodeCursor(view.page.entries.back().position));
+            pager += PAGER_LINK.render({{"href", PageFrame::link(PageFrame::TABLE_PATH, p, language)},
+                                        {"rel", "next"},
+                                        {"text", text(PageText::NEXT_PAGE) + " \u2192"}});
+        }
+    }
+    if (view.empty != ScoreTableView::Empty::NONE || !q.name.empty() || view.page.bMoreBefore)
+        pager += PAGER_LINK.render({{"href", PageFrame::link(PageFrame::TABLE_PATH, tableParameters(plain), language)},
+                                    {"rel", "first"},
+                                    {"text", text(PageText::FIRST_PAGE)}});
+    if (view.empty == ScoreTableView::Empty::NONE) {
+        std::string rows;
+        for (const BoardEntry& e : view.page.entries) {
+            const int row = std::max(0, GameTexts::countryRow(e.country));
+            const bool bMarked = view.marked && view.marked->installId == e.position.installId &&
+                                 view.marked->name == e.position.name;
+            rows += (bMarked ? MARKED_ROW : ROW).render({{"rank", GameTexts::number(e.rank, l)},
+                                {"name", e.position.name},
+                                {"score", GameTexts::number(e.position.score, l)},
+                                {"waveLabel", text(PageText::COLUMN_WAVE)},
+                                {"wave", std::to_string(e.position.wave)},
+                                {"system", GameTexts::systemOfWave(e.position.wave, l)},
+                                {"countryLabel", text(PageText::COUNTRY_LABEL)},
+                                {"countryName", GameTexts::countryName(row, l)},
+                                {"code", e.country},
+                                {"dateLabel", text(PageText::COLUMN_DATE)},
+                                {"iso", UtcTime::dateTime(e.position.time)},
+                                {"date", dateIn(e.position.time, language)}});
+        }
+        body += TABLE.render({{"caption", caption},
+                              {"rank", text(PageText::COLUMN_RANK)},
+                              {"name", text(PageText::COLUMN_NAME)},
+                              {"score", text(PageText::COLUMN_SCORE)},
+                              {"wave", text(PageText::COLUMN_WAVE)},
+                              {"country", text(PageText::COUNTRY_LABEL)},
+                              {"date", text(PageText::COLUMN_DATE)},
+                              {"rows", rows},
+                              {"pagerLabel", text(PageText::PAGES_LABEL)},
+                              {"pager", pager}});
+    } else {
+        body += "<nav class=\"pager\" aria-label=\"" + PageTemplate::escape(text(PageText::PAGES_LABEL)) + "\">\n" +
+                pager + "</nav>\n";
+    }
+    PageFrame::Parameters apiParameters = tableParameters(q);
+    if (q.after)
+        apiParameters.emplace_back("after", ScoreQueries::encodeCursor(*q.after));
+    if (q.before)
+        apiParameters.emplace_back("before", ScoreQueries::encodeCursor(*q.before));
+    const std::string main = MAIN.render(
+        {{"lang", language.code},
+         {"periodLabel", text(PageText::PERIOD_LABEL)},
+         {"periodOptions", periodOptions},
+         {"countryLabel", text(PageText::COUNTRY_LABEL)},
+         {"countryOptions", countryOptions},
+         {"difficultyLabel", GameTexts::get(StringId::DIFFICULTY, l)},
+         {"difficultyOptions", difficultyOptions},
+         {"aroundLabel", text(PageText::AROUND_LABEL)},
+         {"nameLabel", text(PageText::NAME_LABEL)},
+         {"around", q.around},
+         {"show", text(PageText::SHOW)},
+         {"periodLinks", periodLinks},
+         {"body", body},
+         {"total", PageTexts::fill(text(PageText::TOTAL), GameTexts::number(view.total, l))},
+         {"tieNote", text(PageText::TIE_NOTE)},
+         {"officialNote", text(PageText::OFFICIAL_NOTE)},
+         {"periodNote", text(PageText::PERIOD_NOTE)},
+         {"apiNote", text(PageText::API_NOTE)},
+         {"apiLink", PageFrame::link("/api/v1/scores", apiParameters, language)}});
+    PageFrame::Parameters self = tableParameters(q);
+    if (q.after)
+        self.emplace_back("after", ScoreQueries::encodeCursor(*q.after));
+    if (q.before)
+        self.emplace_back("before", ScoreQueries::encodeCursor(*q.before));
+    HttpReply reply = PageFrame::page(200, language, SitePage::TABLE, GameTexts::get(StringId::WORLDWIDESCORES, l),
+                                      main, PageFrame::TABLE_PATH, self);
+    PageFrame::answerConditionally(reply, request, view.lastChange);
+    return reply;
+}

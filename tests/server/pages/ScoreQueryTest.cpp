@@ -1,0 +1,119 @@
+// The parameters of the score table and its API, good and bad, as a table
+// of requests; and the cursors that carry a page's place in its links.
+#include "server/pages/ScoreQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+ScoreQueries::Parameters params(std::initializer_list<std::pair<const std::string, std::string>> list) {
+    return ScoreQueries::Parameters(list);
+}
+
+TEST(ScoreQuery, EachParameterIsReadOrRefusedByName) {
+    BoardPosition p{123456, 42, 1766620800, 77, "ANNA"};
+    const std::string cursor = ScoreQueries::encodeCursor(p);
+    const struct {
+        const char* what;
+        ScoreQueries::Parameters parameters;
+        const char* refused; // empty: accepted
+    } cases[] = {
+        {"nothing: all time, the world, both difficulties", params({}), ""},
+        {"period all", params({{"period", "all"}}), ""},
+        {"period month", params({{"period", "month"}}), ""},
+        {"period week", params({{"period", "week"}}), ""},
+        {"period of another name", params({{"period", "year"}}), "period"},
+        {"period in capitals", params({{"period", "WEEK"}}), "period"},
+        {"country code", params({{"country", "DE"}}), ""},
+        {"country code in lower case", params({{"country", "de"}}), ""},
+        {"no country", params({{"country", "--"}}), ""},
+        {"country outside the game's list, well formed", params({{"country", "ZZ"}}), ""},
+        {"country of three letters", params({{"country", "DEU"}}), "country"},
+        {"country of digits", params({{"country", "49"}}), "country"},
+        {"country with markup", params({{"country", "<b"}}), "country"},
+        {"difficulty rookie", params({{"difficulty", "0"}}), ""},
+        {"difficulty veteran", params({{"difficulty", "1"}}), ""},
+        {"difficulty out of range", params({{"difficulty", "2"}}), "difficulty"},
+        {"difficulty not a number", params({{"difficulty", "hard"}}), "difficulty"},
+        {"empty values are absent", params({{"difficulty", ""}, {"country", ""}, {"period", ""}}), ""},
+        {"a name", params({{"name", "ANNA"}}), ""},
+        {"a name with markup is a name", params({{"name", "<script>"}}), ""},
+        {"a name with a control code", params({{"name", "A\tB"}}), "name"},
+        {"a name longer than any", params({{"name", std::string(65, 'x')}}), "name"},
+        {"around a player", params({{"around", "ANNA"}}), ""},
+        {"around a name longer than any", params({{"around", std::string(65, 'x')}}), "around"},
+        {"the next page", params({{"after", cursor}}), ""},
+        {"the previous page", params({{"before", cursor}}), ""},
+        {"a cursor that is no cursor", params({{"after", "%%%"}}), "after"},
+        {"a cursor of the wrong shape", params({{"before", ScoreQueries::encodeCursor(p).substr(0, 6)}}), "before"},
+        {"both cursors", params({{"after", cursor}, {"before", cursor}}), "before"},
+        {"a cursor and a place", params({{"after", cursor}, {"around", "ANNA"}}), "around"},
+        {"a language", params({{"lang", "it"}}), ""},
+        {"a language the pages lack", params({{"lang", "nl"}}), "lang"},
+        {"a parameter given twice", params({{"period", "week"}, {"period", "all"}}), "period"},
+        {"other parameters are left alone", params({{"utm_source", "x"}}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QueryParse r = ScoreQueries::parse(c.parameters);
+        EXPECT_EQ(r.badParameter, c.refused);
+        EXPECT_EQ(r.query.has_value(), std::string(c.refused).empty());
+    }
+}
+
+TEST(ScoreQuery, TheBoardFollowsThePeriodInUtcWithMondayWeeks) {
+    const struct {
+        std::int64_t now;
+        const char* month;
+        const char* week;
+    } cases[] = {
+        {1766620800, "M2025-12", "W2025-12-22"}, // Thursday 25 December 2025, 00:00
+        {1766361600, "M2025-12", "W2025-12-22"}, // Monday 22 December 2025, 00:00
+        {1766361599, "M2025-12", "W2025-12-15"}, // the Sunday before, 23:59:59
+        {1767225600, "M2026-01", "W2025-12-29"}, // 1 January 2026: the week began in December
+        {0, "M1970-01", "W1969-12-29"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        ScoreQuery q;
+        EXPECT_EQ(q.board(c.now).period, "all");
+        q.period = Period::MONTH;
+        EXPECT_EQ(q.board(c.now).period, c.month);
+        q.period = Period::WEEK;
+        EXPECT_EQ(q.board(c.now).period, c.week);
+    }
+    ScoreQuery q = *ScoreQueries::parse(params({{"country", "fr"}, {"difficulty", "1"}})).query;
+    const BoardKey key = q.board(0);
+    EXPECT_EQ(key.country, "FR");
+    EXPECT_EQ(key.difficulty, 1);
+}
+
+TEST(ScoreQuery, ACursorCarriesItsPlaceThroughALink) {
+    const BoardPosition cases[] = {
+        {0, 1, 0, 0, ""},
+        {2147483647, 110, -1, 4294967295u, "Mystery Player"},
+        {5, 7, 1766620800, 12, "a.b.c"}, // dots in the name stay in the name
+        {5, 7, 1766620800, 12, "\xC3\xA9l\xC3\xA8ve"},
+    };
+    for (const BoardPosition& p : cases) {
+        const std::string text = ScoreQueries::encodeCursor(p);
+        EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+                  std::string::npos);
+        const auto back = ScoreQueries::decodeCursor(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(back->score, p.score);
+        EXPECT_EQ(back->wave, p.wave);
+        EXPECT_EQ(back->time, p.time);
+        EXPECT_EQ(back->installId, p.installId);
+        EXPECT_EQ(back->name, p.name);
+    }
+    // Values no row can hold are no cursor.
+    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({-1, 1, 0, 0, "x"})));
+    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 111, 0, 0, "x"})));
+    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 0, 0, 0, "x"})));
+    EXPECT_FALSE(ScoreQueries::decodeCursor(""));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// Runs under ThreadSanitizer as well: the whole server in this process
+// (its pool, the handlers, the rate limit, the metrics and the SQLite
+// store) taking uploads from several game clients at once, then stopped
+// while it serves.
+#include "engine/core/net/HttpRequest.h"
+#include "server/ScoreServer.h"
+#include "server/SqliteStore.h"
+#include "support/GameRecord.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+TEST(ScoreServerThreads, UploadsFromManyClientsAtOnceAreEachKeptAndCounted) {
+    ServerSettings settings;
+    settings.limits.workerThreads = 4;
+    settings.limits.rateLimitPerMinute = 1000;
+    settings.tagKey = DEFAULT_HIGHSCORE_TAG_KEY;
+    ScoreServer server(settings);
+    std::string error;
+    ASSERT_TRUE(server.bind("127.0.0.1", 0, error)) << error;
+    SqliteStore store(testsupport::scratchFolder("threads").string(), 5);
+    std::thread serving([&] { server.serve(store); });
+
+    constexpr int UPLOADS = 24;
+    std::vector<std::unique_ptr<HttpRequest>> requests;
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    for (int i = 0; i < UPLOADS; ++i) {
+        testsupport::GameRecord record(std::uint32_t(1000 + i), "--");
+        record.enter("Thread", 200000 + i, 20, 0);
+        const std::string bytes = record.bytes();
+        requests.push_back(std::make_unique<HttpRequest>(host, "/qzr/highscoreupload.php"));
+        requests.back()->addField("HSTfile", bytes.data(), int(bytes.size()), "Tovmira.hst");
+        requests.back()->start();
+    }
+    for (auto& request : requests) {
+        ASSERT_EQ(waitForResult(*request, 60), HTTP_DONE) << request->error;
+        EXPECT_EQ(request->lines.front(), "New scores: 1");
+    }
+    EXPECT_EQ(store.tableRows({std::nullopt, std::nullopt, 100}).size(), std::size_t(UPLOADS));
+    EXPECT_NE(server.metrics().render().find("tovmira_rows_total{result=\"accepted\"} 24\n"), std::string::npos);
+
+    // Stopped with requests still coming.
+    std::vector<std::unique_ptr<HttpRequest>> late;
+    for (int i = 0; i < 4; ++i) {
+        late.push_back(std::make_unique<HttpRequest>(host, "/healthz"));
+        late.back()->start();
+    }
+    server.stop();
+    serving.join();
+    for (auto& request : late)
+        EXPECT_NE(waitForResult(*request, 60), HTTP_RUNNING);
+}
