@@ -339,13 +339,14 @@ long long sqliteRows(const DataFolder& data) {
 // Fills the (stopped) server's SQLite store up to rows official rows, each
 // of another install, in one upload: a million rows through the upload path
 // would take far longer than the measurement, and the table page reads the
-// same rows either way. The store's own triggers and indexes keep up.
+// same rows either way. The store's own triggers make the ranked boards.
 bool seedRows(const DataFolder& data, long long from, long long to) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2((data.path / "scores.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return false;
     static const char* const COUNTRIES[] = {"DE", "FR", "IT", "ES", "GB", "US", "--", "SE"};
-    bool bOk = sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+    bool bOk = sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -524288; BEGIN", nullptr, nullptr,
+                            nullptr) == SQLITE_OK &&
                sqlite3_exec(db,
                             "INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, "
                             "known_rows) VALUES (0, '--', 1700000000, '127.0.0.0/24', 0, 0)",
@@ -455,14 +456,19 @@ int main() {
                 std::fprintf(stderr, "bench_server: %lld uploads answered 200, %lld rows stored\n", s.ok, rows);
                 bValid = false;
             }
-            {
-                IdleConnections idle(server.port, IDLE_CONNECTIONS);
-                const Uploads busy = upload(server.port, forms, nextId);
-                nextId += busy.ok + 1000000;
-                idleP99.push_back(busy.p99Ms);
-                if (static_cast<int>(idle.sockets.size()) != IDLE_CONNECTIONS)
-                    std::fprintf(stderr, "bench_server: only %zu idle connections were opened\n", idle.sockets.size());
-            }
+        }
+        {
+            // The same on a fresh store of its own (the upload's cost grows
+            // with the rows), with 1,000 idle connections held open.
+            DataFolder data(uid, gid);
+            Server server("", data);
+            IdleConnections idle(server.port, IDLE_CONNECTIONS);
+            const Uploads busy = upload(server.port, forms, nextId);
+            nextId += busy.ok + 1000000;
+            idleP99.push_back(busy.p99Ms);
+            bValid = bValid && busy.bValid;
+            if (static_cast<int>(idle.sockets.size()) != IDLE_CONNECTIONS)
+                std::fprintf(stderr, "bench_server: only %zu idle connections were opened\n", idle.sockets.size());
         }
         {
             const std::string database = "bench" + std::to_string(round);
@@ -510,7 +516,10 @@ int main() {
         bValid = bValid && server.bUp;
     }
     for (int rows : {SMALL_TABLE, LARGE_TABLE}) {
+        const auto seedStart = std::chrono::steady_clock::now();
         const bool bSeeded = seedRows(data, stored, rows);
+        std::fprintf(stderr, "bench_server: seeding to %d rows took %.0f s\n", rows,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - seedStart).count());
         bValid = bValid && bSeeded;
         stored = sqliteRows(data);
         std::fprintf(stderr, "bench_server: the table holds %lld rows\n", stored);
