@@ -1,6 +1,7 @@
 #include "server/SqliteStore.h"
 
 #include "server/Migrations.h"
+#include "server/UploadRanks.h"
 #include "server/pages/SqliteBoards.h"
 #include "server/ServerLimits.h"
 
@@ -333,22 +334,8 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
         db->step(counts);
 
         if (outcome.best) {
-            // The ranks the tables show: the place of this install's and
-            // name's entry (its best row, which the triggers have just
-            // brought up to date) among the players of the all-time table,
-            // world-wide and in the upload's country.
             SqliteBoards boards(db->db);
-            const BoardKey world{"all", "*", -1};
-            if (const auto entry = boards.entryOf(world, upload.installId, outcome.best->name)) {
-                outcome.bestRanks.world = boards.rankOf(world, *entry);
-                outcome.bestRanks.worldCount = boards.size(world);
-            }
-            const BoardKey country{"all", upload.country, -1};
-            if (upload.country != "--")
-                if (const auto entry = boards.entryOf(country, upload.installId, outcome.best->name)) {
-                    outcome.bestRanks.country = boards.rankOf(country, *entry);
-                    outcome.bestRanks.countryCount = boards.size(country);
-                }
+            outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
         }
     });
     return outcome;

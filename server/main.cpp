@@ -64,6 +64,21 @@ PostgresPool::Settings postgresSettings(const ServerOptions& options) {
     return settings;
 }
 
+// A crash report command on the store: the list, or the report looked up
+// (written out after, outside the store's owner's ids).
+int crashCommand(Store& store, const ServerOptions& options, std::optional<CrashReport>& report) {
+    if (options.action == ServerOptions::LIST_CRASH_REPORTS)
+        return CrashReportCommands::list(store, stdout);
+    report = CrashReportCommands::find(store, options.crashReportId);
+    return -1;
+}
+
+int writeReport(const std::optional<CrashReport>& report, const ServerOptions& options) {
+    if (!report)
+        return fail("no crash report '" + options.crashReportId + "'");
+    return CrashReportCommands::writeOut(*report, options.outFolder, stdout, stderr);
+}
+
 // The crash report commands on a PostgreSQL store.
 int runPostgresCommand(const ServerOptions& options) {
     std::optional<CrashReport> report;
@@ -71,15 +86,12 @@ int runPostgresCommand(const ServerOptions& options) {
         PostgresStore store(postgresSettings(options));
         if (!store.startProblem.empty())
             return fail(store.startProblem);
-        if (options.action == ServerOptions::LIST_CRASH_REPORTS)
-            return CrashReportCommands::list(store, stdout);
-        report = CrashReportCommands::find(store, options.crashReportId);
+        if (const int status = crashCommand(store, options, report); status >= 0)
+            return status;
     } catch (const StoreError& error) {
         return fail(error.what());
     }
-    if (!report)
-        return fail("no crash report '" + options.crashReportId + "'");
-    return CrashReportCommands::writeOut(*report, options.outFolder, stdout, stderr);
+    return writeReport(report, options);
 }
 
 int runCommand(const ServerOptions& options) {
@@ -101,16 +113,13 @@ int runCommand(const ServerOptions& options) {
         BorrowedOwner owner(folder);
         try {
             SqliteStore store(folder, 1);
-            if (options.action == ServerOptions::LIST_CRASH_REPORTS)
-                return CrashReportCommands::list(store, stdout);
-            report = CrashReportCommands::find(store, options.crashReportId);
+            if (const int status = crashCommand(store, options, report); status >= 0)
+                return status;
         } catch (const StoreError& error) {
             return fail(error.what());
         }
     }
-    if (!report)
-        return fail("no crash report '" + options.crashReportId + "'");
-    return CrashReportCommands::writeOut(*report, options.outFolder, stdout, stderr);
+    return writeReport(report, options);
 }
 
 int serve(const ServerOptions& options) {

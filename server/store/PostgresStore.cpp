@@ -1,6 +1,7 @@
 #include "server/store/PostgresStore.h"
 
 #include "server/Migrations.h"
+#include "server/UploadRanks.h"
 #include "server/store/PostgresBoards.h"
 
 #include <libpq-fe.h>
@@ -56,10 +57,16 @@ void PostgresStore::ready() {
     bMigrated.store(true, std::memory_order_release);
 }
 
-void PostgresStore::transaction(const std::function<void(Lease&)>& work) {
+void PostgresStore::transaction(const std::function<void(Lease&)>& work) { run("BEGIN", work); }
+
+void PostgresStore::readTransaction(const std::function<void(Lease&)>& work) {
+    run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", work);
+}
+
+void PostgresStore::run(const char* begin, const std::function<void(Lease&)>& work) {
     ready();
     Lease lease = pool.lease();
-    lease.exec("BEGIN");
+    lease.exec(begin);
     try {
         work(lease);
         lease.exec("COMMIT");
@@ -70,24 +77,6 @@ void PostgresStore::transaction(const std::function<void(Lease&)>& work) {
             lease.exec("ROLLBACK");
         } catch (const StoreError&) {
             // The lease is marked broken and will not be used again.
-        }
-        throw;
-    }
-}
-
-void PostgresStore::readTransaction(const std::function<void(Lease&)>& work) {
-    ready();
-    Lease lease = pool.lease();
-    lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    try {
-        work(lease);
-        lease.exec("COMMIT");
-    } catch (const StoreUnavailable&) {
-        throw;
-    } catch (...) {
-        try {
-            lease.exec("ROLLBACK");
-        } catch (const StoreError&) {
         }
         throw;
     }
@@ -159,22 +148,8 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
         lease.exec("UPDATE uploads SET new_rows = $1, known_rows = $2 WHERE id = $3",
                    {Param::of(outcome.newRows), Param::of(outcome.knownRows), Param::of(uploadId)});
         if (outcome.best) {
-            // The ranks the tables show, as the SQLite store gives them: the
-            // place of this install's and name's entry (its best row, which
-            // the triggers have just brought up to date) in the all-time
-            // table, world-wide and in the upload's country.
             PostgresBoards boards(lease);
-            const BoardKey world{"all", "*", -1};
-            if (const auto entry = boards.entryOf(world, upload.installId, outcome.best->name)) {
-                outcome.bestRanks.world = boards.rankOf(world, *entry);
-                outcome.bestRanks.worldCount = boards.size(world);
-            }
-            const BoardKey country{"all", upload.country, -1};
-            if (upload.country != "--")
-                if (const auto entry = boards.entryOf(country, upload.installId, outcome.best->name)) {
-                    outcome.bestRanks.country = boards.rankOf(country, *entry);
-                    outcome.bestRanks.countryCount = boards.size(country);
-                }
+            outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
         }
     });
     return outcome;

@@ -68,6 +68,8 @@ private:
     // Reads that must see one state of the store (a page, its ranks and
     // its board's size), in one read-only snapshot.
     void readTransaction(const std::function<void(Lease&)>& work);
+    // Either, begun with begin.
+    void run(const char* begin, const std::function<void(Lease&)>& work);
     // Migrates once, before the first operation; throws StoreUnavailable
     // while that cannot be done. A failed try is not repeated for a second,
     // and a call that finds another thread migrating does not wait for it:

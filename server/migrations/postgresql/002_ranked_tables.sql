@@ -67,14 +67,20 @@ CREATE FUNCTION board_nodes(sort_score BIGINT) RETURNS TABLE (node BIGINT) LANGU
     SELECT node FROM nodes ORDER BY node
 $$;
 
+-- Adds delta to every node an entry at sort_score counts in.
+CREATE FUNCTION board_counts_add(p TEXT, c TEXT, d INTEGER, sort_score BIGINT, delta BIGINT) RETURNS void
+LANGUAGE sql AS $$
+    INSERT INTO board_counts (period, country, difficulty, node, entries)
+        SELECT p, c, d, n.node, delta FROM board_nodes(sort_score) n ORDER BY n.node
+        ON CONFLICT (period, country, difficulty, node) DO UPDATE SET entries = board_counts.entries + delta
+$$;
+
 CREATE FUNCTION board_entry_added() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     INSERT INTO board_sizes (period, country, difficulty, entries)
         VALUES (NEW.period, NEW.country, NEW.difficulty, 1)
         ON CONFLICT (period, country, difficulty) DO UPDATE SET entries = board_sizes.entries + 1;
-    INSERT INTO board_counts (period, country, difficulty, node, entries)
-        SELECT NEW.period, NEW.country, NEW.difficulty, n.node, 1 FROM board_nodes(NEW.sort_score) n ORDER BY n.node
-        ON CONFLICT (period, country, difficulty, node) DO UPDATE SET entries = board_counts.entries + 1;
+    PERFORM board_counts_add(NEW.period, NEW.country, NEW.difficulty, NEW.sort_score, 1);
     RETURN NULL;
 END
 $$;
@@ -84,12 +90,8 @@ CREATE TRIGGER board_entry_added AFTER INSERT ON board_entries
 
 CREATE FUNCTION board_entry_moved() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-    UPDATE board_counts SET entries = entries - 1
-        WHERE period = OLD.period AND country = OLD.country AND difficulty = OLD.difficulty
-          AND node IN (SELECT n.node FROM board_nodes(OLD.sort_score) n);
-    INSERT INTO board_counts (period, country, difficulty, node, entries)
-        SELECT NEW.period, NEW.country, NEW.difficulty, n.node, 1 FROM board_nodes(NEW.sort_score) n ORDER BY n.node
-        ON CONFLICT (period, country, difficulty, node) DO UPDATE SET entries = board_counts.entries + 1;
+    PERFORM board_counts_add(OLD.period, OLD.country, OLD.difficulty, OLD.sort_score, -1);
+    PERFORM board_counts_add(NEW.period, NEW.country, NEW.difficulty, NEW.sort_score, 1);
     RETURN NULL;
 END
 $$;

@@ -159,7 +159,9 @@ TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
     const char* countries[] = {"DE", "FR", "--", "IT", "ES", "DE"};
     for (int i = 0; i < 12; ++i)
         forms.push_back(formOf(100 + i % 8, "Pilot" + std::to_string(i), 120000 + (i * 37) % 9 * 1000, countries[i % 6]));
-    forms.push_back(forms[3]); // known
+    forms.push_back(forms[3]);                              // known
+    forms.push_back(formOf(100, "Pilot0", 999000, "DE"));   // the same player better: the entry moves
+    forms.push_back(formOf(101, "Pilot1", 15000, "FR"));    // and worse: it stays
     GameRecord forged(300, "FR");
     forged.writeRow(0, "Forger", 990000, 9, 0, 1700000000, true, 12345);
     forms.push_back(uploadForm(forged.bytes()));
@@ -175,7 +177,7 @@ TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
         EXPECT_EQ(a.body, b.body) << "upload " << i;
         accepted += a.status == 200 ? 1 : 0;
     }
-    EXPECT_EQ(accepted, 14) << "all but the forged one";
+    EXPECT_EQ(accepted, 16) << "all but the forged one";
     for (const char* path :
          {"/qzr/highscoretable.php", "/qzr/highscoretable.php?country=DE", "/qzr/highscoretable.php?difficulty=1",
           "/qzr/highscoretable.php?country=FR&difficulty=0", "/qzr/highscoretable.php?country=XX",
