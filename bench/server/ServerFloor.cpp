@@ -9,11 +9,10 @@
 //   tovmira-server-floor --page FILE [--threads N]
 //
 // Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it does;
-// ends on SIGTERM or SIGINT.
+// runs until it is killed (SIGTERM).
 #include <httplib.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +25,6 @@ namespace {
 
 constexpr std::size_t RECORD_SIZE = 864;
 constexpr std::size_t KEEP_ALIVE_REQUESTS = 1000;
-
-httplib::Server* running = nullptr;
-
-void stopOnSignal(int) {
-    if (running)
-        running->stop();
-}
 
 } // namespace
 
@@ -94,9 +86,6 @@ int main(int argc, char** argv) {
     }
     if (listening >= 0)
         ::listen(listening, SOMAXCONN);
-    running = &server;
-    std::signal(SIGTERM, stopOnSignal);
-    std::signal(SIGINT, stopOnSignal);
     std::printf("PORT %d\n", port);
     std::fflush(stdout);
     return server.listen_after_bind() ? 0 : 1;
