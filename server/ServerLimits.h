@@ -39,8 +39,7 @@ struct ServerLimits {
     // Connections served at once (the worker threads), and accepted
     // connections that may wait for a worker; past that a connection is
     // answered 503 at once. The library gives each connection a thread for
-    // as long as it is open, idle ones too (up to keepAliveSeconds, or
-    // readTimeoutSeconds for one that sends nothing), so there are enough
+    // as long as it is open, idle ones too (up to idleSeconds), so there are enough
     // for a thousand idle clients held open beside the ones that upload. An
     // idle thread costs its stack's few touched pages.
     int workerThreads = 1100;

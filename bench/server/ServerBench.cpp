@@ -60,8 +60,8 @@ constexpr int FORMS = 4096;
 constexpr int IDLE_CONNECTIONS = 1000;
 constexpr int SMALL_TABLE = 1000;
 constexpr int LARGE_TABLE = 1000000;
-// The server's worker threads, given to the floor too: both run the
-// library the same way.
+// The server's worker threads (and requests a connection), given to the
+// floor too: both run the library the same way.
 const int WORKERS = ServerLimits{}.workerThreads;
 
 std::string ownFolder() {
@@ -305,7 +305,8 @@ struct IdleConnections {
 class Floor {
 public:
     explicit Floor(const std::string& page) {
-        child = spawn({ownFolder() + "/tovmira-server-floor", "--page", page, "--threads", std::to_string(WORKERS)});
+        child = spawn({ownFolder() + "/tovmira-server-floor", "--page", page, "--threads", std::to_string(WORKERS),
+                       "--keep-alive", std::to_string(ServerLimits{}.keepAliveRequests)});
         char line[64];
         if (child.out && std::fgets(line, sizeof line, child.out))
             std::sscanf(line, "PORT %d", &port);

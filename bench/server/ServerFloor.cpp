@@ -6,7 +6,10 @@
 // bytes served as they are. What is left between the server and this is
 // the server's own work.
 //
-//   tovmira-server-floor --page FILE [--threads N]
+//   tovmira-server-floor --page FILE [--threads N] [--keep-alive N]
+//
+// --threads and --keep-alive (requests a connection may carry) are given
+// the server's values, so that both do the same transfer.
 //
 // Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it does;
 // runs until it is killed (SIGTERM).
@@ -24,22 +27,24 @@
 namespace {
 
 constexpr std::size_t RECORD_SIZE = 864;
-constexpr std::size_t KEEP_ALIVE_REQUESTS = 1000;
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::string pagePath;
     unsigned threads = std::max(8u, std::thread::hardware_concurrency());
+    std::size_t keepAlive = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--page") == 0)
             pagePath = argv[i + 1];
         else if (std::strcmp(argv[i], "--threads") == 0)
             threads = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
+        else if (std::strcmp(argv[i], "--keep-alive") == 0)
+            keepAlive = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
     }
     std::ifstream in(pagePath, std::ios::binary);
     if (pagePath.empty() || !in) {
-        std::fprintf(stderr, "usage: tovmira-server-floor --page FILE [--threads N]\n");
+        std::fprintf(stderr, "usage: tovmira-server-floor --page FILE [--threads N] [--keep-alive N]\n");
         return 2;
     }
     const std::string page((std::istreambuf_iterator<char>(in)), {});
@@ -54,7 +59,7 @@ int main(int argc, char** argv) {
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         listening = socket;
     });
-    server.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
+    server.set_keep_alive_max_count(keepAlive);
     // The form read as the server reads it: part by part through the
     // library's multipart reader, as it arrives.
     server.Post("/qzr/highscoreupload.php", [](const httplib::Request& request, httplib::Response& response,
