@@ -145,7 +145,7 @@ std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 // The handlers and the checks before them, with what they share.
 class ScoreServer::Routes {
 public:
-    Routes(ScoreServer& owner)
+    explicit Routes(ScoreServer& owner)
         : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute),
           bodyDeadline(std::chrono::seconds(owner.settings.limits.readTimeoutSeconds)) {}
 
@@ -229,7 +229,9 @@ public:
         }
         const FormFault fault = form.finish(bRead);
         if (fault != FormFault::None) {
-            const int status = fault == FormFault::FieldTooLarge ? 413 : 400;
+            // The library says 413 itself for a body of undeclared length past its cap.
+            const bool bTooLarge = fault == FormFault::FieldTooLarge || response.status == 413;
+            const int status = bTooLarge ? 413 : 400;
             HttpReply reply = HttpReply::refused(status, UploadForm::faultWord(fault), "");
             reply.body = ReplyCatalogue::line(LANGUAGE_ENGLISH, route.kind == RouteKind::CrashReport
                                                                      ? ReplyId::CrashReportBadForm

@@ -185,6 +185,20 @@ TEST_F(Operation, ABodyLargerThanItsPathTakesIsRefusedBeforeItIsRead) {
     const std::string reply = connection.receiveAll();
     EXPECT_EQ(reply.rfind("HTTP/1.1 413 ", 0), 0u) << reply;
     EXPECT_EQ(servertest::request(host(), "/healthz", {}).status, 200) << "the server goes on";
+
+    // A body of undeclared length is held to its fields' sizes as it comes.
+    const std::string body = formBody("b", std::string(5000, 'x'));
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    RawConnection chunked(server->port);
+    ASSERT_TRUE(chunked.bConnected);
+    chunked.send("POST /qzr/highscoreupload.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: multipart/form-data; boundary=b\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                 std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n");
+    const std::string chunkedReply = chunked.receiveAll();
+    EXPECT_EQ(chunkedReply.rfind("HTTP/1.1 413 ", 0), 0u) << chunkedReply;
+    StoreReader store(folder());
+    EXPECT_EQ(store.uploads(), 0);
 }
 
 TEST_F(Operation, ASilentConnectionIsClosedAfterTheIdleTime) {
