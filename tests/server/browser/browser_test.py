@@ -361,6 +361,13 @@ def check_api(report, base, rows, texts):
         if cursor is None:
             break
     report.check("api: the next cursors walk the whole table once", seen == [e[6] for e in world], str(len(seen)))
+    # A name, whatever its letters' case: that player's entries only.
+    status, body = fetch(base + "/api/v1/scores?name=pilot007")
+    answer = json.loads(body)
+    want = [i + 1 for i, e in enumerate(world) if e[6] == "Pilot007"]
+    report.check("api: a name gives that player's entry with its rank",
+                 [(r["name"], r["rank"]) for r in answer["rows"]] == [("Pilot007", r) for r in want] and
+                 answer["next"] is None, str(answer["rows"])[:200])
     status, body = fetch(base + "/api/v1/scores?period=year")
     report.check("api: a bad parameter is 400", status == 400)
     valid("api: the refusal matches its schema", json.loads(body), schema_of("/api/v1/scores", 400))
