@@ -13,8 +13,9 @@ packages=(
   zlib1g-dev libjpeg-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
-  # the score server: its HTTP library (with TLS), its database
-  libcpp-httplib-dev libssl-dev libsqlite3-dev
+  # the score server: its HTTP library (with TLS), its databases (SQLite,
+  # and PostgreSQL's client library), and the cluster its tests start
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libpq-dev postgresql
   # its JSON API
   nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
@@ -34,9 +35,11 @@ packages=(
   desktop-file-utils appstream groff-base man-db systemd
   dpkg-dev debhelper fakeroot lintian autopkgtest git
 )
-# The benchmarks' peers: a real game measured beside ours (bench/peer).
+# The benchmarks' peers: a real game measured beside ours (bench/peer), and
+# the load generator of the score server's benchmarks (bench/server).
 bench_packages=(
   chromium-bsu
+  wrk
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=("${bench_packages[@]}")

@@ -17,14 +17,19 @@ ConnectionPool::~ConnectionPool() { shutdown(); }
 bool ConnectionPool::isRefusing() { return tbRefusing; }
 
 void ConnectionPool::enqueue(std::function<void()> job) {
+    bool bWaiting = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (waiting.size() < maxWaiting)
+        bWaiting = waiting.size() < maxWaiting;
+        if (bWaiting)
             waiting.push_back(std::move(job));
         else
             refused.push_back(std::move(job));
     }
-    wake.notify_all();
+    if (bWaiting)
+        wakeWorker.notify_one();
+    else
+        wakeRefuser.notify_one();
 }
 
 void ConnectionPool::shutdown() {
@@ -34,7 +39,8 @@ void ConnectionPool::shutdown() {
             return;
         bShutdown = true;
     }
-    wake.notify_all();
+    wakeWorker.notify_all();
+    wakeRefuser.notify_all();
     for (std::thread& thread : threads)
         if (thread.joinable())
             thread.join();
@@ -48,7 +54,7 @@ void ConnectionPool::work(bool bRefusing) {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [&] { return !line.empty() || bShutdown; });
+            (bRefusing ? wakeRefuser : wakeWorker).wait(lock, [&] { return !line.empty() || bShutdown; });
             if (line.empty())
                 return;
             job = std::move(line.front());

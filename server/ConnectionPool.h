@@ -32,7 +32,10 @@ private:
 
     const std::size_t maxWaiting;
     std::mutex mutex;
-    std::condition_variable wake;
+    // One for the workers, one for the refusing thread, so that a
+    // connection wakes one thread that can take it, not all of them.
+    std::condition_variable wakeWorker;
+    std::condition_variable wakeRefuser;
     std::deque<std::function<void()>> waiting;
     std::deque<std::function<void()>> refused;
     bool bShutdown = false;

@@ -13,3 +13,4 @@ struct Migration {
 };
 
 std::span<const Migration> sqliteMigrations();
+std::span<const Migration> postgresqlMigrations();

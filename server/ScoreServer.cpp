@@ -1,9 +1,11 @@
 #include "server/ScoreServer.h"
 
+#include "server/BodyDeadline.h"
 #include "server/ConnectionPool.h"
 #include "server/CrashReportHandler.h"
 #include "server/HandlerContext.h"
 #include "server/NetTestHandler.h"
+#include "server/PageCache.h"
 #include "server/RateLimiter.h"
 #include "server/ReplyCatalogue.h"
 #include "server/RequestLog.h"
@@ -97,6 +99,16 @@ struct RequestState {
 };
 thread_local RequestState tRequest;
 
+// What a page depends on besides the store and the hour: the path and its
+// query, and the headers that choose its language, its encoding and
+// whether it is asked for only if changed.
+std::string pageKey(const httplib::Request& request) {
+    std::string key = request.method + " " + request.target;
+    for (const char* header : {"Accept-Language", "Accept-Encoding", "If-None-Match", "If-Modified-Since"})
+        key += "\n" + request.get_header_value(header);
+    return key;
+}
+
 std::vector<std::string> forwardedFor(const httplib::Request& request) {
     std::vector<std::string> values;
     const std::size_t count = request.get_header_value_count("X-Forwarded-For");
@@ -133,7 +145,9 @@ std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 // The handlers and the checks before them, with what they share.
 class ScoreServer::Routes {
 public:
-    explicit Routes(ScoreServer& owner) : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute) {}
+    explicit Routes(ScoreServer& owner)
+        : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute),
+          bodyDeadline(std::chrono::seconds(owner.settings.limits.readTimeoutSeconds)) {}
 
     IpAddress clientOf(const httplib::Request& request) const {
         std::optional<IpAddress> client =
@@ -205,8 +219,14 @@ public:
             return;
         }
         UploadForm form(fields);
+        bodyDeadline.begin(request.remote_addr, request.remote_port);
         const bool bRead = reader([&](const httplib::MultipartFormData& part) { return form.beginPart(part.name); },
                                   [&](const char* data, std::size_t length) { return form.addData(data, length); });
+        if (bodyDeadline.end()) {
+            write(response, plain(408, "too-slow", "The body did not arrive within the read time-out."));
+            response.set_header("Connection", "close");
+            return;
+        }
         const FormFault fault = form.finish(bRead);
         if (fault != FormFault::None) {
             // The library says 413 itself for a body of undeclared length past its cap.
@@ -234,10 +254,16 @@ public:
         guarded(response, [&](HandlerContext& context) {
             switch (route.kind) {
             case RouteKind::Start: return StartPage::answer(pageRequest(request));
-            case RouteKind::Table: return ScoreTablePage::answer(pageRequest(request), context.store, context.now);
+            case RouteKind::Table:
+                return pageCache.answer(pageKey(request), context.store, [&] {
+                    return ScoreTablePage::answer(pageRequest(request), context.store, context.now);
+                });
             case RouteKind::Help: return OnlineHelpPage::answer(pageRequest(request));
             case RouteKind::Static: return StaticFiles::answer(request.path, pageRequest(request));
-            case RouteKind::ApiScores: return ScoresApi::scores(pageRequest(request), context.store, context.now);
+            case RouteKind::ApiScores:
+                return pageCache.answer(pageKey(request), context.store, [&] {
+                    return ScoresApi::scores(pageRequest(request), context.store, context.now);
+                });
             case RouteKind::ApiCountries: return ScoresApi::countries(pageRequest(request));
             case RouteKind::ApiDescription: return ScoresApi::description();
             case RouteKind::Health: {
@@ -288,6 +314,8 @@ public:
 
     ScoreServer& owner;
     RateLimiter limiter;
+    BodyDeadline bodyDeadline;
+    PageCache pageCache;
     Store* store = nullptr;
 };
 
@@ -299,6 +327,9 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
     routes = std::make_unique<Routes>(*this);
     const ServerLimits& limits = settings.limits;
     http->new_task_queue = [limits] { return new ConnectionPool(limits.workerThreads, limits.waitingConnections); };
+    // Replies go out at once: with Nagle's wait, a small reply written in two
+    // pieces waits for the client's delayed acknowledgement (some 40 ms).
+    http->set_tcp_nodelay(true);
     http->set_read_timeout(limits.readTimeoutSeconds);
     http->set_write_timeout(limits.writeTimeoutSeconds);
     // The library waits this long for a connection's first bytes too.
@@ -311,9 +342,10 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
     http->set_payload_max_length(largest);
     // One server on a port: no SO_REUSEPORT, which would let a second one
     // share it unseen.
-    http->set_socket_options([](socket_t socket) {
+    http->set_socket_options([this](socket_t socket) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
     });
     http->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     http->set_pre_routing_handler(
@@ -341,6 +373,15 @@ ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(
 
 ScoreServer::~ScoreServer() = default;
 
+// The library listens with a backlog of 5: connections that arrive faster
+// than it accepts them would be dropped and tried again by their clients a
+// second later. Listening again on the bound socket takes the system's
+// largest backlog instead.
+void ScoreServer::widenBacklog() {
+    if (listening >= 0)
+        ::listen(listening, SOMAXCONN);
+}
+
 bool ScoreServer::bind(const std::string& host, int port, std::string& error) {
     if (!http->is_valid()) {
         error = "cannot load the TLS certificate " + settings.tlsCert + " or its key " + settings.tlsKey;
@@ -352,6 +393,7 @@ bool ScoreServer::bind(const std::string& host, int port, std::string& error) {
             error = "cannot listen on " + host;
             return false;
         }
+        widenBacklog();
         return true;
     }
     if (!http->bind_to_port(host, port)) {
@@ -359,6 +401,7 @@ bool ScoreServer::bind(const std::string& host, int port, std::string& error) {
         return false;
     }
     boundPort = port;
+    widenBacklog();
     return true;
 }
 

@@ -63,4 +63,6 @@ private:
     std::unique_ptr<httplib::Server> http;
     std::unique_ptr<Routes> routes;
     int boundPort = 0;
+    int listening = -1; // the listening socket, once made
+    void widenBacklog();
 };

@@ -23,7 +23,8 @@ struct ServerLimits {
     std::size_t pageBodyMax = 0;
 
     // Seconds a connection may wait for the next bytes of a request, and for
-    // the client to take the next bytes of a reply.
+    // the client to take the next bytes of a reply; a request's whole body
+    // must arrive within readTimeoutSeconds of its headers (BodyDeadline).
     int readTimeoutSeconds = 10;
     int writeTimeoutSeconds = 10;
     // Seconds a connection may stay silent before its request begins; then
@@ -37,9 +38,23 @@ struct ServerLimits {
 
     // Connections served at once (the worker threads), and accepted
     // connections that may wait for a worker; past that a connection is
-    // answered 503 at once.
-    int workerThreads = 16;
+    // answered 503 at once. The library gives each connection a thread for
+    // as long as it is open, idle ones too (up to idleSeconds), so there are enough
+    // for a thousand idle clients held open beside the ones that upload. An
+    // idle thread costs its stack's few touched pages.
+    int workerThreads = 1100;
     int waitingConnections = 256;
+
+    // Connections to the store's database (--pool-size), shared by the
+    // workers: PostgreSQL's pool, or SQLite's readers beside its one
+    // writer. A request to PostgreSQL waits at most DATABASE_WAIT for a free one, a new
+    // connection at most DATABASE_CONNECT, a statement at most
+    // DATABASE_STATEMENT, and past any of them it is answered 503 with
+    // Retry-After.
+    int databaseConnections = 16;
+    static constexpr int DATABASE_WAIT_MILLISECONDS = 2000;
+    static constexpr int DATABASE_CONNECT_MILLISECONDS = 2000;
+    static constexpr int DATABASE_STATEMENT_MILLISECONDS = 5000;
 
     // Requests a minute from one address (IPv4, or the /64 of an IPv6
     // address); 0 turns the limit off. /healthz and /metrics are not counted.

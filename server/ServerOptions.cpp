@@ -16,6 +16,8 @@ constexpr char USAGE[] =
     "Usage: tovmira-server [--listen HOST:PORT] [--data DIR] [--user NAME]\n"
     "                      [--tls-cert FILE --tls-key FILE] [--rate-limit N]\n"
     "                      [--trusted-proxy ADDR]... [--tag-key N] [--config FILE]\n"
+    "                      [--database postgresql://...] [--pool-size N]\n"
+    "       tovmira-server migrate-to postgresql://... [--data DIR]\n"
     "       tovmira-server crash-reports [--data DIR]\n"
     "       tovmira-server crash-report ID [--data DIR] --out FOLDER\n"
     "       tovmira-server --help | --version\n";
@@ -25,8 +27,14 @@ constexpr char DATA_FOLDER_NAME[] = "tovmira-server";
 
 // The options that take a value, by their long name; the same names are
 // the configuration file's keys (config itself excepted).
-constexpr const char* VALUE_OPTIONS[] = {"listen",  "data",          "user",    "tls-cert", "tls-key",
-                                         "rate-limit", "trusted-proxy", "tag-key", "config",   "out"};
+constexpr const char* VALUE_OPTIONS[] = {"listen",     "data",          "user",    "tls-cert", "tls-key",
+                                         "rate-limit", "trusted-proxy", "tag-key", "config",   "out",
+                                         "database",   "pool-size"};
+
+// What libpq takes as a connection URI.
+bool isPostgresUrl(const std::string& text) {
+    return text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0;
+}
 
 bool takesValue(const std::string& name) {
     for (const char* option : VALUE_OPTIONS)
@@ -152,6 +160,18 @@ bool apply(ServerOptions& options, const std::string& key, const std::string& va
         options.tagKey = static_cast<std::uint32_t>(number);
     } else if (key == "out") {
         options.outFolder = value;
+    } else if (key == "database") {
+        if (!isPostgresUrl(value)) {
+            options.problem = "--database takes a postgresql:// URL (SQLite, the default, needs none)";
+            return false;
+        }
+        options.database = value;
+    } else if (key == "pool-size") {
+        if (!readNumber(value, 1000, number) || number == 0) {
+            options.problem = "--pool-size takes a number of connections from 1 to 1000, not '" + value + "'";
+            return false;
+        }
+        options.limits.databaseConnections = static_cast<int>(number);
     }
     return true;
 }
@@ -210,6 +230,10 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& words) {
     if (!plain.empty()) {
         if (plain[0] == "crash-reports" && plain.size() == 1) {
             options.action = LIST_CRASH_REPORTS;
+        } else if (plain[0] == "migrate-to" && plain.size() == 2) {
+            if (!isPostgresUrl(plain[1]))
+                return badUsage("migrate-to takes a postgresql:// URL");
+            options.action = MIGRATE_TO;
         } else if (plain[0] == "crash-report" && plain.size() == 2) {
             options.action = WRITE_CRASH_REPORT;
             options.crashReportId = plain[1];
@@ -237,6 +261,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& words) {
 
     if (options.tlsCert.empty() != options.tlsKey.empty())
         return badUsage("--tls-cert and --tls-key go together");
+    // The copy's target is its command's word, which no setting replaces.
+    if (options.action == MIGRATE_TO)
+        options.database = plain[1];
     if (options.action == WRITE_CRASH_REPORT && options.outFolder.empty())
         return badUsage("crash-report needs --out FOLDER");
     if (options.action != WRITE_CRASH_REPORT && !options.outFolder.empty())
@@ -279,18 +306,25 @@ int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
                      "  --trusted-proxy ADDR   a proxy whose X-Forwarded-For header is believed\n"
                      "                         (may be given more than once)\n"
                      "  --tag-key N            the key of the score rows' tags (default the game's)\n"
+                     "  --database URL         keep the store in PostgreSQL (postgresql://USER@HOST/DB;\n"
+                     "                         its password from the file PGPASSFILE names), for several\n"
+                     "                         servers on one database; default SQLite in --data\n"
+                     "  --pool-size N          connections to the store's database (default %d)\n"
                      "  --config FILE          read these settings from FILE, one key=value a line\n"
                      "                         (the long names above); the command line wins\n"
                      "  -h, --help             print this help and exit\n"
                      "  --version              print the version and the date of the build and exit\n"
                      "\n"
                      "  crash-reports          list the crash reports kept, one a line\n"
+                     "  migrate-to URL         copy the SQLite store of --data into the empty\n"
+                     "                         PostgreSQL store at URL, and print the counts\n"
                      "  crash-report ID --out FOLDER\n"
                      "                         write the files of report ID into FOLDER\n"
                      "\n"
                      "SIGTERM ends the server once the requests in hand are answered.\n"
                      "The paths and files are described in tovmira-server(6).\n",
-                     DEFAULT_HOST, DEFAULT_PORT, ServerLimits{}.rateLimitPerMinute);
+                     DEFAULT_HOST, DEFAULT_PORT, ServerLimits{}.rateLimitPerMinute,
+                     ServerLimits{}.databaseConnections);
         return 0;
     case VERSION:
         std::fprintf(out, "%s %s (built %s)\n", PROGRAM_NAME, buildinfo::VERSION, buildinfo::BUILD_DATE);

@@ -4,6 +4,8 @@
 //   tovmira-server [--listen HOST:PORT] [--data DIR] [--user NAME]
 //                  [--tls-cert FILE --tls-key FILE] [--rate-limit N]
 //                  [--trusted-proxy ADDR]... [--tag-key N] [--config FILE]
+//                  [--database postgresql://...] [--pool-size N]
+//   tovmira-server migrate-to postgresql://... [--data DIR]
 //   tovmira-server crash-reports [--data DIR]
 //   tovmira-server crash-report ID [--data DIR] --out FOLDER
 //   tovmira-server --help | --version
@@ -11,7 +13,7 @@
 // Options take their value as the next word or after '=' (--listen=...).
 // --config FILE reads key=value lines whose keys are the long options'
 // names (listen, data, user, tls-cert, tls-key, rate-limit, trusted-proxy,
-// tag-key), '#' starting a comment line; the command line wins over the
+// tag-key, database, pool-size), '#' starting a comment line; the command line wins over the
 // file, and trusted proxies given on it replace the file's. Nothing here
 // touches the network or the data folder: parse decides and main acts.
 #include "common/HighscoreTag.h"
@@ -32,6 +34,7 @@ public:
         VERSION,
         LIST_CRASH_REPORTS,
         WRITE_CRASH_REPORT,
+        MIGRATE_TO, // copy the SQLite store of the data folder into database
         BAD_USAGE, // the reason in problem; status 2
     };
     static constexpr int STATUS_BAD_USAGE = 2;
@@ -57,6 +60,8 @@ public:
     std::string host = DEFAULT_HOST;
     int port = DEFAULT_PORT;
     std::string data;
+    // A PostgreSQL URL; empty for the SQLite store in the data folder.
+    std::string database;
     std::string user;
     std::string tlsCert;
     std::string tlsKey;

@@ -1,9 +1,11 @@
 #include "server/SqliteStore.h"
 
 #include "server/Migrations.h"
+#include "server/UploadRanks.h"
 #include "server/pages/SqliteBoards.h"
 #include "server/ServerLimits.h"
 
+#include <algorithm>
 #include <map>
 #include <sqlite3.h>
 
@@ -214,9 +216,73 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
         if (latest > version)
             first->execute("PRAGMA user_version = " + std::to_string(latest));
     });
-    idle.push_back(std::move(first));
-    for (int i = 1; i < connections; ++i)
+    writer = std::move(first);
+    for (int i = 0; i < std::max(1, connections); ++i)
         idle.push_back(std::make_unique<Connection>(path));
+}
+
+void SqliteStore::write(const std::function<void(Connection&)>& work) {
+    PendingWrite mine{&work, nullptr, false};
+    std::unique_lock<std::mutex> lock(writeMutex);
+    waitingWrites.push_back(&mine);
+    while (!mine.bDone) {
+        if (bWriting) {
+            written.wait(lock);
+            continue;
+        }
+        bWriting = true;
+        std::vector<PendingWrite*> batch;
+        batch.swap(waitingWrites);
+        lock.unlock();
+        runBatch(batch);
+        commits.fetch_add(1, std::memory_order_release);
+        lock.lock();
+        for (PendingWrite* pending : batch)
+            pending->bDone = true;
+        bWriting = false;
+        written.notify_all();
+    }
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
+    Connection& db = *writer;
+    auto failAll = [&](std::exception_ptr error) {
+        for (PendingWrite* pending : batch)
+            if (!pending->error)
+                pending->error = error;
+    };
+    try {
+        db.execute("BEGIN IMMEDIATE");
+    } catch (...) {
+        failAll(std::current_exception());
+        return;
+    }
+    for (PendingWrite* pending : batch) {
+        try {
+            db.execute("SAVEPOINT one_write");
+            (*pending->work)(db);
+            db.execute("RELEASE one_write");
+        } catch (...) {
+            pending->error = std::current_exception();
+            if (sqlite3_get_autocommit(db.db) ||
+                sqlite3_exec(db.db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr) !=
+                    SQLITE_OK) {
+                // SQLite gave up the whole transaction (a full disk, say):
+                // nothing of the batch is kept.
+                sqlite3_exec(db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+                failAll(std::make_exception_ptr(StoreError("the store's transaction was lost")));
+                return;
+            }
+        }
+    }
+    try {
+        db.execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        failAll(std::current_exception());
+    }
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -227,9 +293,10 @@ int SqliteStore::schemaVersion() {
 }
 
 UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
-    Lease db(*this);
-    return db->transaction([&] {
-        UploadOutcome outcome;
+    UploadOutcome outcome;
+    write([&](Connection& connection) {
+        Connection* db = &connection;
+        outcome = UploadOutcome{};
         sqlite3_stmt* insert = db->prepare(INSERT_UPLOAD);
         db->bind(insert, 1, static_cast<std::int64_t>(upload.installId));
         db->bind(insert, 2, upload.country);
@@ -267,30 +334,16 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
         db->step(counts);
 
         if (outcome.best) {
-            // The ranks the tables show: the place of this install's and
-            // name's entry (its best row, which the triggers have just
-            // brought up to date) among the players of the all-time table,
-            // world-wide and in the upload's country.
             SqliteBoards boards(db->db);
-            const BoardKey world{"all", "*", -1};
-            if (const auto entry = boards.entryOf(world, upload.installId, outcome.best->name)) {
-                outcome.bestRanks.world = boards.rankOf(world, *entry);
-                outcome.bestRanks.worldCount = boards.size(world);
-            }
-            const BoardKey country{"all", upload.country, -1};
-            if (upload.country != "--")
-                if (const auto entry = boards.entryOf(country, upload.installId, outcome.best->name)) {
-                    outcome.bestRanks.country = boards.rankOf(country, *entry);
-                    outcome.bestRanks.countryCount = boards.size(country);
-                }
+            outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
         }
-        return outcome;
     });
+    return outcome;
 }
 
 void SqliteStore::countRefusal(const std::string& reason, int rows) {
-    Lease db(*this);
-    db->transaction([&] {
+    write([&](Connection& connection) {
+        Connection* db = &connection;
         sqlite3_stmt* count = db->prepare(COUNT_REFUSAL);
         db->bind(count, 1, reason);
         db->bind(count, 2, rows);
@@ -331,8 +384,8 @@ std::vector<TableRow> SqliteStore::tableRows(const TableQuery& query) {
 }
 
 void SqliteStore::storeCrashReport(const CrashReport& report) {
-    Lease db(*this);
-    db->transaction([&] {
+    write([&](Connection& connection) {
+        Connection* db = &connection;
         sqlite3_stmt* insert = db->prepare(INSERT_CRASH_REPORT);
         db->bind(insert, 1, report.id);
         db->bind(insert, 2, report.time);
@@ -419,3 +472,5 @@ bool SqliteStore::ping() {
         return false;
     }
 }
+
+std::string SqliteStore::version() { return std::to_string(commits.load(std::memory_order_acquire)); }

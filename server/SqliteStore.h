@@ -6,11 +6,20 @@
 // schema comes from the embedded migrations (Migrations.h), its version in
 // PRAGMA user_version. Every statement binds its values. A pool of
 // connections, one per caller at a time, lets reads run beside the one
-// writer; a writer waits for the write lock up to
-// ServerLimits::STORE_BUSY_MILLISECONDS.
+// writer.
+//
+// Every write goes through one connection of its own, in batches (a group
+// commit): the caller that finds no batch running takes every write waiting
+// and runs them in one transaction, each in a savepoint of its own (a write
+// that fails is undone alone), and one synced commit then answers them all.
+// So the uploads of many clients at once cost one fsync, not one each, and
+// no call returns before its write is on the disk.
 #include "server/Store.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +52,8 @@ public:
     BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
     std::int64_t lastUploadTime() override;
     bool ping() override;
+    // The count of batches committed: this server is the file's one writer.
+    std::string version() override;
 
     // The schema version the database records.
     int schemaVersion();
@@ -53,8 +64,25 @@ private:
     // A connection taken from the pool for one call.
     class Lease;
 
+    struct PendingWrite {
+        const std::function<void(Connection&)>* work;
+        std::exception_ptr error;
+        bool bDone = false;
+    };
+    // Runs work in the next batch; returns once that batch is committed, or
+    // throws what work threw or why the commit failed.
+    void write(const std::function<void(Connection&)>& work);
+    void runBatch(const std::vector<PendingWrite*>& batch);
+
     std::string path;
     std::mutex mutex;
     std::condition_variable released;
     std::vector<std::unique_ptr<Connection>> idle;
+
+    std::unique_ptr<Connection> writer;
+    std::mutex writeMutex;
+    std::condition_variable written;
+    std::vector<PendingWrite*> waitingWrites;
+    bool bWriting = false;
+    std::atomic<std::uint64_t> commits{0};
 };

@@ -147,4 +147,9 @@ public:
 
     // True when the database answers.
     virtual bool ping() = 0;
+
+    // A text that is the same between two calls only when no write was
+    // committed in between (by this server or, on a shared database, any
+    // other): the check of PageCache, so it must cost far less than a page.
+    virtual std::string version() = 0;
 };

@@ -6,14 +6,18 @@
 #include "server/ScoreServer.h"
 #include "server/ServerOptions.h"
 #include "server/SqliteStore.h"
+#include "server/store/PostgresStore.h"
+#include "server/store/StoreCopy.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -53,29 +57,69 @@ int fail(const std::string& message) {
     return STATUS_FAILED;
 }
 
+PostgresPool::Settings postgresSettings(const ServerOptions& options) {
+    PostgresPool::Settings settings;
+    settings.url = options.database;
+    settings.size = options.limits.databaseConnections;
+    return settings;
+}
+
+// A crash report command on the store: the list, or the report looked up
+// (written out after, outside the store's owner's ids).
+int crashCommand(Store& store, const ServerOptions& options, std::optional<CrashReport>& report) {
+    if (options.action == ServerOptions::LIST_CRASH_REPORTS)
+        return CrashReportCommands::list(store, stdout);
+    report = CrashReportCommands::find(store, options.crashReportId);
+    return -1;
+}
+
+int writeReport(const std::optional<CrashReport>& report, const ServerOptions& options) {
+    if (!report)
+        return fail("no crash report '" + options.crashReportId + "'");
+    return CrashReportCommands::writeOut(*report, options.outFolder, stdout, stderr);
+}
+
+// The crash report commands on a PostgreSQL store.
+int runPostgresCommand(const ServerOptions& options) {
+    std::optional<CrashReport> report;
+    try {
+        PostgresStore store(postgresSettings(options));
+        if (!store.startProblem.empty())
+            return fail(store.startProblem);
+        if (const int status = crashCommand(store, options, report); status >= 0)
+            return status;
+    } catch (const StoreError& error) {
+        return fail(error.what());
+    }
+    return writeReport(report, options);
+}
+
 int runCommand(const ServerOptions& options) {
+    if (!options.database.empty() && options.action != ServerOptions::MIGRATE_TO)
+        return runPostgresCommand(options);
     const std::string folder = options.dataFolder(homeOf(PrivilegeDrop::current(), true), true);
     if (folder.empty())
         return fail("no data folder: give --data DIR");
     struct stat status {};
     if (stat((folder + "/" + SqliteStore::FILE_NAME).c_str(), &status) != 0)
         return fail("no store in " + folder);
+    if (options.action == ServerOptions::MIGRATE_TO) {
+        BorrowedOwner owner(folder);
+        return StoreCopy::sqliteToPostgres(folder, options.database, stdout, stderr);
+    }
     std::optional<CrashReport> report;
     {
         // The database's own files stay its owner's, also when root asks.
         BorrowedOwner owner(folder);
         try {
             SqliteStore store(folder, 1);
-            if (options.action == ServerOptions::LIST_CRASH_REPORTS)
-                return CrashReportCommands::list(store, stdout);
-            report = CrashReportCommands::find(store, options.crashReportId);
+            if (const int status = crashCommand(store, options, report); status >= 0)
+                return status;
         } catch (const StoreError& error) {
             return fail(error.what());
         }
     }
-    if (!report)
-        return fail("no crash report '" + options.crashReportId + "'");
-    return CrashReportCommands::writeOut(*report, options.outFolder, stdout, stderr);
+    return writeReport(report, options);
 }
 
 int serve(const ServerOptions& options) {
@@ -111,24 +155,37 @@ int serve(const ServerOptions& options) {
     if (account && !PrivilegeDrop::switchTo(*account, error))
         return fail(error);
 
-    const bool bOwnEnvironment = !account;
-    const std::string folder = options.dataFolder(homeOf(account.value_or(PrivilegeDrop::current()), bOwnEnvironment),
-                                                  bOwnEnvironment);
-    if (folder.empty())
-        return fail("no data folder: give --data DIR");
-    if (!makeFolders(folder, error))
-        return fail(error);
-    std::optional<SqliteStore> store;
-    try {
-        store.emplace(folder, options.limits.workerThreads + 1);
-    } catch (const StoreError& storeError) {
-        return fail(storeError.what());
+    std::unique_ptr<Store> store;
+    std::string where;
+    if (!options.database.empty()) {
+        try {
+            auto postgres = std::make_unique<PostgresStore>(postgresSettings(options));
+            if (!postgres->startProblem.empty())
+                RequestLog::note("store: " + postgres->startProblem + "; answering 503 until it can be reached");
+            store = std::move(postgres);
+        } catch (const StoreError& storeError) {
+            return fail(storeError.what());
+        }
+        where = "store in " + PostgresPool::withoutPassword(options.database);
+    } else {
+        const bool bOwnEnvironment = !account;
+        const std::string folder = options.dataFolder(
+            homeOf(account.value_or(PrivilegeDrop::current()), bOwnEnvironment), bOwnEnvironment);
+        if (folder.empty())
+            return fail("no data folder: give --data DIR");
+        if (!makeFolders(folder, error))
+            return fail(error);
+        try {
+            store = std::make_unique<SqliteStore>(folder, options.limits.databaseConnections);
+        } catch (const StoreError& storeError) {
+            return fail(storeError.what());
+        }
+        where = "data in " + folder;
     }
 
     const bool bV6 = options.host.find(':') != std::string::npos;
     RequestLog::note("serving on " + (bV6 ? "[" + options.host + "]" : options.host) + ":" +
-                     std::to_string(server.port()) +
-                     (options.tlsCert.empty() ? "" : " (HTTPS)") + ", data in " + folder);
+                     std::to_string(server.port()) + (options.tlsCert.empty() ? "" : " (HTTPS)") + ", " + where);
     bool bServed = true;
     std::thread serving([&] {
         bServed = server.serve(*store);
@@ -163,7 +220,15 @@ int main(int argc, char** argv) {
     // mid-answer is an error of that write, not a signal.
     umask(077);
     std::signal(SIGPIPE, SIG_IGN);
-    if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT)
+    // A connection is a descriptor: take all the system allows (a service
+    // starts with a soft limit of 1024, below the workers' count).
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT ||
+        options.action == ServerOptions::MIGRATE_TO)
         return runCommand(options);
     return serve(options);
 }

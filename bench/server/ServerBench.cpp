@@ -1,0 +1,548 @@
+// The score server under load, measured from outside with wrk over
+// loopback, against the floor program (tovmira-server-floor: the same HTTP
+// library doing only the transfer, the limit of this machine for it).
+//
+//   server-upload: uploads answered 200 a second, 64 connections, each
+//     request the game's upload form with a record whose one signed row
+//     is new (upload.lua gives every request its own install id). The
+//     server runs on SQLite and on PostgreSQL (a cluster of the bench's own,
+//     tests/support/PostgresCluster.h), each with a fresh store a round.
+//     ours is SQLite's rate, speedup SQLite's ratio to the floor; the line
+//     adds PostgreSQL's ratio and SQLite's p50 and p99 latency.
+//   server-table: the table page a second, 64 connections, on SQLite with
+//     1,000 and with 1,000,000 stored rows, against the floor serving the
+//     same page's bytes as they are. ours and speedup are the 1,000,000-row
+//     figures; the line adds the 1,000-row ratio and the growth factor.
+//
+// The machine is shared, so every figure is the median of ROUNDS rounds,
+// the sides interleaved in each round; the rounds and their spread go to
+// the error stream. Also on the error stream: the upload p99 while 1,000
+// idle connections are held open against the one without them.
+// Prints
+//   BENCH server-upload ours=<uploads/s> peer=<uploads/s> unit=uploads/s speedup=<ratio> postgresql=<ratio> p50_ms=<ms> p99_ms=<ms>
+//   BENCH server-table ours=<pages/s> peer=<pages/s> unit=pages/s speedup=<ratio> rows1k=<ratio> growth=<1M/1k>
+#include "server/ServerLimits.h"
+#include "support/PostgresCluster.h"
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ROUNDS = 3;
+constexpr int CONNECTIONS = 64;
+constexpr int WRK_THREADS = 4;
+constexpr int SECONDS = 5;
+constexpr int FORMS = 4096;
+constexpr int IDLE_CONNECTIONS = 1000;
+constexpr int SMALL_TABLE = 1000;
+constexpr int LARGE_TABLE = 1000000;
+// The server's worker threads (and requests a connection), given to the
+// floor too: both run the library the same way.
+const int WORKERS = ServerLimits{}.workerThreads;
+
+std::string ownFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    const std::string s(path, static_cast<std::size_t>(n));
+    return s.substr(0, s.rfind('/'));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void spread(const char* what, const std::vector<double>& v) {
+    if (v.empty())
+        return;
+    std::string each;
+    for (double x : v)
+        each += " " + std::to_string(x).substr(0, std::to_string(x).find('.') + 3);
+    std::fprintf(stderr, "bench_server: %s median %.2f, from %.2f to %.2f over %zu rounds:%s\n", what, median(v),
+                 *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), v.size(),
+                 each.c_str());
+}
+
+int freeLoopbackPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
+
+// A child process with its standard output on a pipe.
+struct Child {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+Child spawn(const std::vector<std::string>& argv, bool bQuietErrors = false) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {};
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        const int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, 0);
+        if (bQuietErrors)
+            dup2(nothing, 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    return {pid, fdopen(ends[0], "r")};
+}
+
+// Runs the program to its end; its standard output.
+std::string capture(const std::vector<std::string>& argv) {
+    Child child = spawn(argv);
+    std::string text;
+    char buffer[4096];
+    while (child.out && std::fgets(buffer, sizeof buffer, child.out))
+        text += buffer;
+    if (child.out)
+        std::fclose(child.out);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    return text;
+}
+
+void stop(Child& child) {
+    if (child.pid > 0) {
+        kill(child.pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200 && waitpid(child.pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (waitpid(child.pid, &status, WNOHANG) == 0) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
+        }
+    }
+    if (child.out)
+        std::fclose(child.out);
+    child = {};
+}
+
+bool waitHealthy(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(1);
+    for (int i = 0; i < 200; ++i) {
+        if (auto reply = client.Get("/healthz"); reply && reply->status == 200)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A folder the server's account may write, which it owns.
+struct DataFolder {
+    fs::path path;
+    DataFolder(uid_t uid, gid_t gid) {
+        std::string pattern = "/tmp/tovmira-bench-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+        if (!path.empty() && chown(path.c_str(), uid, gid) != 0)
+            std::fprintf(stderr, "bench_server: cannot give %s to the server's account\n", path.c_str());
+    }
+    ~DataFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// The score server: started as an unprivileged account when this runs as
+// root (it refuses root itself), with no rate limit (every request here
+// comes from one address) and the given back end.
+class Server {
+public:
+    Server(const std::string& database, const DataFolder& data) {
+        port = freeLoopbackPort();
+        std::vector<std::string> argv{fs::current_path().string() + "/tovmira-server",
+                                      "--listen",
+                                      "127.0.0.1:" + std::to_string(port),
+                                      "--data",
+                                      data.path.string(),
+                                      "--rate-limit",
+                                      "0"};
+        if (!database.empty()) {
+            argv.push_back("--database");
+            argv.push_back(database);
+        }
+        if (geteuid() == 0) {
+            argv.push_back("--user");
+            argv.push_back("nobody");
+        }
+        child = spawn(argv, std::getenv("TOV_BENCH_SERVER_LOG") == nullptr);
+        bUp = waitHealthy(port);
+        if (!bUp)
+            std::fprintf(stderr, "bench_server: the server did not answer /healthz\n");
+    }
+    ~Server() { stop(child); }
+    Child child;
+    int port = 0;
+    bool bUp = false;
+};
+
+struct Forms {
+    std::string path;
+    std::string length;
+    std::string installIdAt;
+};
+
+struct Uploads {
+    double rate = 0; // answered 200 a second
+    double p50Ms = 0, p99Ms = 0;
+    long long ok = 0;
+    bool bValid = false;
+};
+
+std::string wrkPath() { return "/usr/bin/wrk"; }
+
+// One wrk run of the upload script; install ids from firstId on.
+Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SECONDS) {
+    const std::string text =
+        capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(CONNECTIONS), "-d",
+                 std::to_string(seconds) + "s", "--timeout", "10s", "-s", ownFolder() + "/upload.lua",
+                 "http://127.0.0.1:" + std::to_string(port) + "/qzr/highscoreupload.php", "--", forms.path,
+                 forms.length, forms.installIdAt, std::to_string(firstId), std::to_string(WRK_THREADS)});
+    Uploads u;
+    long long requests = 0, refused = 0, errors = 0, p50 = 0, p99 = 0, duration = 0;
+    const std::size_t at = text.find("UPLOADS ");
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, "UPLOADS requests=%lld refused=%lld errors=%lld p50=%lld p99=%lld duration=%lld",
+                    &requests, &refused, &errors, &p50, &p99, &duration) != 6 ||
+        duration <= 0) {
+        std::fprintf(stderr, "bench_server: wrk said:\n%s\n", text.c_str());
+        return u;
+    }
+    u.ok = requests - refused - errors;
+    u.rate = static_cast<double>(u.ok) / (static_cast<double>(duration) / 1e6);
+    u.p50Ms = static_cast<double>(p50) / 1000.0;
+    u.p99Ms = static_cast<double>(p99) / 1000.0;
+    u.bValid = refused == 0 && errors == 0;
+    if (!u.bValid)
+        std::fprintf(stderr, "bench_server: %lld uploads refused, %lld failed\n", refused, errors);
+    return u;
+}
+
+// Pages a second from one wrk run of GET path.
+double pages(int port, const std::string& path) {
+    const std::string text =
+        capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(CONNECTIONS), "-d",
+                 std::to_string(SECONDS) + "s", "--timeout", "10s",
+                 "http://127.0.0.1:" + std::to_string(port) + path});
+    if (text.find("Non-2xx") != std::string::npos || text.find("Socket errors") != std::string::npos) {
+        std::fprintf(stderr, "bench_server: wrk said:\n%s\n", text.c_str());
+        return 0;
+    }
+    const std::size_t at = text.find("Requests/sec:");
+    return at == std::string::npos ? 0 : std::atof(text.c_str() + at + 13);
+}
+
+// Connections that send nothing, held open until the object goes.
+struct IdleConnections {
+    std::vector<int> sockets;
+    IdleConnections(int port, int count) {
+        for (int i = 0; i < count; ++i) {
+            // Not for wrk, which this starts while they are open.
+            const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                sockets.push_back(s);
+            else
+                close(s);
+        }
+    }
+    ~IdleConnections() {
+        for (int s : sockets)
+            close(s);
+    }
+};
+
+class Floor {
+public:
+    explicit Floor(const std::string& page) {
+        child = spawn({ownFolder() + "/tovmira-server-floor", "--page", page, "--threads", std::to_string(WORKERS),
+                       "--keep-alive", std::to_string(ServerLimits{}.keepAliveRequests)});
+        char line[64];
+        if (child.out && std::fgets(line, sizeof line, child.out))
+            std::sscanf(line, "PORT %d", &port);
+    }
+    ~Floor() { stop(child); }
+    Child child;
+    int port = 0;
+};
+
+std::string fetch(int port, const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    auto reply = client.Get(path.c_str());
+    return reply && reply->status == 200 ? reply->body : std::string();
+}
+
+// Rows of the SQLite store, counted from outside.
+long long sqliteRows(const DataFolder& data) {
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2((data.path / "scores.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM score_rows", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Fills the (stopped) server's SQLite store up to rows official rows, each
+// of another install, in one upload: a million rows through the upload path
+// would take far longer than the measurement, and the table page reads the
+// same rows either way. The store's own triggers make the ranked boards.
+bool seedRows(const DataFolder& data, long long from, long long to) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((data.path / "scores.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    static const char* const COUNTRIES[] = {"DE", "FR", "IT", "ES", "GB", "US", "--", "SE"};
+    bool bOk = sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -524288; BEGIN", nullptr, nullptr,
+                            nullptr) == SQLITE_OK &&
+               sqlite3_exec(db,
+                            "INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, "
+                            "known_rows) VALUES (0, '--', 1700000000, '127.0.0.0/24', 0, 0)",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    const sqlite3_int64 upload = sqlite3_last_insert_rowid(db);
+    sqlite3_stmt* add = nullptr;
+    bOk = bOk && sqlite3_prepare_v2(db,
+                                    "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, "
+                                    "row_time, official, country, upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
+                                    -1, &add, nullptr) == SQLITE_OK;
+    std::uint64_t state = 88172645463325252ull + static_cast<std::uint64_t>(from);
+    for (long long i = from; bOk && i < to; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        std::uint8_t identity[16];
+        for (int k = 0; k < 16; ++k)
+            identity[k] = static_cast<std::uint8_t>(state >> (k % 8 * 8)) ^ static_cast<std::uint8_t>(i >> (k / 8 * 8));
+        char name[16];
+        std::snprintf(name, sizeof name, "Seed%07lld", i);
+        sqlite3_bind_int64(add, 1, 100000000 + i);
+        sqlite3_bind_blob(add, 2, identity, 16, SQLITE_TRANSIENT);
+        sqlite3_bind_text(add, 3, name, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(add, 4, static_cast<sqlite3_int64>(state % 5000000));
+        sqlite3_bind_int(add, 5, static_cast<int>(1 + state % 110));
+        sqlite3_bind_int(add, 6, static_cast<int>(state >> 32 & 1));
+        sqlite3_bind_int64(add, 7, 1700000000 + static_cast<sqlite3_int64>(state % 50000000));
+        sqlite3_bind_text(add, 8, COUNTRIES[state >> 40 & 7], 2, SQLITE_STATIC);
+        sqlite3_bind_int64(add, 9, upload);
+        bOk = sqlite3_step(add) == SQLITE_DONE;
+        sqlite3_reset(add);
+    }
+    sqlite3_finalize(add);
+    bOk = bOk && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!bOk)
+        std::fprintf(stderr, "bench_server: seeding failed: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return bOk;
+}
+
+} // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (access(wrkPath().c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "bench_server: wrk is not installed (scripts/install-deps.sh --bench installs it)\n");
+        return 1;
+    }
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody) {
+            std::fprintf(stderr, "bench_server: running as root and there is no account nobody to run the server\n");
+            return 1;
+        }
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+    }
+    const DataFolder scratch(getuid(), getgid());
+    Forms forms{(scratch.path / "forms.bin").string(), "", ""};
+    {
+        const std::string said = capture({ownFolder() + "/tovmira-upload-bodies", std::to_string(FORMS), forms.path});
+        char length[32] = {}, at[32] = {};
+        if (std::sscanf(said.c_str(), "FORM length=%31s install-id-at=%31s", length, at) != 2) {
+            std::fprintf(stderr, "bench_server: no upload forms: %s\n", said.c_str());
+            return 1;
+        }
+        forms.length = length;
+        forms.installIdAt = at;
+    }
+    chmod(scratch.path.c_str(), 0755);
+    chmod(forms.path.c_str(), 0644);
+
+    testsupport::PostgresCluster cluster;
+    if (!cluster.ready()) {
+        std::fprintf(stderr, "bench_server: no PostgreSQL cluster: %s%s\n", cluster.whyNot.c_str(),
+                     cluster.error.c_str());
+        return 1;
+    }
+
+    // server-upload
+    const std::string floorPage = (scratch.path / "page.html").string();
+    std::ofstream(floorPage) << "<!DOCTYPE html><title>floor</title>\n";
+    std::vector<double> floorRate, sqliteRate, pgRate, sqliteRatio, pgRatio, p50, p99, idleP99;
+    long long nextId = 1;
+    bool bValid = true;
+    for (int round = 0; round < ROUNDS; ++round) {
+        {
+            Floor floor(floorPage);
+            const Uploads f = upload(floor.port, forms, nextId);
+            nextId += f.ok + 1000000;
+            floorRate.push_back(f.rate);
+            bValid = bValid && f.bValid;
+        }
+        {
+            DataFolder data(uid, gid);
+            Server server("", data);
+            const Uploads s = upload(server.port, forms, nextId);
+            nextId += s.ok + 1000000;
+            sqliteRate.push_back(s.rate);
+            p50.push_back(s.p50Ms);
+            p99.push_back(s.p99Ms);
+            bValid = bValid && s.bValid && server.bUp;
+            // Requests still in flight when wrk stops are stored but not counted.
+            if (const long long rows = sqliteRows(data); rows < s.ok || rows > s.ok + CONNECTIONS) {
+                std::fprintf(stderr, "bench_server: %lld uploads answered 200, %lld rows stored\n", s.ok, rows);
+                bValid = false;
+            }
+        }
+        {
+            // The same on a fresh store of its own (the upload's cost grows
+            // with the rows), with 1,000 idle connections held open.
+            DataFolder data(uid, gid);
+            Server server("", data);
+            IdleConnections idle(server.port, IDLE_CONNECTIONS);
+            const Uploads busy = upload(server.port, forms, nextId);
+            nextId += busy.ok + 1000000;
+            idleP99.push_back(busy.p99Ms);
+            bValid = bValid && busy.bValid;
+            if (static_cast<int>(idle.sockets.size()) != IDLE_CONNECTIONS)
+                std::fprintf(stderr, "bench_server: only %zu idle connections were opened\n", idle.sockets.size());
+        }
+        {
+            const std::string database = "bench" + std::to_string(round);
+            bool ok = false;
+            cluster.query("CREATE DATABASE " + database, &ok, "postgres");
+            DataFolder data(uid, gid);
+            Server server(cluster.url(database), data);
+            const Uploads s = upload(server.port, forms, nextId);
+            nextId += s.ok + 1000000;
+            pgRate.push_back(s.rate);
+            bValid = bValid && s.bValid && server.bUp && ok;
+            const std::string rows = cluster.query("SELECT count(*) FROM score_rows", nullptr, database);
+            if (std::atoll(rows.c_str()) < s.ok || std::atoll(rows.c_str()) > s.ok + CONNECTIONS) {
+                std::fprintf(stderr, "bench_server: %lld uploads answered 200, %s rows stored in PostgreSQL\n", s.ok,
+                             rows.c_str());
+                bValid = false;
+            }
+        }
+        sqliteRatio.push_back(sqliteRate.back() / floorRate.back());
+        pgRatio.push_back(pgRate.back() / floorRate.back());
+    }
+    spread("server-upload floor (uploads/s)", floorRate);
+    spread("server-upload SQLite (uploads/s)", sqliteRate);
+    spread("server-upload PostgreSQL (uploads/s)", pgRate);
+    spread("server-upload SQLite ratio", sqliteRatio);
+    spread("server-upload PostgreSQL ratio", pgRatio);
+    spread("server-upload SQLite p50 (ms)", p50);
+    spread("server-upload SQLite p99 (ms)", p99);
+    spread("server-upload SQLite p99 with 1,000 idle connections held (ms)", idleP99);
+    std::printf("BENCH server-upload ours=%.0f peer=%.0f unit=uploads/s speedup=%.2f postgresql=%.2f p50_ms=%.2f "
+                "p99_ms=%.2f\n",
+                median(sqliteRate), median(floorRate), median(sqliteRatio), median(pgRatio), median(p50),
+                median(p99));
+    std::fflush(stdout);
+
+    // server-table: one store filled to 1,000 rows, measured, then filled on
+    // to 1,000,000 and measured again.
+    const std::string tablePath = "/qzr/highscoretable.php";
+    DataFolder data(uid, gid);
+    std::map<int, std::vector<double>> ours, peer, ratio;
+    long long stored = 0;
+    {
+        // The store and its schema, made by the server itself.
+        Server server("", data);
+        bValid = bValid && server.bUp;
+    }
+    for (int rows : {SMALL_TABLE, LARGE_TABLE}) {
+        const auto seedStart = std::chrono::steady_clock::now();
+        const bool bSeeded = seedRows(data, stored, rows);
+        std::fprintf(stderr, "bench_server: seeding to %d rows took %.0f s\n", rows,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - seedStart).count());
+        bValid = bValid && bSeeded;
+        stored = sqliteRows(data);
+        std::fprintf(stderr, "bench_server: the table holds %lld rows\n", stored);
+        for (int round = 0; round < ROUNDS; ++round) {
+            Server server("", data);
+            const std::string page = fetch(server.port, tablePath);
+            const std::string pageFile = (scratch.path / "table.html").string();
+            std::ofstream(pageFile, std::ios::binary) << page;
+            ours[rows].push_back(pages(server.port, tablePath));
+            Floor floor(pageFile);
+            peer[rows].push_back(pages(floor.port, tablePath));
+            ratio[rows].push_back(ours[rows].back() / std::max(1.0, peer[rows].back()));
+            bValid = bValid && !page.empty();
+        }
+        const std::string label = rows == SMALL_TABLE ? "1,000 rows" : "1,000,000 rows";
+        spread(("server-table " + label + " (pages/s)").c_str(), ours[rows]);
+        spread(("server-table floor with the " + label + " page (pages/s)").c_str(), peer[rows]);
+        spread(("server-table " + label + " ratio").c_str(), ratio[rows]);
+    }
+    const double large = median(ratio[LARGE_TABLE]);
+    const double small = median(ratio[SMALL_TABLE]);
+    std::printf("BENCH server-table ours=%.0f peer=%.0f unit=pages/s speedup=%.2f rows1k=%.2f growth=%.2f\n",
+                median(ours[LARGE_TABLE]), median(peer[LARGE_TABLE]), large, small, small > 0 ? large / small : 0);
+    return bValid ? 0 : 1;
+}

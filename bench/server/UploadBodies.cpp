@@ -1,0 +1,61 @@
+// Writes the upload forms the score server's benchmark posts: each the form
+// the game's upload screen sends (HttpRequest's multipart form with the
+// record in its HSTfile part), around a record made by the game's own
+// GlobalData after a game that ended in the hall of fame, so that its one
+// played row is signed under the game's key as a player's is. The other
+// nine rows are the defaults, which a server skips.
+//
+//   tovmira-upload-bodies COUNT FILE
+//
+// Writes COUNT forms of one length one after another (each with another
+// name, score and wave) and prints
+//   FORM length=<bytes> install-id-at=<offset of the install id in a form>
+// The install id (four bytes, little-endian) lies outside the signed rows,
+// so the load script gives every request a new one and every upload is a
+// new row without signing anything again.
+#include "common/RecordLayout.h"
+#include "support/GameRecord.h"
+#include "support/UploadForm.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    const int count = argc == 3 ? std::atoi(argv[1]) : 0;
+    if (count <= 0) {
+        std::fprintf(stderr, "usage: tovmira-upload-bodies COUNT FILE\n");
+        return 2;
+    }
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    std::size_t length = 0;
+    std::size_t installIdAt = 0;
+    for (int i = 0; i < count; ++i) {
+        char name[HighscoreEntry::NAME_SIZE];
+        std::snprintf(name, sizeof name, "Pilot%05d", i);
+        testsupport::GameRecord record(0x01010101, i % 3 == 0 ? "DE" : i % 3 == 1 ? "FR" : "--");
+        // Above the default table's best row, so the game puts it first.
+        if (record.enter(name, 100001 + (i * 7919) % 4000000, 1 + i % 110, i % 2) != 0) {
+            std::fprintf(stderr, "tovmira-upload-bodies: the row did not enter the table\n");
+            return 1;
+        }
+        const std::string bytes = record.bytes();
+        const std::string form = testsupport::uploadForm(bytes);
+        if (i == 0) {
+            length = form.size();
+            installIdAt = form.find(bytes) + RecordLayout::INSTALL_ID.offset;
+        } else if (form.size() != length) {
+            std::fprintf(stderr, "tovmira-upload-bodies: forms of different lengths\n");
+            return 1;
+        }
+        out.write(form.data(), static_cast<std::streamsize>(form.size()));
+    }
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "tovmira-upload-bodies: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("FORM length=%zu install-id-at=%zu\n", length, installIdAt);
+    return 0;
+}

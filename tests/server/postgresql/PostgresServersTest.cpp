@@ -1,0 +1,250 @@
+// Several real tovmira-server processes on one PostgreSQL cluster of the
+// test's own: they migrate once when started together, show each other's
+// rows, answer 503 while the database is away and come back by themselves;
+// the same uploads get the same answers and pages as on SQLite; migrate-to
+// copies an SQLite store over with its counts.
+// First: the game's record brings the socket layer's own names, which the
+// system's socket headers would otherwise have defined as macros.
+#include "support/UploadBurst.h"
+
+#include "server/Migrations.h"
+#include "support/PostgresCluster.h"
+#include "support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace testsupport;
+
+constexpr char TABLE_PATH[] = "/qzr/highscoretable.php";
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    bool bRetryAfter = false;
+};
+
+Reply post(int port, const std::string& form) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(20));
+    httplib::Result reply = client.Post("/qzr/highscoreupload.php", form, uploadContentType(form).c_str());
+    return reply ? Reply{reply->status, reply->body, reply->has_header("Retry-After")} : Reply{};
+}
+
+Reply get(int port, const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(20));
+    httplib::Result reply = client.Get(path.c_str());
+    return reply ? Reply{reply->status, reply->body, reply->has_header("Retry-After")} : Reply{};
+}
+
+std::string formOf(std::uint32_t installId, const std::string& name, int score, const char* country = "DE") {
+    GameRecord record(installId, country);
+    record.enter(name, score, 12, 1);
+    return uploadForm(record.bytes());
+}
+
+// Waits until an upload is answered 200, trying every 100 ms.
+bool uploadsAgainWithin(int port, const std::string& form, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (post(port, form).status == 200)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+class PostgresServers : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!cluster.whyNot.empty())
+            GTEST_SKIP() << cluster.whyNot;
+        if (!data.whyNot.empty())
+            GTEST_SKIP() << data.whyNot;
+        ASSERT_EQ(cluster.error, "");
+    }
+    std::vector<std::string> args(const std::string& database = "") const {
+        return {"--rate-limit", "0", "--database", database.empty() ? cluster.url() : cluster.url(database)};
+    }
+
+    PostgresCluster cluster;
+    ServerData data;
+};
+
+TEST_F(PostgresServers, ServersStartedTogetherMigrateOnceAndShowEachOthersRows) {
+    constexpr int SERVERS = 3;
+    std::optional<ServerProcess> servers[SERVERS];
+    std::vector<std::thread> starting;
+    for (auto& server : servers)
+        starting.emplace_back([&] { server.emplace(data, args()); });
+    for (std::thread& t : starting)
+        t.join();
+    for (auto& server : servers)
+        ASSERT_TRUE(server->started()) << server->output();
+
+    bool bOk = false;
+    const std::string steps = cluster.query("SELECT count(*), count(DISTINCT version) FROM schema_version", &bOk);
+    ASSERT_TRUE(bOk) << steps;
+    const std::string expected = std::to_string(postgresqlMigrations().size());
+    EXPECT_EQ(steps, expected + "|" + expected + "\n");
+
+    // A row sent to one server is on every other's next page.
+    std::vector<std::string> forms;
+    for (int from = 0; from < SERVERS; ++from) {
+        const std::string name = "Pilot" + std::to_string(from);
+        forms.push_back(formOf(500 + from, name, 200000 + from));
+        ASSERT_EQ(post(servers[from]->port, forms.back()).status, 200);
+        for (auto& other : servers) {
+            const Reply page = get(other->port, TABLE_PATH);
+            EXPECT_EQ(page.status, 200);
+            EXPECT_NE(page.body.find(name), std::string::npos) << "server " << from << "'s row missing";
+        }
+    }
+    // And the same row sent to another server is known there.
+    const Reply again = post(servers[1]->port, forms[0]);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, post(servers[0]->port, forms[0]).body);
+    EXPECT_EQ(cluster.query("SELECT count(*) FROM score_rows"), std::to_string(SERVERS) + "\n");
+}
+
+TEST_F(PostgresServers, WhileTheDatabaseIsAwayRequestsGet503AndTheServersComeBackByThemselves) {
+    ServerProcess running(data, args());
+    ASSERT_TRUE(running.started()) << running.output();
+    ASSERT_EQ(post(running.port, formOf(1, "Before", 150000)).status, 200);
+
+    ASSERT_TRUE(cluster.stop("fast"));
+    const auto start = std::chrono::steady_clock::now();
+    const Reply refused = post(running.port, formOf(2, "During", 160000));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_TRUE(refused.bRetryAfter);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_EQ(get(running.port, TABLE_PATH).status, 503);
+    EXPECT_EQ(get(running.port, "/healthz").status, 503);
+
+    // A server started while the database is away serves its 503s and
+    // migrates once the database is back.
+    ServerProcess late(data, args());
+    ASSERT_TRUE(late.started()) << late.output();
+    EXPECT_EQ(get(late.port, "/healthz").status, 503);
+
+    ASSERT_TRUE(cluster.start()) << cluster.readLog();
+    EXPECT_TRUE(uploadsAgainWithin(running.port, formOf(2, "During", 160000), std::chrono::seconds(10)));
+    EXPECT_TRUE(uploadsAgainWithin(late.port, formOf(3, "After", 170000), std::chrono::seconds(10)));
+    EXPECT_EQ(get(late.port, "/healthz").status, 200);
+    const Reply page = get(late.port, TABLE_PATH);
+    for (const char* name : {"Before", "During", "After"})
+        EXPECT_NE(page.body.find(name), std::string::npos) << name;
+    EXPECT_EQ(running.terminate(), 0);
+    EXPECT_EQ(late.terminate(), 0);
+}
+
+// The same uploads, one after another, on an SQLite server and on a
+// PostgreSQL server: new, known, forged and unofficial rows and the ranks in
+// the replies, and the table pages with their filters, byte for byte.
+TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
+    ServerData sqliteData;
+    ASSERT_EQ(sqliteData.whyNot, "");
+    ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
+    ServerProcess postgres(data, args());
+    ASSERT_TRUE(sqlite.started()) << sqlite.output();
+    ASSERT_TRUE(postgres.started()) << postgres.output();
+
+    std::vector<std::string> forms;
+    const char* countries[] = {"DE", "FR", "--", "IT", "ES", "DE"};
+    for (int i = 0; i < 12; ++i)
+        forms.push_back(formOf(100 + i % 8, "Pilot" + std::to_string(i), 120000 + (i * 37) % 9 * 1000, countries[i % 6]));
+    forms.push_back(forms[3]);                              // known
+    forms.push_back(formOf(100, "Pilot0", 999000, "DE"));   // the same player better: the entry moves
+    forms.push_back(formOf(101, "Pilot1", 15000, "FR"));    // and worse: it stays
+    GameRecord forged(300, "FR");
+    forged.writeRow(0, "Forger", 990000, 9, 0, 1700000000, true, 12345);
+    forms.push_back(uploadForm(forged.bytes()));
+    GameRecord unsigned_(301, "IT");
+    unsigned_.enter("Cheater", 880000, 30, 0, false);
+    forms.push_back(uploadForm(unsigned_.bytes()));
+
+    int accepted = 0;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const Reply a = post(sqlite.port, forms[i]);
+        const Reply b = post(postgres.port, forms[i]);
+        EXPECT_EQ(a.status, b.status) << "upload " << i;
+        EXPECT_EQ(a.body, b.body) << "upload " << i;
+        accepted += a.status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, 16) << "all but the forged one";
+    for (const char* path :
+         {"/qzr/highscoretable.php", "/qzr/highscoretable.php?country=DE", "/qzr/highscoretable.php?difficulty=1",
+          "/qzr/highscoretable.php?country=FR&difficulty=0", "/qzr/highscoretable.php?country=XX",
+          "/qzr/highscoretable.php?period=week", "/qzr/highscoretable.php?period=month&lang=de",
+          "/qzr/highscoretable.php?around=pilot3", "/qzr/highscoretable.php?name=Pilot1",
+          "/api/v1/scores", "/api/v1/scores?country=DE&period=all", "/api/v1/scores?around=Pilot7"}) {
+        const Reply a = get(sqlite.port, path);
+        const Reply b = get(postgres.port, path);
+        EXPECT_EQ(a.status, b.status) << path;
+        EXPECT_EQ(a.body, b.body) << path;
+    }
+    EXPECT_NE(get(postgres.port, "/api/v1/scores").body.find("\"Pilot"), std::string::npos);
+    EXPECT_NE(get(postgres.port, "/qzr/highscoretable.php?around=pilot3").body.find("Pilot3"), std::string::npos);
+}
+
+TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {
+    ServerData sqliteData;
+    ASSERT_EQ(sqliteData.whyNot, "");
+    UploadBurst burst(60, 40000000);
+    {
+        ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
+        ASSERT_TRUE(sqlite.started()) << sqlite.output();
+        burst.send(sqlite.port, 4);
+        ASSERT_EQ(burst.count(200), 60);
+        GameRecord forged(300, "FR");
+        forged.writeRow(0, "Forger", 990000, 9, 0, 1700000000, true, 12345);
+        const int forgedStatus = post(sqlite.port, uploadForm(forged.bytes())).status;
+        EXPECT_TRUE(forgedStatus >= 400 && forgedStatus < 500) << forgedStatus;
+        EXPECT_EQ(sqlite.terminate(), 0);
+    }
+
+    // The real command, its output in a file.
+    auto migrate = [&](const std::string& out) {
+        ProgramProcess run({"migrate-to", cluster.url(), "--data", sqliteData.folder.string()}, {}, "tovmira-server",
+                           [out] {
+                               const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                               dup2(fd, 1);
+                               dup2(fd, 2);
+                           });
+        EXPECT_TRUE(run.waitExit(std::chrono::seconds(60)));
+        return run.status;
+    };
+    const std::string out = (sqliteData.logs() / "migrate.txt").string();
+    ASSERT_EQ(migrate(out), 0) << readWholeFile(out);
+    const std::string printed = readWholeFile(out);
+    for (const char* line : {"uploads 60 60\n", "score_rows 60 60\n", "refusals 1 1\n", "crash_reports 0 0\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(cluster.url()), std::string::npos) << "the password was printed";
+
+    const std::vector<StoredScore> copied = parseStoredScores(cluster.query(STORED_SCORES_SQL));
+    const std::vector<std::string> faults = checkBurstStored(burst, copied);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+    {
+        // Both stores serve the same page, and the copy takes new rows (its
+        // ids count on from the copied ones).
+        ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
+        ServerProcess postgres(data, args());
+        ASSERT_TRUE(sqlite.started() && postgres.started()) << postgres.output();
+        EXPECT_EQ(get(sqlite.port, TABLE_PATH).body, get(postgres.port, TABLE_PATH).body);
+        EXPECT_EQ(post(postgres.port, formOf(9999, "Newcomer", 140000)).status, 200);
+        EXPECT_EQ(cluster.query("SELECT count(*) FROM score_rows"), "61\n");
+    }
+
+    // Into a store that is not empty, nothing is copied.
+    EXPECT_EQ(migrate(out), 1);
+    EXPECT_NE(readWholeFile(out).find("not empty"), std::string::npos) << readWholeFile(out);
+    EXPECT_EQ(cluster.query("SELECT count(*) FROM score_rows"), "61\n");
+}
+
+} // namespace
