@@ -1,5 +1,7 @@
 #include "server/PageTemplate.h"
 
+#include "common/HtmlText.h"
+
 namespace {
 
 constexpr std::string_view OPEN = "{{";
@@ -9,19 +11,7 @@ constexpr std::string_view RAW = "raw ";
 } // namespace
 
 std::string PageTemplate::escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return HtmlText::escape(text);
 }
 
 std::string PageTemplate::render(const Values& values) const {

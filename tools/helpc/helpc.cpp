@@ -18,6 +18,7 @@
 // text that cannot be shown in a page, a broken block, or a language whose
 // sections, tables and screenshot differ from the English ones.
 #include "common/CodePage1252.h"
+#include "common/HtmlText.h"
 #include "localisation/LanguageIndex.h"
 #include "localisation/LanguageTexts.h"
 
@@ -96,17 +97,7 @@ struct HelpFile {
 };
 
 std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return HtmlText::escape(text);
 }
 
 std::string trim(const std::string& s) {

@@ -1,0 +1,12 @@
+#pragma once
+// Text put into HTML as text: &, <, >, " and ' become character references,
+// so that neither a tag nor an attribute's end can come from the text. Used
+// by the score server's page templates and by the help generator that writes
+// the game's readme.htm. Pure; any thread.
+#include <string>
+#include <string_view>
+
+class HtmlText {
+public:
+    static std::string escape(std::string_view text);
+};
