@@ -1,5 +1,7 @@
 #include "server/PrivilegeDrop.h"
 
+#include <cstdio>
+
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
@@ -83,7 +85,10 @@ BorrowedOwner::BorrowedOwner(const std::string& folder) {
     if (setegid(status.st_gid) != 0)
         return;
     if (seteuid(status.st_uid) != 0) {
-        setegid(0);
+        // Root takes its own group back; should even that fail, say so
+        // rather than go on under a group nobody chose.
+        if (setegid(0) != 0)
+            std::perror("tovmira-server: taking back root's group");
         return;
     }
     bBorrowed = true;
