@@ -149,12 +149,18 @@ install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/apps/${TOV_ICON_NAME}.s
 if(TARGET tovmira-server)
   install(TARGETS tovmira-server RUNTIME DESTINATION games)
   # TOV_SYSCONFDIR was set by the first step above.
+  # The unit is written with this installation's paths in a folder of its
+  # own, so that installations from one build tree at once (the install
+  # tests) never write each other's copy.
   install(CODE "set(TOV_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/games/tovmira-server\")
 set(TOV_SERVER_CONFIG \"\${TOV_SYSCONFDIR}/tovmira-server.conf\")
+string(RANDOM LENGTH 16 unit_folder)
+set(unit_folder \"${dist_out}/install/\${unit_folder}\")
 configure_file(\"${CMAKE_SOURCE_DIR}/dist/tovmira-server.service.in\"
-  \"${dist_out}/install/tovmira-server.service\" @ONLY)
+  \"\${unit_folder}/tovmira-server.service\" @ONLY)
 file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\" TYPE FILE
-  FILES \"${dist_out}/install/tovmira-server.service\")
+  FILES \"\${unit_folder}/tovmira-server.service\")
+file(REMOVE_RECURSE \"\${unit_folder}\")
 file(INSTALL DESTINATION \"\${TOV_SYSCONFDIR}\" TYPE FILE
   FILES \"${CMAKE_SOURCE_DIR}/dist/tovmira-server.conf\")")
 endif()
