@@ -66,6 +66,15 @@ TEST_F(Operation, SigtermAnswersTheRequestInHandAndEndsWithStatusZero) {
     start();
     const std::string boundary = "tovmiraBoundary";
     const std::string body = formBody(boundary, record(77, 123456));
+    // A whole answer first, so that the server's workers are taking
+    // connections before the one the signal must wait for is begun (a slow
+    // start, as under a sanitiser, would otherwise leave it in the backlog).
+    {
+        RawConnection ready(server->port);
+        ASSERT_TRUE(ready.bConnected);
+        ready.send("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        ASSERT_EQ(ready.receiveAll().rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    }
     RawConnection connection(server->port);
     ASSERT_TRUE(connection.bConnected);
     connection.send("POST /qzr/highscoreupload.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
