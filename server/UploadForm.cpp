@@ -31,7 +31,7 @@ bool UploadForm::beginPart(const std::string& name) {
     if (firstFault != FormFault::None)
         return false;
     const FormField* field = nullptr;
-    for (const FormField& f : spec)
+    for (const FormField& f : fields)
         if (name == f.name)
             field = &f;
     if (field == nullptr)
@@ -62,7 +62,7 @@ FormFault UploadForm::finish(bool bReadOk) {
         fail(FormFault::Unreadable, "");
         return firstFault;
     }
-    for (const FormField& f : spec)
+    for (const FormField& f : fields)
         if (f.bRequired && values.find(f.name) == values.end()) {
             fail(FormFault::MissingField, f.name);
             return firstFault;

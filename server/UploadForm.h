@@ -26,7 +26,7 @@ enum class FormFault {
 
 class UploadForm {
 public:
-    explicit UploadForm(std::span<const FormField> fields) : spec(fields) {}
+    explicit UploadForm(std::span<const FormField> fields_) : fields(fields_) {}
 
     // A part named name begins; false when the form has no such field or
     // already has it.
@@ -49,7 +49,7 @@ public:
 private:
     bool fail(FormFault fault, const std::string& name);
 
-    std::span<const FormField> spec;
+    std::span<const FormField> fields;
     std::map<std::string, std::string> values;
     const FormField* current = nullptr;
     std::string* currentValue = nullptr;
