@@ -1,12 +1,12 @@
 #include "server/SqliteStore.h"
 
 #include "server/Migrations.h"
-#include "server/UploadRanks.h"
-#include "server/pages/SqliteBoards.h"
 #include "server/ServerLimits.h"
+#include "server/UploadRanks.h"
 
 #include <algorithm>
 #include <map>
+#include <shared_mutex>
 #include <sqlite3.h>
 
 namespace {
@@ -18,12 +18,14 @@ constexpr char COUNT_UPLOAD_ROWS[] = "UPDATE uploads SET new_rows = ?, known_row
 constexpr char INSERT_ROW[] =
     "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
     "upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (install_id, identity) DO NOTHING";
+constexpr char LOAD_BOARDS[] =
+    "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
+    "WHERE official = 1 ORDER BY id";
 constexpr char COUNT_REFUSAL[] =
     "INSERT INTO refusals (reason, refused_rows, refused_uploads) VALUES (?, ?, 1) ON CONFLICT (reason) DO UPDATE "
     "SET refused_rows = refused_rows + excluded.refused_rows, refused_uploads = refused_uploads + 1";
 constexpr char LIST_REFUSALS[] = "SELECT reason, refused_rows, refused_uploads FROM refusals ORDER BY reason";
-// The table, one statement per combination of filters so that each reads
-// its own index.
+// Every official row, one statement per combination of filters.
 constexpr char TABLE_COLUMNS[] = "SELECT name, score, wave, difficulty, country, row_time FROM score_rows ";
 constexpr char TABLE_ORDER[] = " ORDER BY score DESC, row_time, id LIMIT ?";
 constexpr char INSERT_CRASH_REPORT[] = "INSERT INTO crash_reports (id, report_time, version) VALUES (?, ?, ?)";
@@ -75,6 +77,9 @@ public:
             throw StoreError("the store failed: " + text);
         }
     }
+
+    // A statement without values or results that runs often: prepared once.
+    void run(const char* sql) { step(prepare(sql)); }
 
     // The prepared statement of sql, reset and with its values cleared.
     sqlite3_stmt* prepare(const std::string& sql) {
@@ -216,34 +221,119 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
         if (latest > version)
             first->execute("PRAGMA user_version = " + std::to_string(latest));
     });
+    {
+        // The boards from the official rows, in the order they came.
+        std::vector<BoardIndex::Row> official;
+        sqlite3_stmt* all = first->prepare(LOAD_BOARDS);
+        while (first->step(all))
+            official.push_back(
+                {sqlite3_column_int(all, 0), sqlite3_column_int(all, 1), sqlite3_column_int64(all, 2),
+                 static_cast<std::uint32_t>(sqlite3_column_int64(all, 3)), Connection::text(all, 4),
+                 sqlite3_column_int(all, 5), Connection::text(all, 6)});
+        boards.addAll(official);
+    }
+    // The writer's commits write the log without syncing it: the sync
+    // thread syncs it after each batch, while the next batch runs, and only
+    // then are the batch's callers answered.
+    first->execute("PRAGMA synchronous = NORMAL");
+    log.open(path + "-wal");
     writer = std::move(first);
     for (int i = 0; i < std::max(1, connections); ++i)
         idle.push_back(std::make_unique<Connection>(path));
+    // The log is copied into the database by a thread of its own rather
+    // than by the commit that fills it, so that no batch waits for a copy
+    // and its fsync.
+    checkpointer = std::make_unique<Connection>(path);
+    sqlite3_wal_hook(writer->db, &SqliteStore::logGrew, this);
+    checkpointThread = std::thread([this] { checkpointLoop(); });
+    syncThread = std::thread([this] { syncLoop(); });
+    writeThread = std::thread([this] { writeLoop(); });
 }
 
-void SqliteStore::write(const std::function<void(Connection&)>& work) {
-    PendingWrite mine{&work, nullptr, false};
-    std::unique_lock<std::mutex> lock(writeMutex);
-    waitingWrites.push_back(&mine);
-    while (!mine.bDone) {
-        if (bWriting) {
-            written.wait(lock);
-            continue;
+int SqliteStore::logGrew(void* store, sqlite3*, const char*, int pages) {
+    if (pages >= CHECKPOINT_PAGES) {
+        SqliteStore& self = *static_cast<SqliteStore*>(store);
+        {
+            std::lock_guard<std::mutex> lock(self.checkpointMutex);
+            self.bCheckpointWanted = true;
         }
-        bWriting = true;
-        std::vector<PendingWrite*> batch;
-        batch.swap(waitingWrites);
-        lock.unlock();
-        runBatch(batch);
-        commits.fetch_add(1, std::memory_order_release);
-        lock.lock();
-        for (PendingWrite* pending : batch)
-            pending->bDone = true;
-        bWriting = false;
-        written.notify_all();
+        self.checkpointWanted.notify_one();
     }
+    return SQLITE_OK;
+}
+
+void SqliteStore::checkpointLoop() {
+    std::unique_lock<std::mutex> lock(checkpointMutex);
+    for (;;) {
+        checkpointWanted.wait(lock, [&] { return bCheckpointWanted || bCheckpointsEnded; });
+        if (bCheckpointsEnded)
+            return;
+        bCheckpointWanted = false;
+        lock.unlock();
+        // Passive: it copies what no reader still needs and never holds up
+        // the writer; what it leaves, the next one copies.
+        sqlite3_wal_checkpoint_v2(checkpointer->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
+void SqliteStore::write(const std::function<void(Connection&)>& work,
+                        const std::function<void()>& committed) {
+    PendingWrite mine{&work, &committed, nullptr};
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        waitingWrites.push_back(&mine);
+    }
+    writeWanted.notify_one();
+    mine.done.acquire();
     if (mine.error)
         std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::writeLoop() {
+    for (;;) {
+        std::vector<PendingWrite*> batch;
+        {
+            std::unique_lock<std::mutex> lock(writeMutex);
+            writeWanted.wait(lock, [&] { return !waitingWrites.empty() || bWritesClosing; });
+            if (waitingWrites.empty())
+                break;
+            batch.swap(waitingWrites);
+        }
+        runBatch(batch);
+        commits.fetch_add(1, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(syncMutex);
+            syncing.insert(syncing.end(), batch.begin(), batch.end());
+        }
+        syncWanted.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> lock(syncMutex);
+        bWritesEnded = true;
+    }
+    syncWanted.notify_one();
+}
+
+void SqliteStore::syncLoop() {
+    for (;;) {
+        std::vector<PendingWrite*> ready;
+        {
+            std::unique_lock<std::mutex> lock(syncMutex);
+            syncWanted.wait(lock, [&] { return !syncing.empty() || bWritesEnded; });
+            if (syncing.empty())
+                return;
+            ready.swap(syncing);
+        }
+        // One sync answers every batch committed since the last.
+        const std::string failure = log.sync();
+        for (PendingWrite* pending : ready) {
+            if (!failure.empty() && !pending->error)
+                pending->error =
+                    std::make_exception_ptr(StoreError("the store's log could not be synced: " + failure));
+            pending->done.release(); // pending is the caller's, gone once it wakes
+        }
+    }
 }
 
 void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
@@ -261,9 +351,9 @@ void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
     }
     for (PendingWrite* pending : batch) {
         try {
-            db.execute("SAVEPOINT one_write");
+            db.run("SAVEPOINT one_write");
             (*pending->work)(db);
-            db.execute("RELEASE one_write");
+            db.run("RELEASE one_write");
         } catch (...) {
             pending->error = std::current_exception();
             if (sqlite3_get_autocommit(db.db) ||
@@ -282,10 +372,40 @@ void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
     } catch (...) {
         sqlite3_exec(db.db, "ROLLBACK", nullptr, nullptr, nullptr);
         failAll(std::current_exception());
+        return;
     }
+    // What is on the disk now enters the boards, before any caller is
+    // answered or the version moves on, so that no page shows less than a
+    // reply has said.
+    std::unique_lock<std::shared_mutex> lock(boardsMutex);
+    for (PendingWrite* pending : batch)
+        if (!pending->error && *pending->committed) {
+            try {
+                (*pending->committed)();
+            } catch (...) {
+                pending->error = std::current_exception();
+            }
+        }
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        bWritesClosing = true;
+    }
+    writeWanted.notify_one();
+    if (writeThread.joinable())
+        writeThread.join();
+    if (syncThread.joinable())
+        syncThread.join();
+    {
+        std::lock_guard<std::mutex> lock(checkpointMutex);
+        bCheckpointsEnded = true;
+    }
+    checkpointWanted.notify_one();
+    if (checkpointThread.joinable())
+        checkpointThread.join();
+}
 
 int SqliteStore::schemaVersion() {
     Lease db(*this);
@@ -294,50 +414,57 @@ int SqliteStore::schemaVersion() {
 
 UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
     UploadOutcome outcome;
-    write([&](Connection& connection) {
-        Connection* db = &connection;
-        outcome = UploadOutcome{};
-        sqlite3_stmt* insert = db->prepare(INSERT_UPLOAD);
-        db->bind(insert, 1, static_cast<std::int64_t>(upload.installId));
-        db->bind(insert, 2, upload.country);
-        db->bind(insert, 3, upload.time);
-        db->bind(insert, 4, upload.clientNetwork);
-        db->step(insert);
-        const std::int64_t uploadId = db->lastRowId();
+    std::vector<BoardIndex::Row> entered;
+    write(
+        [&](Connection& connection) {
+            Connection* db = &connection;
+            outcome = UploadOutcome{};
+            entered.clear();
+            sqlite3_stmt* insert = db->prepare(INSERT_UPLOAD);
+            db->bind(insert, 1, static_cast<std::int64_t>(upload.installId));
+            db->bind(insert, 2, upload.country);
+            db->bind(insert, 3, upload.time);
+            db->bind(insert, 4, upload.clientNetwork);
+            db->step(insert);
+            const std::int64_t uploadId = db->lastRowId();
 
-        for (const StoredRow& row : upload.rows) {
-            sqlite3_stmt* add = db->prepare(INSERT_ROW);
-            db->bind(add, 1, static_cast<std::int64_t>(upload.installId));
-            db->bindBlob(add, 2, row.identity.data(), row.identity.size());
-            db->bind(add, 3, row.name);
-            db->bind(add, 4, row.score);
-            db->bind(add, 5, row.wave);
-            db->bind(add, 6, row.difficulty);
-            db->bind(add, 7, row.time);
-            db->bind(add, 8, row.bOfficial ? 1 : 0);
-            db->bind(add, 9, upload.country);
-            db->bind(add, 10, uploadId);
-            db->step(add);
-            if (db->changes() == 1) {
-                ++outcome.newRows;
-                outcome.newOfficialRows += row.bOfficial ? 1 : 0;
-            } else {
-                ++outcome.knownRows;
+            for (const StoredRow& row : upload.rows) {
+                sqlite3_stmt* add = db->prepare(INSERT_ROW);
+                db->bind(add, 1, static_cast<std::int64_t>(upload.installId));
+                db->bindBlob(add, 2, row.identity.data(), row.identity.size());
+                db->bind(add, 3, row.name);
+                db->bind(add, 4, row.score);
+                db->bind(add, 5, row.wave);
+                db->bind(add, 6, row.difficulty);
+                db->bind(add, 7, row.time);
+                db->bind(add, 8, row.bOfficial ? 1 : 0);
+                db->bind(add, 9, upload.country);
+                db->bind(add, 10, uploadId);
+                db->step(add);
+                if (db->changes() == 1) {
+                    ++outcome.newRows;
+                    outcome.newOfficialRows += row.bOfficial ? 1 : 0;
+                    if (row.bOfficial)
+                        entered.push_back({row.score, row.wave, row.time, upload.installId, row.name,
+                                           row.difficulty, upload.country});
+                } else {
+                    ++outcome.knownRows;
+                }
+                if (row.bOfficial && (!outcome.best || row.score > outcome.best->score))
+                    outcome.best = row;
             }
-            if (row.bOfficial && (!outcome.best || row.score > outcome.best->score))
-                outcome.best = row;
-        }
-        sqlite3_stmt* counts = db->prepare(COUNT_UPLOAD_ROWS);
-        db->bind(counts, 1, outcome.newRows);
-        db->bind(counts, 2, outcome.knownRows);
-        db->bind(counts, 3, uploadId);
-        db->step(counts);
-
-        if (outcome.best) {
-            SqliteBoards boards(db->db);
-            outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
-        }
-    });
+            sqlite3_stmt* counts = db->prepare(COUNT_UPLOAD_ROWS);
+            db->bind(counts, 1, outcome.newRows);
+            db->bind(counts, 2, outcome.knownRows);
+            db->bind(counts, 3, uploadId);
+            db->step(counts);
+        },
+        [&] {
+            for (const BoardIndex::Row& row : entered)
+                boards.add(row);
+            if (outcome.best)
+                outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
+        });
     return outcome;
 }
 
@@ -434,28 +561,38 @@ std::optional<CrashReport> SqliteStore::crashReport(const std::string& id) {
     return report;
 }
 
-// The boards' reads run inside one read transaction, so that a page, its
-// ranks and its board's size are taken from the same state of the store.
+// The boards are read under the lock the writer takes to bring them up to
+// date, so that a page, its ranks and its board's size come from one state.
 std::int64_t SqliteStore::boardSize(const BoardKey& board) {
-    Lease db(*this);
-    return SqliteBoards(db->db).size(board);
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.size(board);
 }
 
 BoardPage SqliteStore::boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
                                  const std::optional<BoardPosition>& before, int limit) {
-    Lease db(*this);
-    return db->readTransaction([&] { return SqliteBoards(db->db).page(board, after, before, limit); });
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.page(board, after, before, limit);
 }
 
 std::optional<BoardPage> SqliteStore::boardAround(const BoardKey& board, const std::string& name, int limit,
                                                   BoardPosition& found) {
-    Lease db(*this);
-    return db->readTransaction([&] { return SqliteBoards(db->db).around(board, name, limit, found); });
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.around(board, name, limit, found);
 }
 
 BoardPage SqliteStore::boardNamed(const BoardKey& board, const std::string& name, int limit) {
-    Lease db(*this);
-    return db->readTransaction([&] { return SqliteBoards(db->db).named(board, name, limit); });
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.named(board, name, limit);
+}
+
+std::int64_t SqliteStore::boardEntries() {
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.entryCount();
+}
+
+std::int64_t SqliteStore::boardCount() {
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return std::int64_t(boards.boardCount());
 }
 
 std::int64_t SqliteStore::lastUploadTime() {

@@ -1,20 +1,23 @@
 #pragma once
-// The embedded store: one SQLite database, DATA/scores.sqlite, in WAL mode
-// with synchronous=FULL, so that a transaction is on the disk (the WAL
-// synced) before its call returns and the client is answered: an upload
-// answered 200 survives a kill of the server and a loss of power. The
-// schema comes from the embedded migrations (Migrations.h), its version in
-// PRAGMA user_version. Every statement binds its values. A pool of
-// connections, one per caller at a time, lets reads run beside the one
-// writer.
+// The embedded store: one SQLite database, DATA/scores.sqlite, in WAL
+// mode. The schema comes from the embedded migrations (Migrations.h), its
+// version in PRAGMA user_version. Every statement binds its values. A pool
+// of connections, one per caller at a time, lets reads run beside the one
+// writer. This server is the file's one user: the ranked boards live in
+// its memory (BoardIndex), made from the rows when the store opens.
 //
 // Every write goes through one connection of its own, in batches (a group
-// commit): the caller that finds no batch running takes every write waiting
-// and runs them in one transaction, each in a savepoint of its own (a write
-// that fails is undone alone), and one synced commit then answers them all.
-// So the uploads of many clients at once cost one fsync, not one each, and
-// no call returns before its write is on the disk.
+// commit): the write thread takes every write waiting and runs them in one
+// transaction, each in a savepoint of its own (a write that fails is undone
+// alone), and commits. The sync thread then syncs the log once for every
+// batch committed since its last sync (SqliteLog) while the write thread
+// runs the next batch, and only then are the batch's callers answered. So
+// no call returns before its write is on the disk: an upload answered 200
+// survives a kill of the server and a loss of power, and the uploads of
+// many clients at once cost one fsync, which overlaps the next batch's work.
+#include "server/SqliteLog.h"
 #include "server/Store.h"
+#include "server/pages/BoardIndex.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,8 +25,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+struct sqlite3;
 
 class SqliteStore : public Store {
 public:
@@ -57,6 +65,9 @@ public:
 
     // The schema version the database records.
     int schemaVersion();
+    // The boards' entries together, and how many boards there are.
+    std::int64_t boardEntries();
+    std::int64_t boardCount();
 
     class Connection;
 
@@ -66,12 +77,19 @@ private:
 
     struct PendingWrite {
         const std::function<void(Connection&)>* work;
+        const std::function<void()>* committed;
         std::exception_ptr error;
-        bool bDone = false;
+        std::binary_semaphore done{0};
     };
-    // Runs work in the next batch; returns once that batch is committed, or
-    // throws what work threw or why the commit failed.
-    void write(const std::function<void(Connection&)>& work);
+    // Runs work in the next batch; returns once that batch is committed and
+    // on the disk, or throws what work threw or why the commit or the sync
+    // failed. committed, when given, runs after the commit, holding the
+    // boards' lock.
+    void write(const std::function<void(Connection&)>& work, const std::function<void()>& committed = {});
+    // The write thread runs the batches; the sync thread syncs the log
+    // after them and answers their callers.
+    void writeLoop();
+    void syncLoop();
     void runBatch(const std::vector<PendingWrite*>& batch);
 
     std::string path;
@@ -81,8 +99,33 @@ private:
 
     std::unique_ptr<Connection> writer;
     std::mutex writeMutex;
-    std::condition_variable written;
+    std::condition_variable writeWanted;
     std::vector<PendingWrite*> waitingWrites;
-    bool bWriting = false;
+    bool bWritesClosing = false;
+    std::thread writeThread;
+
+    SqliteLog log;
+    std::mutex syncMutex;
+    std::condition_variable syncWanted;
+    std::vector<PendingWrite*> syncing; // committed, waiting for the sync
+    bool bWritesEnded = false;
+    std::thread syncThread;
     std::atomic<std::uint64_t> commits{0};
+
+    // The checkpoints, on a thread and a connection of their own, once the
+    // log holds CHECKPOINT_PAGES pages (SQLite's own default mark).
+    static constexpr int CHECKPOINT_PAGES = 1000;
+    static int logGrew(void* store, sqlite3* db, const char* name, int pages);
+    void checkpointLoop();
+    std::unique_ptr<Connection> checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool bCheckpointWanted = false;
+    bool bCheckpointsEnded = false;
+    std::thread checkpointThread;
+
+    // The ranked boards, made from the rows when the store opens and kept
+    // up to date by the writer after each commit.
+    std::shared_mutex boardsMutex;
+    BoardIndex boards;
 };

@@ -120,6 +120,9 @@ public:
     // The kept refusal counts, by reason in its order.
     virtual std::vector<RefusalCount> refusalCounts() = 0;
 
+    // Every official row (not one a player: the boards below are the
+    // tables the pages show), for checks and tools; it may read the whole
+    // table.
     virtual std::vector<TableRow> tableRows(const TableQuery& query) = 0;
 
     // Keeps the report under report.id (made by the caller, unique).

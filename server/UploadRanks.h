@@ -1,10 +1,10 @@
 #pragma once
 // The ranks an upload's reply gives, on either store: the place of the
-// install's and name's entry (its best row, which the store's triggers have
-// just brought up to date) in the all-time table, world-wide and in the
-// upload's country (none for "--"), and the size of each, as the tables
-// show them. Boards is SqliteBoards or PostgresBoards, inside the upload's
-// transaction.
+// install's and name's entry (its best row, the upload's rows already in
+// the boards) in the all-time table, world-wide and in the upload's country
+// (none for "--"), and the size of each, as the tables show them. Boards is
+// BoardIndex (SQLite's, after the commit) or PostgresBoards (inside the
+// upload's transaction).
 #include "server/Store.h"
 #include "server/pages/BoardTypes.h"
 

@@ -1,7 +1,5 @@
 #include "server/store/PostgresBoards.h"
 
-#include "server/pages/SqliteBoards.h"
-
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -11,13 +9,45 @@ namespace {
 
 using Param = PostgresPool::Param;
 
+// The boards' statements, written with numbered parameters ?N: ?1-?3 the
+// board, ?4-?8 a position's sort values (or ?4 a score, a name), ?9 (?5) a
+// limit. Each is a search of one of the boards' indexes.
+#define ENTRY_COLUMNS "-sort_score, -sort_wave, row_time, install_id, name, row_difficulty, row_country"
+#define BOARD_IS "period = ?1 AND country = ?2 AND difficulty = ?3"
+#define SORT_KEY "(sort_score, sort_wave, row_time, install_id, name)"
+
+constexpr char SIZE[] = "SELECT entries FROM board_sizes WHERE " BOARD_IS;
+// The entries that score more: the Fenwick prefix below the score's node.
+constexpr char SCORED_ABOVE[] =
+    "WITH RECURSIVE nodes (node) AS ("
+    "  SELECT 2147483647 - ?4 WHERE 2147483647 - ?4 > 0"
+    "  UNION ALL SELECT node - (node & -node) FROM nodes WHERE node - (node & -node) > 0) "
+    "SELECT coalesce(sum(entries), 0) FROM board_counts WHERE " BOARD_IS
+    " AND node IN (SELECT node FROM nodes)";
+// Those of the same score placed before a position.
+constexpr char TIED_BEFORE[] = "SELECT count(*) FROM board_entries WHERE " BOARD_IS
+                               " AND sort_score = ?4 AND " SORT_KEY " < (?4, ?5, ?6, ?7, ?8)";
+constexpr char FIRST[] = "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS
+                         " ORDER BY sort_score, sort_wave, row_time, install_id, name LIMIT ?9";
+constexpr char AFTER[] =
+    "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
+    " > (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score, sort_wave, row_time, install_id, name LIMIT ?9";
+constexpr char FROM[] =
+    "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
+    " >= (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score, sort_wave, row_time, install_id, name LIMIT ?9";
+constexpr char BEFORE[] = "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND " SORT_KEY
+                          " < (?4, ?5, ?6, ?7, ?8) ORDER BY sort_score DESC, sort_wave DESC,"
+                          " row_time DESC, install_id DESC, name DESC LIMIT ?9";
+constexpr char ENTRY[] =
+    "SELECT " ENTRY_COLUMNS " FROM board_entries WHERE " BOARD_IS " AND install_id = ?4 AND name = ?5";
+
 void addBoard(std::vector<Param>& params, const BoardKey& board) {
     params.push_back(Param::of(board.period));
     params.push_back(Param::of(board.country));
     params.push_back(Param::of(board.difficulty));
 }
 
-// The five sort values of a position, as SqliteBoards binds them.
+// The five sort values of a position, as ?4-?8.
 void addPosition(std::vector<Param>& params, const BoardPosition& p) {
     params.push_back(Param::of(-std::int64_t(p.score)));
     params.push_back(Param::of(-std::int64_t(p.wave)));
@@ -38,7 +68,7 @@ BoardEntry entryRead(const PostgresPool::Result& r, int row) {
     return e;
 }
 
-// A statement of SqliteBoards for PostgreSQL: its ?N become $M numbered in
+// A statement above for PostgreSQL: its ?N become $M numbered in
 // the order they first appear (PostgreSQL wants each parameter it is sent
 // used), and which N each M takes.
 struct Converted {
@@ -67,14 +97,14 @@ Converted convert(const char* sql) {
 }
 
 struct Statements {
-    Converted size = convert(SqliteBoards::SIZE);
-    Converted scoredAbove = convert(SqliteBoards::SCORED_ABOVE);
-    Converted tiedBefore = convert(SqliteBoards::TIED_BEFORE);
-    Converted first = convert(SqliteBoards::FIRST);
-    Converted after = convert(SqliteBoards::AFTER);
-    Converted from = convert(SqliteBoards::FROM);
-    Converted before = convert(SqliteBoards::BEFORE);
-    Converted entry = convert(SqliteBoards::ENTRY);
+    Converted size = convert(SIZE);
+    Converted scoredAbove = convert(SCORED_ABOVE);
+    Converted tiedBefore = convert(TIED_BEFORE);
+    Converted first = convert(FIRST);
+    Converted after = convert(AFTER);
+    Converted from = convert(FROM);
+    Converted before = convert(BEFORE);
+    Converted entry = convert(ENTRY);
     Converted named = convert(PostgresBoards::NAMED);
 };
 const Statements& statements() {
@@ -107,8 +137,8 @@ std::vector<Param> boardAndPosition(const BoardKey& board, const std::optional<B
 
 } // namespace
 
-// As SqliteBoards::NAMED, with the name's case set aside by lower() (the
-// index board_entries_by_name holds lower(name)).
+// A name's entries, its case set aside by lower() (the index
+// board_entries_by_name holds lower(name)).
 const char* const PostgresBoards::NAMED =
     "SELECT -sort_score, -sort_wave, row_time, install_id, name, row_difficulty, row_country FROM board_entries"
     " WHERE period = ?1 AND country = ?2 AND difficulty = ?3 AND lower(name) = lower(?4)"
@@ -142,7 +172,7 @@ std::int64_t PostgresBoards::rankOf(const BoardKey& board, const BoardPosition& 
            run(lease, statements().tiedBefore, tied).integer(0, 0);
 }
 
-// The algorithm of SqliteBoards::page, around and named, on these statements.
+// A page: one index range, one entry more than it shows telling whether the board goes on.
 BoardPage PostgresBoards::page(const BoardKey& board, const std::optional<BoardPosition>& after,
                                const std::optional<BoardPosition>& before, int limit) {
     BoardPage page;

@@ -1,10 +1,11 @@
 #pragma once
-// The ranked boards' reads on the PostgreSQL store (schema step 002): the
-// same reads as SqliteBoards, with its very statements (their numbered
-// parameters ?N become PostgreSQL's $N), but for a name's entries, which
-// PostgreSQL finds through lower(name) where SQLite says COLLATE NOCASE.
-// The page, around and named walks are SqliteBoards' over these statements.
-// The caller holds the lease for the call; failures throw StoreError.
+// The ranked boards' reads on the PostgreSQL store (schema step 002), where
+// triggers keep the boards in tables that every server on the database
+// shares: the same answers as the SQLite store's BoardIndex. A page is one
+// range of a board's index, a size one lookup, a rank at most 32 lookups of
+// the board's Fenwick tree and the entries tied on its score; a name's
+// entries are found through lower(name). The caller holds the lease for the
+// call; failures throw StoreError.
 #include "server/pages/BoardTypes.h"
 #include "server/store/PostgresPool.h"
 
@@ -24,7 +25,7 @@ public:
                                     BoardPosition& found);
     BoardPage named(const BoardKey& board, const std::string& name, int limit);
 
-    // A name's entries, case aside: SqliteBoards::NAMED with lower(name).
+    // A name's entries, case aside, through lower(name).
     static const char* const NAMED;
 
 private:

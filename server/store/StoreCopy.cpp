@@ -13,18 +13,14 @@
 namespace {
 
 // The store's tables in an order that copies every row after the rows it
-// refers to, whether each has an id the database counts up, and whether
-// its rows are copied or made by the target's own triggers from the rows
-// copied before it (the ranked boards), which the counts then check.
+// refers to, and whether each has an id the database counts up.
 struct CopiedTable {
     const char* name;
     bool bCountedId;
-    bool bMadeByTriggers;
 };
 constexpr CopiedTable TABLES[] = {
-    {"uploads", true, false},        {"score_rows", true, false},     {"refusals", false, false},
-    {"crash_reports", false, false}, {"crash_files", false, false},   {"board_entries", false, true},
-    {"board_sizes", false, true},    {"board_counts", false, true},
+    {"uploads", true},        {"score_rows", true},   {"refusals", false},
+    {"crash_reports", false}, {"crash_files", false},
 };
 
 using Param = PostgresPool::Param;
@@ -128,9 +124,14 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
                                 std::FILE* err) {
     const std::string path = sqliteFolder + "/" + SqliteStore::FILE_NAME;
     try {
+        // Brings the SQLite schema up to date, so both sides have the same
+        // tables, and makes its boards, which the copy's must match.
+        std::int64_t boardEntries = 0;
+        std::int64_t boardCount = 0;
         {
-            // Brings the SQLite schema up to date, so both sides have the same tables.
             SqliteStore upToDate(sqliteFolder, 1);
+            boardEntries = upToDate.boardEntries();
+            boardCount = upToDate.boardCount();
         }
         SqliteHandle sqlite;
         if (sqlite3_open_v2(path.c_str(), &sqlite.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
@@ -160,14 +161,20 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
         }
         std::vector<std::string> lines;
         bool bSame = true;
-        for (const CopiedTable& table : TABLES) {
-            if (!table.bMadeByTriggers)
-                copyTable(sqlite.db, lease, table);
-            const std::int64_t from = sqliteCount(sqlite.db, table.name);
-            const std::int64_t to = lease.exec("SELECT count(*) FROM " + std::string(table.name)).integer(0, 0);
+        auto compare = [&](const std::string& what, std::int64_t from, std::int64_t to) {
             bSame = bSame && from == to;
-            lines.push_back(std::string(table.name) + " " + std::to_string(from) + " " + std::to_string(to));
+            lines.push_back(what + " " + std::to_string(from) + " " + std::to_string(to));
+        };
+        for (const CopiedTable& table : TABLES) {
+            copyTable(sqlite.db, lease, table);
+            compare(table.name, sqliteCount(sqlite.db, table.name),
+                    lease.exec("SELECT count(*) FROM " + std::string(table.name)).integer(0, 0));
         }
+        // PostgreSQL's triggers made its boards from the rows copied: they
+        // hold as many entries on as many boards as the SQLite store's.
+        compare("board_entries", boardEntries,
+                lease.exec("SELECT count(*) FROM board_entries").integer(0, 0));
+        compare("board_sizes", boardCount, lease.exec("SELECT count(*) FROM board_sizes").integer(0, 0));
         for (const std::string& line : lines)
             std::fprintf(out, "%s\n", line.c_str());
         if (!bSame)

@@ -1,14 +1,13 @@
 // The ranked boards as the real SQLite store keeps them: which rows a table
 // holds, their order and ranks, the periods, pages that stay right while
-// rows arrive, a player's place, and that no read scans a table.
+// rows arrive, a player's place, and the same boards made again from the
+// rows when the store opens again.
 #include "server/SqliteStore.h"
+#include "server/pages/RankedList.h"
 #include "server/pages/ScoreQuery.h"
-#include "server/pages/SqliteBoards.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -92,6 +91,29 @@ BoardKey board(std::string period = "all", std::string country = "*", int diffic
     return BoardKey{std::move(period), std::move(country), difficulty};
 }
 
+// A board worked out here from the rows, in its plain order: (-score,
+// -wave, time, install, name) of each install's and name's best row.
+using Expected = std::tuple<int, int, std::int64_t, std::uint32_t, std::string>;
+std::vector<Expected> plainOrder(const std::vector<Row>& rows, const BoardKey& key) {
+    std::map<std::pair<std::uint32_t, std::string>, std::tuple<int, int, std::int64_t>> best;
+    for (const Row& r : rows) {
+        if (!r.bOfficial || (key.country != "*" && r.country != key.country) ||
+            (key.difficulty >= 0 && r.difficulty != key.difficulty) ||
+            (key.period[0] == 'M' && ScoreQueries::monthOf(r.time) != key.period) ||
+            (key.period[0] == 'W' && ScoreQueries::weekOf(r.time) != key.period))
+            continue;
+        const auto sortKey = std::make_tuple(-r.score, -r.wave, r.time);
+        auto [it, bNew] = best.emplace(std::make_pair(r.install, r.name), sortKey);
+        if (!bNew && sortKey < it->second)
+            it->second = sortKey;
+    }
+    std::vector<Expected> expected;
+    for (const auto& [who, k] : best)
+        expected.emplace_back(std::get<0>(k), std::get<1>(k), std::get<2>(k), who.first, who.second);
+    std::sort(expected.begin(), expected.end());
+    return expected;
+}
+
 TEST_F(Boards, ATableHoldsTheBestOfficialRowOfEachInstallAndName) {
     add({
         {1, "DE", "Ann", 500, 5, 0, THURSDAY},
@@ -158,24 +180,7 @@ TEST_F(Boards, RanksAreThePlacesOfThePlainOrderOnEveryBoard) {
     add(rows);
     for (const BoardKey& key : {board(), board("all", "DE"), board("all", "*", 1), board(ScoreQueries::monthOf(THURSDAY), "FR", 0)}) {
         SCOPED_TRACE(key.period + " " + key.country + " " + std::to_string(key.difficulty));
-        // The same board worked out here from the rows.
-        std::map<std::pair<std::uint32_t, std::string>, std::tuple<int, int, std::int64_t>> best;
-        for (const Row& r : rows) {
-            if (key.country != "*" && r.country != key.country)
-                continue;
-            if (key.difficulty >= 0 && r.difficulty != key.difficulty)
-                continue;
-            if (key.period[0] == 'M' && ScoreQueries::monthOf(r.time) != key.period)
-                continue;
-            const auto sortKey = std::make_tuple(-r.score, -r.wave, r.time);
-            auto [it, bNew] = best.emplace(std::make_pair(r.install, r.name), sortKey);
-            if (!bNew && sortKey < it->second)
-                it->second = sortKey;
-        }
-        std::vector<std::tuple<int, int, std::int64_t, std::uint32_t, std::string>> expected;
-        for (const auto& [who, k] : best)
-            expected.emplace_back(std::get<0>(k), std::get<1>(k), std::get<2>(k), who.first, who.second);
-        std::sort(expected.begin(), expected.end());
+        const std::vector<Expected> expected = plainOrder(rows, key);
         const std::vector<BoardEntry> all = walk(key, 17);
         ASSERT_EQ(all.size(), expected.size());
         EXPECT_EQ(store->boardSize(key), std::int64_t(expected.size()));
@@ -245,30 +250,68 @@ TEST_F(Boards, APlayersPlaceOpensThePageAboutTheirBestEntry) {
     EXPECT_EQ(named.entries[0].rank, 7);
 }
 
-// A page, a size and a rank cost the same however many rows the store
-// holds: every statement of the boards is a search of an index, none a
-// scan of a table.
-TEST_F(Boards, EveryBoardReadSearchesAnIndex) {
-    add({{1, "DE", "Ann", 500, 5, 0, THURSDAY}});
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((folder / SqliteStore::FILE_NAME).string().c_str(), &db), SQLITE_OK);
-    for (const char* sql : {SqliteBoards::SIZE, SqliteBoards::SCORED_ABOVE, SqliteBoards::TIED_BEFORE,
-                            SqliteBoards::FIRST, SqliteBoards::AFTER, SqliteBoards::FROM, SqliteBoards::BEFORE,
-                            SqliteBoards::NAMED, SqliteBoards::ENTRY}) {
-        SCOPED_TRACE(sql);
-        sqlite3_stmt* plan = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &plan, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db);
-        std::string steps;
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            steps += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3))) + "\n";
-        sqlite3_finalize(plan);
-        for (const char* table : {"SCAN board_entries", "SCAN board_counts", "SCAN board_sizes", "USE TEMP B-TREE"})
-            EXPECT_EQ(steps.find(table), std::string::npos) << steps;
-        EXPECT_NE(steps.find("SEARCH"), std::string::npos) << steps;
+// Boards larger than one block of the index, with entries that move up
+// across blocks as their players better them: the boards the store makes
+// from its rows when it opens again are the ones it kept up to date row by
+// row, and both are the plain order of the rows.
+TEST_F(Boards, TheBoardsMadeAgainOnOpeningAreTheOnesKeptRowByRow) {
+    std::mt19937 random(11);
+    std::vector<Row> rows;
+    for (std::uint32_t i = 0; i < 6000; ++i)
+        rows.push_back({1 + std::uint32_t(random() % 400), i % 2 ? "DE" : "FR",
+                        "Q" + std::to_string(random() % 10), int(random() % 5000) * 10,
+                        int(1 + random() % 110), int(i % 2), THURSDAY - std::int64_t(random() % 3) * DAY});
+    // Several rows an upload, as a game's record holds several.
+    for (std::size_t at = 0; at < rows.size(); at += 10) {
+        Upload u;
+        u.installId = rows[at].install;
+        u.country = rows[at].country;
+        u.time = THURSDAY;
+        u.clientNetwork = "127.0.0.0/24";
+        for (std::size_t i = at; i < at + 10; ++i) {
+            rows[i].install = u.installId;
+            rows[i].country = u.country;
+            StoredRow s;
+            ++identity;
+            for (size_t k = 0; k < s.identity.size(); ++k)
+                s.identity[k] = static_cast<std::uint8_t>(identity >> (8 * (k % 4)));
+            s.name = rows[i].name;
+            s.score = rows[i].score;
+            s.wave = rows[i].wave;
+            s.difficulty = rows[i].difficulty;
+            s.time = rows[i].time;
+            s.bOfficial = true;
+            u.rows.push_back(s);
+        }
+        store->storeUpload(u);
     }
-    sqlite3_close(db);
+    const std::vector<BoardKey> keys = {board(), board("all", "FR"), board("all", "*", 0),
+                                        board(ScoreQueries::weekOf(THURSDAY), "DE", 1)};
+    std::vector<std::vector<BoardEntry>> kept;
+    for (const BoardKey& key : keys)
+        kept.push_back(walk(key, 50));
+    ASSERT_GT(kept[0].size(), 2 * RankedList::BLOCK);
+    store.reset();
+    store = std::make_unique<SqliteStore>(folder.string(), 2);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        SCOPED_TRACE(keys[k].period + " " + keys[k].country + " " + std::to_string(keys[k].difficulty));
+        const std::vector<Expected> expected = plainOrder(rows, keys[k]);
+        const std::vector<BoardEntry> again = walk(keys[k], 50);
+        ASSERT_EQ(again.size(), expected.size());
+        ASSERT_EQ(kept[k].size(), expected.size());
+        EXPECT_EQ(store->boardSize(keys[k]), std::int64_t(expected.size()));
+        for (size_t i = 0; i < again.size(); ++i) {
+            SCOPED_TRACE(i);
+            for (const BoardEntry* e : {static_cast<const BoardEntry*>(&kept[k][i]), &again[i]}) {
+                EXPECT_EQ(e->rank, std::int64_t(i) + 1);
+                EXPECT_EQ(e->position.score, -std::get<0>(expected[i]));
+                EXPECT_EQ(e->position.wave, -std::get<1>(expected[i]));
+                EXPECT_EQ(e->position.time, std::get<2>(expected[i]));
+                EXPECT_EQ(e->position.installId, std::get<3>(expected[i]));
+                EXPECT_EQ(e->position.name, std::get<4>(expected[i]));
+            }
+        }
+    }
 }
 
 } // namespace
