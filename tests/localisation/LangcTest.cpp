@@ -1,49 +1,29 @@
 // The language files are checked at build time by langc; these cases feed it
 // copies of the real files with one fault each and expect the build step to
 // fail with a message that names the fault.
-#include "support/ScratchFolder.h"
+#include "support/LanguageFileTool.h"
+#include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const codes[] = {"en", "fr", "de", "it", "es"};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct LangcRun {
-    int status;
-    std::string output;
-};
+using testsupport::readWholeFile;
+using LangcRun = testsupport::LanguageFileTool::Run;
 
 class Langc : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = testsupport::scratchFolder("langc");
-        for (const char* code : codes)
-            fs::copy_file(fs::path(TOV_SOURCE_DIR) / "assets" / "lang" / (std::string(code) + ".txt"),
-                          dir / (std::string(code) + ".txt"));
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { langc.copyShipped("langc"); }
+    void TearDown() override { langc.removeCopies(); }
 
     // Replaces the whole line of key in one file (or appends a line when the
     // key is not there).
     void setLine(const char* code, const std::string& key, const std::string& line) {
-        const fs::path p = dir / (std::string(code) + ".txt");
-        std::string text = readFile(p);
+        std::string text = readWholeFile(langc.file(code));
         const size_t at = text.find("\n" + key + "=");
         if (at == std::string::npos) {
             text += line + "\n";
@@ -51,27 +31,21 @@ protected:
             const size_t end = text.find('\n', at + 1);
             text.replace(at + 1, end - at - 1, line);
         }
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+        langc.write(code, text);
     }
 
-    LangcRun run() {
-        const fs::path out = dir / "LanguageTexts.cpp";
-        std::string command = "\"" + std::string(TOV_BIN_DIR) + "/langc\" \"" + out.string() + "\"";
-        for (const char* code : codes)
-            command += " \"" + (dir / (std::string(code) + ".txt")).string() + "\"";
-        command += " > \"" + (dir / "log.txt").string() + "\" 2>&1; echo $? > \"" + (dir / "status.txt").string() + "\"";
-        if (std::system(command.c_str()) != 0)
-            return {-1, "the shell did not run"};
-        return {std::stoi(readFile(dir / "status.txt")), readFile(dir / "log.txt")};
-    }
+    LangcRun run() { return langc.run({tableFile().string()}); }
 
-    fs::path dir;
+    fs::path tableFile() const { return langc.folder() / "LanguageTexts.cpp"; }
+
+    testsupport::LanguageFileTool langc{fs::path(TOV_BIN_DIR) / "langc",
+                                        fs::path(TOV_SOURCE_DIR) / "assets" / "lang"};
 };
 
 TEST_F(Langc, TheShippedFilesPassAndMakeATable) {
     const LangcRun r = run();
     EXPECT_EQ(r.status, 0) << r.output;
-    const std::string table = readFile(dir / "LanguageTexts.cpp");
+    const std::string table = readWholeFile(tableFile());
     EXPECT_NE(table.find("builtInTexts[LANGUAGE_MAX][STRING_MAX]"), std::string::npos);
     EXPECT_NE(table.find("\"Fran\\347ais\", // LANGUAGENAME"), std::string::npos); // cp1252, octal-escaped
     EXPECT_NE(table.find("\"\\002  Quit\", // QUIT"), std::string::npos);
@@ -121,7 +95,7 @@ TEST_F(Langc, EachFaultFailsTheBuildAndIsNamed) {
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(std::string(c.reportedIn) + ".txt:"), std::string::npos) << r.output;
-        EXPECT_FALSE(fs::exists(dir / "LanguageTexts.cpp"));
+        EXPECT_FALSE(fs::exists(tableFile()));
     }
 }
 
@@ -130,8 +104,7 @@ TEST_F(Langc, WellFormedColourMarkersPass) {
     setLine("en", "OK", "OK=\\x1E{ff0000}O\\x1E{000001}K");
     const LangcRun r = run();
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(readFile(dir / "LanguageTexts.cpp").find("\"\\036{ff0000}O\\036{000001}K\", // OK"),
-              std::string::npos);
+    EXPECT_NE(readWholeFile(tableFile()).find("\"\\036{ff0000}O\\036{000001}K\", // OK"), std::string::npos);
 }
 
 // Key names are shown as data, so they may hold what a format would choke on.

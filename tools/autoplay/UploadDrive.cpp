@@ -1,5 +1,6 @@
 #include "UploadDrive.h"
 
+#include "common/CodePage1252.h"
 #include "engine/core/engine/Qel.h"
 #include "engine/core/net/HttpRequest.h"
 #include "frontend/global/Global.h"
@@ -16,10 +17,7 @@
 #include "localisation/Language.h"
 #include "platform/win32/WinFileIO.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -37,31 +35,8 @@ const char* text(StringId id) { return qel->pLanguage->getString(id); }
 // The game's texts and the server's replies are code page 1252, as its
 // fonts draw them; the terminal reads UTF-8. A byte the code page leaves
 // unassigned becomes U+FFFD.
-std::string toUtf8(const std::string& cp1252) {
-    static iconv_t converter = iconv_open("UTF-8", "CP1252");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return cp1252;
-    std::string out;
-    char buffer[256];
-    char* in = const_cast<char*>(cp1252.data());
-    std::size_t inLeft = cp1252.size();
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    while (inLeft > 0) {
-        char* to = buffer;
-        std::size_t toLeft = sizeof buffer;
-        std::size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
-        out.append(buffer, static_cast<std::size_t>(to - buffer));
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
-        }
-    }
-    return out;
-}
-
 void printLine(const char* tag, const std::string& line) {
-    std::printf("%s %s\n", tag, toUtf8(line).c_str());
+    std::printf("%s %s\n", tag, CodePage1252::toUtf8(line).c_str());
 }
 
 // The index just after the last line equal to `line` before `end`; 0 when

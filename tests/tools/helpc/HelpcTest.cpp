@@ -6,71 +6,47 @@
 #include "common/CodePage1252.h"
 #include "localisation/Language.h"
 #include "localisation/StringId.h"
-#include "support/ScratchFolder.h"
+#include "support/LanguageFileTool.h"
+#include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::readWholeFile;
+using HelpcRun = testsupport::LanguageFileTool::Run;
 
-const char* const codes[] = {"en", "fr", "de", "it", "es"};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct HelpcRun {
-    int status;
-    std::string output;
-};
+const auto& codes = testsupport::LanguageFileTool::CODES;
 
 class Helpc : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = testsupport::scratchFolder("helpc");
-        for (const char* code : codes)
-            fs::copy_file(fs::path(TOV_SOURCE_DIR) / "assets" / "help" / (std::string(code) + ".txt"),
-                          dir / (std::string(code) + ".txt"));
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { helpc.copyShipped("helpc"); }
+    void TearDown() override { helpc.removeCopies(); }
 
     // Replaces the first occurrence of from in one language's file.
     void edit(const char* code, const std::string& from, const std::string& to) {
-        const fs::path p = dir / (std::string(code) + ".txt");
-        std::string text = readFile(p);
+        std::string text = readWholeFile(helpc.file(code));
         const size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+        helpc.write(code, text);
     }
 
     HelpcRun run() {
-        std::string command = "\"" + std::string(TOV_BUILD_DIR) + "/tools/helpc/helpc\" \"" + readme().string() +
-                              "\" \"" + pages().string() + "\" \"" + TOV_SOURCE_DIR + "/assets/web/site.css\" \"" +
-                              TOV_BUILD_DIR + "/web\" /static/screenshot.jpg";
-        for (const char* code : codes)
-            command += " \"" + (dir / (std::string(code) + ".txt")).string() + "\"";
-        command += " > \"" + (dir / "log.txt").string() + "\" 2>&1; echo $? > \"" + (dir / "status.txt").string() + "\"";
-        if (std::system(command.c_str()) != 0)
-            return {-1, "the shell did not run"};
-        return {std::stoi(readFile(dir / "status.txt")), readFile(dir / "log.txt")};
+        return helpc.run({readme().string(), pages().string(),
+                          std::string(TOV_SOURCE_DIR) + "/assets/web/site.css",
+                          std::string(TOV_BUILD_DIR) + "/web", "/static/screenshot.jpg"});
     }
 
-    fs::path readme() const { return dir / "readme.htm"; }
-    fs::path pages() const { return dir / "HelpPages.cpp"; }
+    fs::path readme() const { return helpc.folder() / "readme.htm"; }
+    fs::path pages() const { return helpc.folder() / "HelpPages.cpp"; }
 
-    fs::path dir;
+    testsupport::LanguageFileTool helpc{fs::path(TOV_BUILD_DIR) / "tools" / "helpc" / "helpc",
+                                        fs::path(TOV_SOURCE_DIR) / "assets" / "help"};
 };
 
 // One language's part of the readme.
@@ -96,7 +72,7 @@ std::string keyName(const Language& language, int slot) {
 TEST_F(Helpc, TheShippedHelpMakesTheReadmeAndTheServersPages) {
     const HelpcRun r = run();
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string page = readFile(readme());
+    const std::string page = readWholeFile(readme());
     for (const char* code : codes)
         EXPECT_NE(article(page, code).find("id=\"" + std::string(code) + "-halloffame\""), std::string::npos) << code;
     // The accents arrive as UTF-8, from the help's own text and from the
@@ -109,7 +85,7 @@ TEST_F(Helpc, TheShippedHelpMakesTheReadmeAndTheServersPages) {
     EXPECT_NE(article(page, "fr").find("touche\xC2\xA0:"), std::string::npos);
     // The screenshot is in the readme once, and in every server page.
     EXPECT_EQ(page.find("data:image/jpeg;base64,"), page.rfind("data:image/jpeg;base64,"));
-    const std::string cpp = readFile(pages());
+    const std::string cpp = readWholeFile(pages());
     size_t shots = 0;
     for (size_t at = 0; (at = cpp.find("src=\\\"/static/screenshot.jpg\\\"", at)) != std::string::npos; ++at)
         ++shots;
@@ -122,7 +98,7 @@ TEST_F(Helpc, TheShippedHelpMakesTheReadmeAndTheServersPages) {
 TEST_F(Helpc, TheKeyTableShowsTheGamesDefaultBindingsInEveryLanguage) {
     const HelpcRun r = run();
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string page = readFile(readme());
+    const std::string page = readWholeFile(readme());
     GlobalData defaults{GlobalDataWithoutFile{}};
     Language language;
     const struct {
@@ -190,7 +166,7 @@ TEST_F(Helpc, MarkupInTheHelpIsShownAsText) {
     edit("en", "Vorlacks are swarming", "<script>x</script> & Vorlacks are swarming");
     const HelpcRun r = run();
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string page = readFile(readme());
+    const std::string page = readWholeFile(readme());
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(article(page, "en").find("&lt;script&gt;x&lt;/script&gt; &amp; Vorlacks"), std::string::npos);
 }
