@@ -340,7 +340,7 @@ long long sqliteRows(const DataFolder& data) {
 // Fills the (stopped) server's SQLite store up to rows official rows, each
 // of another install, in one upload: a million rows through the upload path
 // would take far longer than the measurement, and the table page reads the
-// same rows either way. The store's own triggers make the ranked boards.
+// same rows either way. The server makes its boards from them as it starts.
 bool seedRows(const DataFolder& data, long long from, long long to) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2((data.path / "scores.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
@@ -366,7 +366,7 @@ bool seedRows(const DataFolder& data, long long from, long long to) {
         std::uint8_t identity[16];
         for (int k = 0; k < 16; ++k)
             identity[k] = static_cast<std::uint8_t>(state >> (k % 8 * 8)) ^ static_cast<std::uint8_t>(i >> (k / 8 * 8));
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "Seed%07lld", i);
         sqlite3_bind_int64(add, 1, 100000000 + i);
         sqlite3_bind_blob(add, 2, identity, 16, SQLITE_TRANSIENT);
