@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -175,6 +177,15 @@ int serve(const ServerOptions& options) {
             return fail("no data folder: give --data DIR");
         if (!makeFolders(folder, error))
             return fail(error);
+        // The store's boards live in this process's memory, so a second
+        // server on the same file would never show the first one's rows:
+        // the folder is held for as long as this server runs (the kernel
+        // lets go when the process ends, however it ends).
+        const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (held < 0 || flock(held, LOCK_EX | LOCK_NB) != 0)
+            return fail("the data folder " + folder +
+                        " is served by another tovmira-server already: one SQLite store serves one server "
+                        "(several servers share a PostgreSQL database, --database)");
         try {
             store = std::make_unique<SqliteStore>(folder, options.limits.databaseConnections);
         } catch (const StoreError& storeError) {

@@ -160,6 +160,17 @@ TEST_F(Operation, RootIsRefusedWithoutAnotherUser) {
     EXPECT_EQ(status.st_uid, getpwnam(testsupport::SERVER_TEST_USER)->pw_uid);
 }
 
+// The boards live in the serving process, so a second server on the same
+// folder would show none of the first one's rows: it is refused by name.
+TEST_F(Operation, ASecondServerOnTheSameDataFolderIsRefused) {
+    start();
+    testsupport::ServerProcess second(data);
+    EXPECT_FALSE(second.started());
+    EXPECT_NE(second.output().find("is served by another tovmira-server already"), std::string::npos)
+        << second.output();
+    EXPECT_EQ(servertest::upload(host(), record(999999, 5000000)).status, 200) << "the first one serves on";
+}
+
 TEST_F(Operation, PathsMethodsAndTheRateLimitAreAnsweredWithTheirStatus) {
     start({"--rate-limit", "5"});
     httplib::Client client("127.0.0.1", server->port);
