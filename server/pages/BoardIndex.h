@@ -14,7 +14,7 @@
 // then wave down, then the earlier row time; a board's order then goes on
 // with the lower install id and the name, byte by byte.
 //
-// Memory: a few hundred bytes a player (install and name). Not for several
+// Memory: about 500 bytes a player (install and name). Not for several
 // threads at once: the store guards it.
 #include "server/pages/BoardTypes.h"
 #include "server/pages/RankedList.h"
