@@ -8,7 +8,8 @@
 # The stages, all of them by default: xvfb (every test under Xvfb), autoplay
 # (the whole-game runs), browser (the score server's pages in headless
 # Chromium), asan, tsan, fuzz. The sanitiser and fuzz stages build trees of
-# their own below BUILD.
+# their own below BUILD. JOBS, when set, caps the parallel builds and tests
+# (the machine's cores by default).
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -21,7 +22,7 @@ for stage in $stages; do
 done
 want() { [[ "$stages" == *" $1 "* ]]; }
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export LIBGL_ALWAYS_SOFTWARE=1
 export GTEST_COLOR=no
