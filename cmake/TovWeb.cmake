@@ -36,6 +36,7 @@ add_custom_command(
   COMMENT "Making the help pages and readme.htm"
   VERBATIM)
 add_custom_target(readme ALL DEPENDS ${TOV_BIN_DIR}/readme.htm)
+add_custom_target(web_images DEPENDS ${TOV_WEB_IMAGES})
 
 # The help pages as a library for the server.
 add_library(tov_help STATIC ${TOV_HELP_PAGES})
