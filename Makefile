@@ -32,7 +32,7 @@ server: build
 	$(BUILD)/bin/tovmira-server
 
 test: build
-	@scripts/run-tests.sh $(BUILD)
+	@JOBS=$(JOBS) scripts/run-tests.sh $(BUILD)
 
 # Benchmarks are measured on an optimised build of their own.
 bench: bench-deps

@@ -8,7 +8,11 @@
 # The stages, all of them by default: xvfb (every test under Xvfb), autoplay
 # (the whole-game runs), browser (the score server's pages in headless
 # Chromium), asan, tsan, fuzz. The sanitiser and fuzz stages build trees of
-# their own below BUILD.
+# their own below BUILD, and take the files the build's own tools make (the
+# language table, the web pages' images, the help) from BUILD, which must be
+# built first (make test builds it); each builds only the programs its stage
+# runs. JOBS, when set, caps the parallel builds and tests (the machine's
+# cores by default).
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -21,7 +25,10 @@ for stage in $stages; do
 done
 want() { [[ "$stages" == *" $1 "* ]]; }
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+# What the sanitised and fuzz trees are configured with besides their own
+# switches.
+stage_tree=(-DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF -DTOV_GENERATED_FROM="$(realpath -m "$build")")
+jobs=${JOBS:-$(nproc)}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export LIBGL_ALWAYS_SOFTWARE=1
 export GTEST_COLOR=no
@@ -94,12 +101,17 @@ if want browser; then
     "$build/tests/tov-record-maker" "$root/assets/lang" "$build/browser"
 fi
 
+if want asan || want tsan || want fuzz; then
+  # What those trees take from BUILD, made anew if a source changed since.
+  cmake --build "$build" -j "$jobs" --target tov_generated
+fi
+
 if want asan; then
   echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   asan="$build/asan"
-  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON \
-    -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$asan" -j "$jobs"
+  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_SANITIZE=ON "${stage_tree[@]}" >/dev/null
+  # The unit tests, and the one windowed program whose shutdown tests follow.
+  cmake --build "$asan" -j "$jobs" --target tov_unit_tests test_app_shell_display
   # The data tests skip where no data was generated; only the windowed stage
   # below borrows the data, and gives it back.
   rm -f "$asan/bin/Tovmira.dat"
@@ -121,8 +133,7 @@ fi
 if want tsan && find "$root/tests" -type d -name tsan | grep -q .; then
   echo "== threaded tests under ThreadSanitizer"
   tsan="$build/tsan"
-  cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_TSAN=ON \
-    -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
+  cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOV_TSAN=ON "${stage_tree[@]}" >/dev/null
   cmake --build "$tsan" -j "$jobs" --target tov_tsan_tests
   # tsan.supp names the one library race, with a program that shows it.
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp \
@@ -133,7 +144,7 @@ if want fuzz && ls "$root"/tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzz targets (bounded)"
   fuzz="$build/fuzz"
   CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOV_FUZZ=ON \
-    -DTOV_BUILD_DATA=OFF -DTOV_BUILD_BENCH=OFF >/dev/null
+    "${stage_tree[@]}" >/dev/null
   cmake --build "$fuzz" -j "$jobs" --target tov_fuzzers
   for f in "$fuzz"/fuzz/fuzz_*; do
     name=$(basename "$f"); name=${name#fuzz_}

@@ -11,11 +11,15 @@ set(TOV_LANGUAGE_FILES
 set(TOV_LANGUAGE_TABLE ${CMAKE_BINARY_DIR}/generated/localisation/LanguageTexts.cpp)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated/localisation)
 
-add_custom_command(OUTPUT ${TOV_LANGUAGE_TABLE}
-  COMMAND langc ${TOV_LANGUAGE_TABLE} ${TOV_LANGUAGE_FILES}
-  DEPENDS langc ${TOV_LANGUAGE_FILES} ${CMAKE_SOURCE_DIR}/src/localisation/StringIdList.h
-  COMMENT "Checking and converting the language files"
-  VERBATIM)
+if(TOV_GENERATED_FROM)
+  tov_copy_generated(${TOV_LANGUAGE_TABLE} COMMENT "Taking the converted language files")
+else()
+  add_custom_command(OUTPUT ${TOV_LANGUAGE_TABLE}
+    COMMAND langc ${TOV_LANGUAGE_TABLE} ${TOV_LANGUAGE_FILES}
+    DEPENDS langc ${TOV_LANGUAGE_FILES} ${CMAKE_SOURCE_DIR}/src/localisation/StringIdList.h
+    COMMENT "Checking and converting the language files"
+    VERBATIM)
+endif()
 # The table alone is a library of its own: the score server reads the
 # game's texts (its thousands separators, later its country and system
 # names) from it without linking the engine.
