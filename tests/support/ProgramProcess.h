@@ -30,18 +30,37 @@ public:
     ProgramProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
                    const std::string& programName = "tovmira", const std::function<void()>& beforeExec = {},
                    const std::string& programFolder = TOV_BIN_DIR) {
-        std::string program = programFolder + "/" + programName;
+        // Everything the child needs is made here: between fork and exec a
+        // child of a process with many threads may only make plain system
+        // calls (an allocator lock another thread held at the fork would
+        // never be let go in the child).
+        const std::string program = programFolder + "/" + programName;
+        std::vector<std::string> variables;
+        auto set = [&](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            std::erase_if(variables, [&](const std::string& v) { return v.compare(0, name.size(), name) == 0; });
+            variables.push_back(entry);
+        };
+        for (char** e = environ; *e != nullptr; ++e)
+            variables.emplace_back(*e);
+        for (const std::string& entry : environment)
+            set(entry);
+        set("TOV_NO_DIALOGS=1");
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
-            for (const std::string& entry : environment)
-                putenv(const_cast<char*>(entry.c_str()));
-            setenv("TOV_NO_DIALOGS", "1", 1);
+            // The child's own environment, which beforeExec may still take
+            // variables out of (unsetenv shifts the entries in place).
+            environ = envp.data();
             if (chdir(programFolder.c_str()) != 0)
                 _exit(126);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
             if (beforeExec)
                 beforeExec();
             execv(program.c_str(), argv.data());
@@ -71,9 +90,12 @@ public:
         }
         return bExited;
     }
+    // A killed program is gone only once it is reaped; a large one (under
+    // a sanitiser, on a loaded machine) may take a while to let go of its
+    // memory and files.
     void kill9() {
         kill(pid, SIGKILL);
-        waitExit(std::chrono::seconds(5));
+        waitExit(std::chrono::seconds(60));
     }
 
     pid_t pid = -1;
