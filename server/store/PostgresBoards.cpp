@@ -16,7 +16,8 @@ using Param = PostgresPool::Param;
 #define BOARD_IS "period = ?1 AND country = ?2 AND difficulty = ?3"
 #define SORT_KEY "(sort_score, sort_wave, row_time, install_id, name)"
 
-constexpr char SIZE[] = "SELECT entries FROM board_sizes WHERE " BOARD_IS;
+// A board's size and its counts are the sums of their shards.
+constexpr char SIZE[] = "SELECT coalesce(sum(entries), 0) FROM board_sizes WHERE " BOARD_IS;
 // The entries that score more: the Fenwick prefix below the score's node.
 constexpr char SCORED_ABOVE[] =
     "WITH RECURSIVE nodes (node) AS ("

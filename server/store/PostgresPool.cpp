@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -28,6 +29,17 @@ std::string firstLine(const char* message) {
 }
 
 } // namespace
+
+struct PostgresPool::Connection {
+    explicit Connection(pg_conn* raw) : raw(raw) {}
+    ~Connection() { PQfinish(raw); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    pg_conn* raw;
+    // A statement's text to the name it was prepared under.
+    std::unordered_map<std::string, std::string> prepared;
+};
 
 PostgresPool::Result& PostgresPool::Result::operator=(Result&& other) noexcept {
     if (this != &other) {
@@ -67,16 +79,21 @@ std::int64_t PostgresPool::Result::integer(int row, int column) const {
 
 std::string PostgresPool::Result::bytes(int row, int column) const { return text(row, column); }
 
+PostgresPool::Lease::Lease(PostgresPool& pool, std::unique_ptr<Connection> connection)
+    : pool(&pool), connection(std::move(connection)) {}
+
 PostgresPool::Lease::Lease(Lease&& other) noexcept
-    : pool(other.pool), connection(other.connection), bBroken(other.bBroken), state(std::move(other.state)) {
+    : pool(other.pool), connection(std::move(other.connection)), bBroken(other.bBroken),
+      state(std::move(other.state)) {
     other.pool = nullptr;
-    other.connection = nullptr;
 }
 
 PostgresPool::Lease::~Lease() {
     if (pool)
-        pool->giveBack(connection, bBroken);
+        pool->giveBack(std::move(connection), bBroken);
 }
+
+pg_conn* PostgresPool::Lease::raw() { return connection->raw; }
 
 PostgresPool::Result PostgresPool::Lease::exec(const std::string& sql, const std::vector<Param>& params,
                                                bool binaryResults) {
@@ -88,8 +105,25 @@ PostgresPool::Result PostgresPool::Lease::exec(const std::string& sql, const std
         lengths.push_back(static_cast<int>(p.value.size()));
         formats.push_back(p.bBinary ? 1 : 0);
     }
-    pg_result* raw = PQexecParams(connection, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                  lengths.data(), formats.data(), binaryResults ? 1 : 0);
+    pg_conn* c = connection->raw;
+    pg_result* raw = nullptr;
+    if (params.empty()) {
+        raw = PQexecParams(c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, binaryResults ? 1 : 0);
+    } else {
+        auto found = connection->prepared.find(sql);
+        if (found == connection->prepared.end()) {
+            const std::string name = "s" + std::to_string(connection->prepared.size() + 1);
+            raw = PQprepare(c, name.c_str(), sql.c_str(), 0, nullptr);
+            if (raw && PQresultStatus(raw) == PGRES_COMMAND_OK) {
+                PQclear(raw);
+                raw = nullptr;
+                found = connection->prepared.emplace(sql, name).first;
+            }
+        }
+        if (found != connection->prepared.end())
+            raw = PQexecPrepared(c, found->second.c_str(), static_cast<int>(params.size()), values.data(),
+                                 lengths.data(), formats.data(), binaryResults ? 1 : 0);
+    }
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         state.clear();
@@ -97,9 +131,13 @@ PostgresPool::Result PostgresPool::Lease::exec(const std::string& sql, const std
     }
     const char* code = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
     state = code ? code : "";
-    const std::string message = firstLine(raw ? PQresultErrorMessage(raw) : PQerrorMessage(connection));
+    const std::string message = firstLine(raw ? PQresultErrorMessage(raw) : PQerrorMessage(c));
     PQclear(raw);
-    if (PQstatus(connection) != CONNECTION_OK || state.empty() || databaseFailed(state)) {
+    // A prepared statement that another server's migration made stale (its
+    // results changed shape) fails until it is prepared again: on a new
+    // connection, after a 503.
+    const bool bStale = state == "0A000" || state == "26000";
+    if (PQstatus(c) != CONNECTION_OK || state.empty() || databaseFailed(state) || bStale) {
         // A connection that failed this way is not used again; one merely
         // cut off by its time-out may still be inside a transaction.
         bBroken = true;
@@ -114,12 +152,10 @@ PostgresPool::PostgresPool(Settings settings) : config(std::move(settings)) {
 
 PostgresPool::~PostgresPool() {
     std::lock_guard<std::mutex> lock(mutex);
-    for (pg_conn* c : idle)
-        PQfinish(c);
     idle.clear();
 }
 
-pg_conn* PostgresPool::connect() {
+std::unique_ptr<PostgresPool::Connection> PostgresPool::connect() {
     const std::string connectSeconds =
         std::to_string(std::max<long long>(1, (config.connectTimeout.count() + 999) / 1000));
     const std::string statementMs = std::to_string(config.statementTimeout.count());
@@ -141,7 +177,7 @@ pg_conn* PostgresPool::connect() {
         PQfinish(c);
         throw StoreUnavailable("cannot connect to the database: " + why);
     }
-    return c;
+    return std::make_unique<Connection>(c);
 }
 
 PostgresPool::Lease PostgresPool::lease() {
@@ -149,18 +185,19 @@ PostgresPool::Lease PostgresPool::lease() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         while (!idle.empty()) {
-            pg_conn* c = idle.back();
+            std::unique_ptr<Connection> connection = std::move(idle.back());
             idle.pop_back();
             // A database that restarted has closed its end: the socket reads
             // its last message or the end, which this takes in without
             // waiting, and the connection then shows as bad.
+            pg_conn* c = connection->raw;
             if (PQconsumeInput(c) == 1 && PQstatus(c) == CONNECTION_OK &&
                 PQtransactionStatus(c) == PQTRANS_IDLE) {
                 while (PGnotify* n = PQnotifies(c))
                     PQfreemem(n);
-                return Lease(*this, c);
+                return Lease(*this, std::move(connection));
             }
-            PQfinish(c);
+            connection.reset();
             --made;
         }
         if (made < config.size) {
@@ -180,14 +217,15 @@ PostgresPool::Lease PostgresPool::lease() {
     }
 }
 
-void PostgresPool::giveBack(pg_conn* connection, bool bBroken) {
+void PostgresPool::giveBack(std::unique_ptr<Connection> connection, bool bBroken) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (bBroken || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) != PQTRANS_IDLE) {
-            PQfinish(connection);
+        pg_conn* c = connection->raw;
+        if (bBroken || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) {
+            connection.reset();
             --made;
         } else {
-            idle.push_back(connection);
+            idle.push_back(std::move(connection));
         }
     }
     freed.notify_one();

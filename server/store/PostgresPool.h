@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct pg_conn;
 struct pg_result;
 
 class PostgresPool {
+    // A libpq connection and the statements prepared on it.
+    struct Connection;
+
 public:
     struct Settings {
         // A libpq connection URI (postgresql://user:password@host:port/db?...).
@@ -80,19 +84,21 @@ public:
         ~Lease();
 
         // One statement with bound parameters ($1, $2, ...). Results come
-        // in text form, or all in binary when binaryResults is set.
+        // in text form, or all in binary when binaryResults is set. A
+        // statement with parameters is prepared on its connection the first
+        // time it runs there, and only bound and run after that.
         Result exec(const std::string& sql, const std::vector<Param>& params = {}, bool binaryResults = false);
         // The SQLSTATE of the last statement that failed (for the callers
         // that handle a unique violation, say).
         const std::string& lastState() const { return state; }
-        pg_conn* raw() { return connection; }
+        pg_conn* raw();
 
     private:
         friend class PostgresPool;
-        Lease(PostgresPool& pool, pg_conn* connection) : pool(&pool), connection(connection) {}
+        Lease(PostgresPool& pool, std::unique_ptr<Connection> connection);
 
         PostgresPool* pool;
-        pg_conn* connection;
+        std::unique_ptr<Connection> connection;
         bool bBroken = false;
         std::string state;
     };
@@ -114,12 +120,12 @@ public:
     const Settings& settings() const { return config; }
 
 private:
-    pg_conn* connect();
-    void giveBack(pg_conn* connection, bool bBroken);
+    std::unique_ptr<Connection> connect();
+    void giveBack(std::unique_ptr<Connection> connection, bool bBroken);
 
     Settings config;
     std::mutex mutex;
     std::condition_variable freed;
-    std::vector<pg_conn*> idle; // connections free to lease
+    std::vector<std::unique_ptr<Connection>> idle; // connections free to lease
     int made = 0;               // connections that exist or are being made, idle or leased
 };

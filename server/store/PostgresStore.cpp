@@ -147,11 +147,14 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
         }
         lease.exec("UPDATE uploads SET new_rows = $1, known_rows = $2 WHERE id = $3",
                    {Param::of(outcome.newRows), Param::of(outcome.knownRows), Param::of(uploadId)});
-        if (outcome.best) {
+    });
+    // The ranks are read once the rows are committed, so that the boards'
+    // counters this upload wrote are not held locked while they are read.
+    if (outcome.best)
+        readTransaction([&](Lease& lease) {
             PostgresBoards boards(lease);
             outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
-        }
-    });
+        });
     return outcome;
 }
 

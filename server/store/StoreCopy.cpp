@@ -174,7 +174,8 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
         // hold as many entries on as many boards as the SQLite store's.
         compare("board_entries", boardEntries,
                 lease.exec("SELECT count(*) FROM board_entries").integer(0, 0));
-        compare("board_sizes", boardCount, lease.exec("SELECT count(*) FROM board_sizes").integer(0, 0));
+        compare("board_sizes", boardCount,
+                lease.exec("SELECT count(DISTINCT (period, country, difficulty)) FROM board_sizes").integer(0, 0));
         for (const std::string& line : lines)
             std::fprintf(out, "%s\n", line.c_str());
         if (!bSame)

@@ -144,6 +144,28 @@ TEST_F(PostgresServers, WhileTheDatabaseIsAwayRequestsGet503AndTheServersComeBac
     EXPECT_EQ(late.terminate(), 0);
 }
 
+// A server keeps its statements prepared. When another server's migration
+// changes what one of them returns, it answers 503 while a connection holds
+// the old one and prepares it again on a new connection.
+TEST_F(PostgresServers, AStatementThatAnotherServersMigrationMadeStaleIsPreparedAgain) {
+    ServerProcess running(data, args());
+    ASSERT_TRUE(running.started()) << running.output();
+    ASSERT_EQ(post(running.port, formOf(1, "Before", 150000)).status, 200);
+    ASSERT_EQ(get(running.port, "/api/v1/scores").status, 200);
+
+    bool bOk = false;
+    const std::string said =
+        cluster.query("ALTER TABLE board_entries ALTER COLUMN row_country TYPE VARCHAR(2)", &bOk);
+    ASSERT_TRUE(bOk) << said;
+    std::vector<int> statuses;
+    while (statuses.size() < 20 && (statuses.empty() || statuses.back() != 200))
+        statuses.push_back(get(running.port, "/api/v1/scores").status);
+    EXPECT_EQ(statuses.back(), 200) << testing::PrintToString(statuses);
+    for (int status : statuses)
+        EXPECT_TRUE(status == 200 || status == 503) << testing::PrintToString(statuses);
+    EXPECT_NE(get(running.port, "/api/v1/scores").body.find("Before"), std::string::npos);
+}
+
 // The same uploads, one after another, on an SQLite server and on a
 // PostgreSQL server: new, known, forged and unofficial rows and the ranks in
 // the replies, and the table pages with their filters, byte for byte.
@@ -191,6 +213,53 @@ TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
     }
     EXPECT_NE(get(postgres.port, "/api/v1/scores").body.find("\"Pilot"), std::string::npos);
     EXPECT_NE(get(postgres.port, "/qzr/highscoretable.php?around=pilot3").body.find("Pilot3"), std::string::npos);
+}
+
+// Uploads sent at once to two servers write the boards' sizes and counts
+// from many transactions side by side, entries moving among them; the
+// boards they leave are those of the same uploads sent one by one to SQLite.
+TEST_F(PostgresServers, UploadsSentAtOnceToTwoServersMakeTheBoardsTheyMakeOneByOne) {
+    ServerData sqliteData;
+    ASSERT_EQ(sqliteData.whyNot, "");
+    ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
+    ServerProcess first(data, args());
+    ServerProcess second(data, args());
+    ASSERT_TRUE(sqlite.started()) << sqlite.output();
+    ASSERT_TRUE(first.started() && second.started()) << first.output() << second.output();
+
+    // 150 players, 90 of whom play again, better or worse; many equal scores.
+    constexpr int PLAYERS = 150;
+    constexpr int UPLOADS = 240;
+    const char* countries[] = {"DE", "FR", "IT", "ES", "GB", "US"};
+    std::vector<std::string> forms;
+    for (int i = 0; i < UPLOADS; ++i) {
+        const int player = i % PLAYERS;
+        const int again = i < PLAYERS ? 0 : i % 2 ? 500 : -500;
+        forms.push_back(formOf(1000 + player, "Pilot" + std::to_string(player),
+                               100000 + player * 7919 % 97 * 1000 + again, countries[player % 6]));
+    }
+    constexpr int THREADS = 16;
+    std::vector<int> statuses(forms.size());
+    std::vector<std::thread> senders;
+    for (int t = 0; t < THREADS; ++t)
+        senders.emplace_back([&, t] {
+            for (std::size_t i = t; i < forms.size(); i += THREADS)
+                statuses[i] = post(i % 2 ? second.port : first.port, forms[i]).status;
+        });
+    for (std::thread& t : senders)
+        t.join();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        ASSERT_EQ(statuses[i], 200) << "upload " << i;
+        ASSERT_EQ(post(sqlite.port, forms[i]).status, 200) << "upload " << i;
+    }
+    for (const char* path : {"/api/v1/scores", "/api/v1/scores?country=DE", "/api/v1/scores?difficulty=1",
+                             "/api/v1/scores?around=Pilot77", "/api/v1/scores?around=Pilot149&country=US",
+                             "/qzr/highscoretable.php", "/qzr/highscoretable.php?period=week&country=FR"}) {
+        const Reply a = get(sqlite.port, path);
+        EXPECT_EQ(a.status, 200) << path;
+        EXPECT_EQ(a.body, get(first.port, path).body) << path;
+        EXPECT_EQ(a.body, get(second.port, path).body) << path;
+    }
 }
 
 TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {
