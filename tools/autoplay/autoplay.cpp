@@ -65,6 +65,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdint>
@@ -74,6 +75,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -315,13 +317,29 @@ bool hashFrame(std::uint64_t& out) {
 // to when there is one.
 fs::path makeScratch(const Options& o) {
     std::string pattern = (fs::temp_directory_path() / "tovmira-autoplay-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "tovmira-autoplay: no scratch folder in %s: %s\n",
+                     fs::temp_directory_path().c_str(), std::strerror(errno));
         return {};
+    }
     fs::path scratch = pattern;
     fs::path bin = getProgramDirectory();
-    fs::create_directories(scratch / "data" / "2.90");
-    fs::copy_file(bin / "Tovmira.cfg.static", scratch / "Tovmira.cfg.static");
-    fs::create_symlink(bin / "Tovmira.dat", scratch / "Tovmira.dat");
+    std::error_code failed;
+    fs::create_directories(scratch / "data" / "2.90", failed);
+    if (!failed)
+        fs::copy_file(bin / "Tovmira.cfg.static", scratch / "Tovmira.cfg.static", failed);
+    if (!failed)
+        fs::create_symlink(bin / "Tovmira.dat", scratch / "Tovmira.dat", failed);
+    // A tree built without the game's data (only the benchmarks, say) has
+    // no configuration or archive beside the tool.
+    if (!failed && !fs::exists(bin / "Tovmira.dat"))
+        failed = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (failed) {
+        std::fprintf(stderr, "tovmira-autoplay: cannot set up a game from %s: %s\n", bin.c_str(),
+                     failed.message().c_str());
+        fs::remove_all(scratch, failed);
+        return {};
+    }
     std::ofstream config(scratch / "data" / "2.90" / "Tovmira.cfg", std::ios::binary);
     config << "[QelGraphics]\nbFullScreen=No\nscreenWidth=640\nscreenHeight=480\n[Qel]\ndefaultLanguage=0\n";
     // The address holds no byte at or below the space (consistent), so it
@@ -517,10 +535,8 @@ int main(int argc, char** argv) {
         return 2;
 
     fs::path scratch = makeScratch(options);
-    if (scratch.empty()) {
-        std::fprintf(stderr, "tovmira-autoplay: no scratch folder\n");
+    if (scratch.empty())
         return 1;
-    }
     setenv("U3_APP_DATA_PATH", (scratch / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("TOV_NO_DIALOGS", "1", 0);

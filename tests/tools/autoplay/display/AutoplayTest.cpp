@@ -117,6 +117,22 @@ TEST(AutoplayCommandLine, RefusesOptionsThatCannotWorkTogether) {
     }
 }
 
+// A copy of the tool with no game data beside it (a tree built only for the
+// benchmarks) says so on one line and ends with status 1, leaving no
+// scratch folder.
+TEST(AutoplayCommandLine, SaysSoWhenTheGamesDataIsNotBesideIt) {
+    const std::filesystem::path bin = testsupport::scratchFolder("autoplay-no-data-bin");
+    const std::filesystem::path tmp = testsupport::scratchFolder("autoplay-no-data-tmp");
+    std::filesystem::copy_file(std::string(TOV_BIN_DIR) + "/tovmira-autoplay", bin / "tovmira-autoplay");
+    testsupport::CapturedRun run = testsupport::runCaptured(
+        (bin / "tovmira-autoplay").string(), {"--seed", "1", "--waves", "1"},
+        {"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.string()}, "", std::chrono::seconds(10));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("tovmira-autoplay: cannot set up a game from " + bin.string() + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a scratch folder was left";
+}
+
 TEST(AutoplayScreenshot, SavesAFrameOfTheWaveAsPngWithoutChangingTheRun) {
     std::filesystem::path scratch = testsupport::scratchFolder("autoplay-screenshot");
     std::filesystem::path picture = scratch / "frame.png";
