@@ -18,13 +18,17 @@ using Param = PostgresPool::Param;
 
 // A board's size and its counts are the sums of their shards.
 constexpr char SIZE[] = "SELECT coalesce(sum(entries), 0) FROM board_sizes WHERE " BOARD_IS;
-// The entries that score more: the Fenwick prefix below the score's node.
+// The entries that score more: the Fenwick prefix below the score's node,
+// each node looked up on its own. As "node IN (nodes)" the planner, with no
+// statistics yet for a young table, took the board's counts for one row and
+// scanned them all against the list, a cost that grew with the board.
 constexpr char SCORED_ABOVE[] =
     "WITH RECURSIVE nodes (node) AS ("
     "  SELECT 2147483647 - ?4 WHERE 2147483647 - ?4 > 0"
     "  UNION ALL SELECT node - (node & -node) FROM nodes WHERE node - (node & -node) > 0) "
-    "SELECT coalesce(sum(entries), 0) FROM board_counts WHERE " BOARD_IS
-    " AND node IN (SELECT node FROM nodes)";
+    "SELECT coalesce(sum(counted.entries), 0) FROM nodes, LATERAL ("
+    "  SELECT sum(entries) AS entries FROM board_counts WHERE " BOARD_IS
+    "  AND board_counts.node = nodes.node) counted";
 // Those of the same score placed before a position.
 constexpr char TIED_BEFORE[] = "SELECT count(*) FROM board_entries WHERE " BOARD_IS
                                " AND sort_score = ?4 AND " SORT_KEY " < (?4, ?5, ?6, ?7, ?8)";

@@ -1,9 +1,10 @@
 #pragma once
-// The ranked boards' reads on the PostgreSQL store (schema step 002), where
-// triggers keep the boards in tables that every server on the database
-// shares: the same answers as the SQLite store's BoardIndex. A page is one
-// range of a board's index, a size one lookup, a rank at most 32 lookups of
-// the board's Fenwick tree and the entries tied on its score; a name's
+// The ranked boards' reads on the PostgreSQL store (schema steps 002 and
+// 003), where triggers keep the boards in tables that every server on the
+// database shares: the same answers as the SQLite store's BoardIndex. A page
+// is one range of a board's index, a size the sum of its shards, a rank at
+// most 32 lookups of the board's Fenwick tree (each node summed over its
+// shards) and the entries tied on its score; a name's
 // entries are found through lower(name). The caller holds the lease for the
 // call; failures throw StoreError.
 #include "server/pages/BoardTypes.h"

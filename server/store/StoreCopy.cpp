@@ -165,13 +165,18 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
             bSame = bSame && from == to;
             lines.push_back(what + " " + std::to_string(from) + " " + std::to_string(to));
         };
+        // The boards are made once all the rows are in, rather than by the
+        // rows' trigger one row at a time.
+        lease.exec("ALTER TABLE score_rows DISABLE TRIGGER score_row_ranked");
         for (const CopiedTable& table : TABLES) {
             copyTable(sqlite.db, lease, table);
             compare(table.name, sqliteCount(sqlite.db, table.name),
                     lease.exec("SELECT count(*) FROM " + std::string(table.name)).integer(0, 0));
         }
-        // PostgreSQL's triggers made its boards from the rows copied: they
-        // hold as many entries on as many boards as the SQLite store's.
+        lease.exec("SELECT boards_build()");
+        lease.exec("ALTER TABLE score_rows ENABLE TRIGGER score_row_ranked");
+        // The boards made from the rows copied hold as many entries on as
+        // many boards as the SQLite store's.
         compare("board_entries", boardEntries,
                 lease.exec("SELECT count(*) FROM board_entries").integer(0, 0));
         compare("board_sizes", boardCount,

@@ -60,6 +60,45 @@ bool uploadsAgainWithin(int port, const std::string& form, std::chrono::seconds 
     return false;
 }
 
+// New, known, forged and unofficial rows, players who come back better
+// and worse, and equal scores, in several countries.
+std::vector<std::string> mixedUploads() {
+    std::vector<std::string> forms;
+    const char* countries[] = {"DE", "FR", "--", "IT", "ES", "DE"};
+    for (int i = 0; i < 12; ++i)
+        forms.push_back(formOf(100 + i % 8, "Pilot" + std::to_string(i), 120000 + (i * 37) % 9 * 1000, countries[i % 6]));
+    forms.push_back(forms[3]);                              // known
+    forms.push_back(formOf(100, "Pilot0", 999000, "DE"));   // the same player better: the entry moves
+    forms.push_back(formOf(101, "Pilot1", 15000, "FR"));    // and worse: it stays
+    GameRecord forged(300, "FR");
+    forged.writeRow(0, "Forger", 990000, 9, 0, 1700000000, true, 12345);
+    forms.push_back(uploadForm(forged.bytes()));
+    GameRecord unsigned_(301, "IT");
+    unsigned_.enter("Cheater", 880000, 30, 0, false);
+    forms.push_back(uploadForm(unsigned_.bytes()));
+    return forms;
+}
+
+// The real migrate-to command, its output and errors in the file out; its
+// exit status.
+int migrateTo(const std::string& url, const ServerData& from, const std::string& out) {
+    ProgramProcess run({"migrate-to", url, "--data", from.folder.string()}, {}, "tovmira-server", [out] {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+    });
+    EXPECT_TRUE(run.waitExit(std::chrono::seconds(60)));
+    return run.status;
+}
+
+// The table pages with their filters and the API, as both stores must serve them.
+constexpr const char* COMPARED_PATHS[] = {
+    "/qzr/highscoretable.php", "/qzr/highscoretable.php?country=DE", "/qzr/highscoretable.php?difficulty=1",
+    "/qzr/highscoretable.php?country=FR&difficulty=0", "/qzr/highscoretable.php?country=XX",
+    "/qzr/highscoretable.php?period=week", "/qzr/highscoretable.php?period=month&lang=de",
+    "/qzr/highscoretable.php?around=pilot3", "/qzr/highscoretable.php?name=Pilot1",
+    "/api/v1/scores", "/api/v1/scores?country=DE&period=all", "/api/v1/scores?around=Pilot7"};
+
 class PostgresServers : public testing::Test {
 protected:
     void SetUp() override {
@@ -177,20 +216,7 @@ TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
     ASSERT_TRUE(sqlite.started()) << sqlite.output();
     ASSERT_TRUE(postgres.started()) << postgres.output();
 
-    std::vector<std::string> forms;
-    const char* countries[] = {"DE", "FR", "--", "IT", "ES", "DE"};
-    for (int i = 0; i < 12; ++i)
-        forms.push_back(formOf(100 + i % 8, "Pilot" + std::to_string(i), 120000 + (i * 37) % 9 * 1000, countries[i % 6]));
-    forms.push_back(forms[3]);                              // known
-    forms.push_back(formOf(100, "Pilot0", 999000, "DE"));   // the same player better: the entry moves
-    forms.push_back(formOf(101, "Pilot1", 15000, "FR"));    // and worse: it stays
-    GameRecord forged(300, "FR");
-    forged.writeRow(0, "Forger", 990000, 9, 0, 1700000000, true, 12345);
-    forms.push_back(uploadForm(forged.bytes()));
-    GameRecord unsigned_(301, "IT");
-    unsigned_.enter("Cheater", 880000, 30, 0, false);
-    forms.push_back(uploadForm(unsigned_.bytes()));
-
+    const std::vector<std::string> forms = mixedUploads();
     int accepted = 0;
     for (std::size_t i = 0; i < forms.size(); ++i) {
         const Reply a = post(sqlite.port, forms[i]);
@@ -200,12 +226,7 @@ TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
         accepted += a.status == 200 ? 1 : 0;
     }
     EXPECT_EQ(accepted, 16) << "all but the forged one";
-    for (const char* path :
-         {"/qzr/highscoretable.php", "/qzr/highscoretable.php?country=DE", "/qzr/highscoretable.php?difficulty=1",
-          "/qzr/highscoretable.php?country=FR&difficulty=0", "/qzr/highscoretable.php?country=XX",
-          "/qzr/highscoretable.php?period=week", "/qzr/highscoretable.php?period=month&lang=de",
-          "/qzr/highscoretable.php?around=pilot3", "/qzr/highscoretable.php?name=Pilot1",
-          "/api/v1/scores", "/api/v1/scores?country=DE&period=all", "/api/v1/scores?around=Pilot7"}) {
+    for (const char* path : COMPARED_PATHS) {
         const Reply a = get(sqlite.port, path);
         const Reply b = get(postgres.port, path);
         EXPECT_EQ(a.status, b.status) << path;
@@ -278,19 +299,8 @@ TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {
         EXPECT_EQ(sqlite.terminate(), 0);
     }
 
-    // The real command, its output in a file.
-    auto migrate = [&](const std::string& out) {
-        ProgramProcess run({"migrate-to", cluster.url(), "--data", sqliteData.folder.string()}, {}, "tovmira-server",
-                           [out] {
-                               const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-                               dup2(fd, 1);
-                               dup2(fd, 2);
-                           });
-        EXPECT_TRUE(run.waitExit(std::chrono::seconds(60)));
-        return run.status;
-    };
     const std::string out = (sqliteData.logs() / "migrate.txt").string();
-    ASSERT_EQ(migrate(out), 0) << readWholeFile(out);
+    ASSERT_EQ(migrateTo(cluster.url(), sqliteData, out), 0) << readWholeFile(out);
     const std::string printed = readWholeFile(out);
     for (const char* line : {"uploads 60 60\n", "score_rows 60 60\n", "refusals 1 1\n", "crash_reports 0 0\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << printed;
@@ -311,9 +321,46 @@ TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {
     }
 
     // Into a store that is not empty, nothing is copied.
-    EXPECT_EQ(migrate(out), 1);
+    EXPECT_EQ(migrateTo(cluster.url(), sqliteData, out), 1);
     EXPECT_NE(readWholeFile(out).find("not empty"), std::string::npos) << readWholeFile(out);
     EXPECT_EQ(cluster.query("SELECT count(*) FROM score_rows"), "61\n");
+}
+
+// The boards a copied store starts with are made at once from its rows:
+// they are the boards the same uploads made one by one on SQLite, and the
+// uploads that come after the copy move them on as they move SQLite's.
+TEST_F(PostgresServers, MigrateToMakesTheBoardsTheUploadsMadeOnSqlite) {
+    ServerData sqliteData;
+    ASSERT_EQ(sqliteData.whyNot, "");
+    const std::vector<std::string> forms = mixedUploads();
+    {
+        ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
+        ASSERT_TRUE(sqlite.started()) << sqlite.output();
+        for (const std::string& form : forms)
+            post(sqlite.port, form);
+        EXPECT_EQ(sqlite.terminate(), 0);
+    }
+    const std::string out = (sqliteData.logs() / "migrate.txt").string();
+    ASSERT_EQ(migrateTo(cluster.url(), sqliteData, out), 0) << readWholeFile(out);
+
+    ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
+    ServerProcess postgres(data, args());
+    ASSERT_TRUE(sqlite.started() && postgres.started()) << postgres.output();
+    auto compare = [&](const char* when) {
+        for (const char* path : COMPARED_PATHS) {
+            const Reply a = get(sqlite.port, path);
+            EXPECT_EQ(a.status, get(postgres.port, path).status) << when << " " << path;
+            EXPECT_EQ(a.body, get(postgres.port, path).body) << when << " " << path;
+        }
+    };
+    compare("copied");
+    for (const std::string& form : {formOf(103, "Pilot3", 995000, "IT"), formOf(104, "Pilot4", 1000, "ES"),
+                                    formOf(900, "Newcomer", 121000, "DE")}) {
+        const Reply a = post(sqlite.port, form);
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.body, post(postgres.port, form).body);
+    }
+    compare("after new uploads");
 }
 
 } // namespace
