@@ -159,20 +159,6 @@ public:
         }
     }
 
-    // Runs reads inside one deferred transaction: they all see the store as
-    // it was at the first, beside the writer, whose lock they never take.
-    template <class Work> auto readTransaction(Work&& work) {
-        execute("BEGIN");
-        try {
-            auto result = work();
-            execute("COMMIT");
-            return result;
-        } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
     sqlite3* db = nullptr;
 
 private:
@@ -374,9 +360,9 @@ void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
         failAll(std::current_exception());
         return;
     }
-    // What is on the disk now enters the boards, before any caller is
-    // answered or the version moves on, so that no page shows less than a
-    // reply has said.
+    // What is committed now enters the boards, before the log's sync
+    // answers any caller or the version moves on, so that no page shows
+    // less than a reply has said.
     std::unique_lock<std::shared_mutex> lock(boardsMutex);
     for (PendingWrite* pending : batch)
         if (!pending->error && *pending->committed) {

@@ -148,29 +148,21 @@ std::uint32_t BoardIndex::playerId(std::uint32_t installId, std::uint32_t name) 
     return at->second;
 }
 
-bool BoardIndex::less(std::uint32_t a, std::uint32_t b) const {
-    const Kept& x = rows[a];
-    const Kept& y = rows[b];
-    const auto mx = merit(x.score, x.wave, x.time);
-    const auto my = merit(y.score, y.wave, y.time);
-    if (mx != my)
-        return mx < my;
-    if (x.installId != y.installId)
-        return x.installId < y.installId;
-    return names[x.name].text < names[y.name].text;
+// A board's order: merit, then the lower install id, then the name.
+auto BoardIndex::keyOf(std::uint32_t kept) const {
+    const Kept& x = rows[kept];
+    return std::make_tuple(merit(x.score, x.wave, x.time), x.installId, std::cref(names[x.name].text));
 }
 
-bool BoardIndex::before(std::uint32_t a, const BoardPosition& p) const {
-    const Kept& x = rows[a];
-    return std::make_tuple(merit(x.score, x.wave, x.time), x.installId, std::cref(names[x.name].text)) <
-           std::make_tuple(merit(p.score, p.wave, p.time), p.installId, std::cref(p.name));
+auto BoardIndex::keyOf(const BoardPosition& p) {
+    return std::make_tuple(merit(p.score, p.wave, p.time), p.installId, std::cref(p.name));
 }
 
-bool BoardIndex::after(std::uint32_t a, const BoardPosition& p) const {
-    const Kept& x = rows[a];
-    return std::make_tuple(merit(p.score, p.wave, p.time), p.installId, std::cref(p.name)) <
-           std::make_tuple(merit(x.score, x.wave, x.time), x.installId, std::cref(names[x.name].text));
-}
+bool BoardIndex::less(std::uint32_t a, std::uint32_t b) const { return keyOf(a) < keyOf(b); }
+
+bool BoardIndex::before(std::uint32_t a, const BoardPosition& p) const { return keyOf(a) < keyOf(p); }
+
+bool BoardIndex::after(std::uint32_t a, const BoardPosition& p) const { return keyOf(p) < keyOf(a); }
 
 BoardEntry BoardIndex::entryAt(std::uint32_t kept) const {
     const Kept& row = rows[kept];

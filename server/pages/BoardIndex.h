@@ -103,6 +103,10 @@ private:
     // Enters the row into its boards; false when it is nobody's entry.
     bool enter(std::uint32_t kept, bool bPlace);
 
+    // The sort key of a kept row or a position, in the board's order (used
+    // only in BoardIndex.cpp, which spells its type).
+    auto keyOf(std::uint32_t kept) const;
+    static auto keyOf(const BoardPosition& p);
     bool less(std::uint32_t a, std::uint32_t b) const;
     // Whether kept row a is placed before position p.
     bool before(std::uint32_t a, const BoardPosition& p) const;

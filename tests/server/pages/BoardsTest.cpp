@@ -39,25 +39,30 @@ protected:
         store = std::make_unique<SqliteStore>(folder.string(), 2);
     }
 
-    void add(const std::vector<Row>& rows) {
-        for (const Row& r : rows) {
+    // The rows, perUpload of them an upload (a game's record holds several):
+    // each upload's install and country are those of its first row.
+    void add(const std::vector<Row>& rows, std::size_t perUpload = 1) {
+        for (std::size_t at = 0; at < rows.size(); at += perUpload) {
             Upload u;
-            u.installId = r.install;
-            u.country = r.country;
+            u.installId = rows[at].install;
+            u.country = rows[at].country;
             u.time = THURSDAY;
             u.clientNetwork = "127.0.0.0/24";
-            StoredRow s;
-            // Each row its own identity, as each signed row has its own tag.
-            ++identity;
-            for (size_t i = 0; i < s.identity.size(); ++i)
-                s.identity[i] = static_cast<std::uint8_t>(identity >> (8 * (i % 4)));
-            s.name = r.name;
-            s.score = r.score;
-            s.wave = r.wave;
-            s.difficulty = r.difficulty;
-            s.time = r.time;
-            s.bOfficial = r.bOfficial;
-            u.rows.push_back(s);
+            for (std::size_t i = at; i < std::min(rows.size(), at + perUpload); ++i) {
+                const Row& r = rows[i];
+                StoredRow s;
+                // Each row its own identity, as each signed row has its own tag.
+                ++identity;
+                for (size_t k = 0; k < s.identity.size(); ++k)
+                    s.identity[k] = static_cast<std::uint8_t>(identity >> (8 * (k % 4)));
+                s.name = r.name;
+                s.score = r.score;
+                s.wave = r.wave;
+                s.difficulty = r.difficulty;
+                s.time = r.time;
+                s.bOfficial = r.bOfficial;
+                u.rows.push_back(s);
+            }
             store->storeUpload(u);
         }
     }
@@ -261,30 +266,12 @@ TEST_F(Boards, TheBoardsMadeAgainOnOpeningAreTheOnesKeptRowByRow) {
         rows.push_back({1 + std::uint32_t(random() % 400), i % 2 ? "DE" : "FR",
                         "Q" + std::to_string(random() % 10), int(random() % 5000) * 10,
                         int(1 + random() % 110), int(i % 2), THURSDAY - std::int64_t(random() % 3) * DAY});
-    // Several rows an upload, as a game's record holds several.
-    for (std::size_t at = 0; at < rows.size(); at += 10) {
-        Upload u;
-        u.installId = rows[at].install;
-        u.country = rows[at].country;
-        u.time = THURSDAY;
-        u.clientNetwork = "127.0.0.0/24";
-        for (std::size_t i = at; i < at + 10; ++i) {
-            rows[i].install = u.installId;
-            rows[i].country = u.country;
-            StoredRow s;
-            ++identity;
-            for (size_t k = 0; k < s.identity.size(); ++k)
-                s.identity[k] = static_cast<std::uint8_t>(identity >> (8 * (k % 4)));
-            s.name = rows[i].name;
-            s.score = rows[i].score;
-            s.wave = rows[i].wave;
-            s.difficulty = rows[i].difficulty;
-            s.time = rows[i].time;
-            s.bOfficial = true;
-            u.rows.push_back(s);
-        }
-        store->storeUpload(u);
+    // Ten rows an upload, each upload's rows of one install and country.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].install = rows[i - i % 10].install;
+        rows[i].country = rows[i - i % 10].country;
     }
+    add(rows, 10);
     const std::vector<BoardKey> keys = {board(), board("all", "FR"), board("all", "*", 0),
                                         board(ScoreQueries::weekOf(THURSDAY), "DE", 1)};
     std::vector<std::vector<BoardEntry>> kept;
