@@ -17,8 +17,8 @@
 // file, and trusted proxies given on it replace the file's. Nothing here
 // touches the network or the data folder: parse decides and main acts.
 #include "common/HighscoreTag.h"
-#include "server/ClientAddress.h"
-#include "server/ServerLimits.h"
+#include "server/http/ClientAddress.h"
+#include "server/http/ServerLimits.h"
 
 #include <cstdint>
 #include <cstdio>

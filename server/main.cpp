@@ -1,11 +1,11 @@
 // tovmira-server: the game's web server. See ServerOptions.h for its
 // command line and DEVELOPERS.md ("The score server") for its parts.
-#include "server/CrashReportCommands.h"
+#include "server/commands/CrashReportCommands.h"
 #include "server/PrivilegeDrop.h"
-#include "server/RequestLog.h"
-#include "server/ScoreServer.h"
+#include "server/http/RequestLog.h"
+#include "server/http/ScoreServer.h"
 #include "server/ServerOptions.h"
-#include "server/SqliteStore.h"
+#include "server/store/SqliteStore.h"
 #include "server/store/PostgresStore.h"
 #include "server/store/StoreCopy.h"
 

@@ -21,7 +21,7 @@
 // Prints
 //   BENCH server-upload ours=<uploads/s> peer=<uploads/s> unit=uploads/s speedup=<ratio> postgresql=<ratio> p50_ms=<ms> p99_ms=<ms>
 //   BENCH server-table ours=<pages/s> peer=<pages/s> unit=pages/s speedup=<ratio> rows1k=<ratio> growth=<1M/1k>
-#include "server/ServerLimits.h"
+#include "server/http/ServerLimits.h"
 #include "support/PostgresCluster.h"
 
 #include <httplib.h>

@@ -2,7 +2,7 @@
 // GET /qzr/onlinehelp.php: the game's help in the language the browser asks
 // for (or ?lang=), the same text as the game's readme.htm (both are made
 // from assets/help), with the README's screenshot. Any thread.
-#include "server/HttpReply.h"
+#include "server/http/HttpReply.h"
 #include "server/pages/PageRequest.h"
 
 class OnlineHelpPage {

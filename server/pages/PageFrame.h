@@ -5,7 +5,7 @@
 // it by its digest), links that keep the page's language, the refusal page
 // of a bad parameter, and the answer to a client whose copy is still good
 // (ETag and Last-Modified, 304). Any thread.
-#include "server/HttpReply.h"
+#include "server/http/HttpReply.h"
 #include "server/pages/PageLanguage.h"
 #include "server/pages/PageRequest.h"
 

@@ -1,6 +1,6 @@
 #include "server/pages/ScoreTable.h"
 
-#include "server/Store.h"
+#include "server/store/Store.h"
 #include "server/pages/GameTexts.h"
 
 ScoreTableView ScoreTableView::fetch(const ScoreQuery& query, Store& store, std::int64_t now) {

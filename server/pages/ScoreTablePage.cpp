@@ -1,7 +1,7 @@
 #include "server/pages/ScoreTablePage.h"
 
 #include "common/CountryTable.h"
-#include "server/PageTemplate.h"
+#include "server/pages/PageTemplate.h"
 #include "server/UtcTime.h"
 #include "server/pages/GameTexts.h"
 #include "server/pages/PageFrame.h"

@@ -6,7 +6,7 @@
 // language, 400 with a page for a parameter it cannot read. Thin: the
 // query is read by ScoreQueries, the rows come from ScoreTableView. Any
 // thread.
-#include "server/HttpReply.h"
+#include "server/http/HttpReply.h"
 #include "server/pages/PageRequest.h"
 
 #include <cstdint>

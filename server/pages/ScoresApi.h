@@ -4,7 +4,7 @@
 // {"total", "rows", "next", "prev"}; GET /api/v1/countries lists the game's
 // countries with their names in the asked language. Thin, like the page:
 // ScoreQueries reads the query, ScoreTableView finds the rows. Any thread.
-#include "server/HttpReply.h"
+#include "server/http/HttpReply.h"
 #include "server/pages/PageRequest.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "server/pages/StartPage.h"
 
 #include "common/RecordLayout.h"
-#include "server/PageTemplate.h"
+#include "server/pages/PageTemplate.h"
 #include "server/pages/GameTexts.h"
 #include "server/pages/PageFrame.h"
 #include "server/pages/PageText.h"

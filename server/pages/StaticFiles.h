@@ -2,7 +2,7 @@
 // GET /static/NAME: the pages' stylesheet and images, built into the
 // server (EmbeddedFiles); they change only with the program, so a client
 // may keep them a day and then ask again. Any thread.
-#include "server/HttpReply.h"
+#include "server/http/HttpReply.h"
 #include "server/pages/PageRequest.h"
 
 #include <string_view>

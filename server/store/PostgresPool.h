@@ -10,7 +10,7 @@
 // statement at most the statement time-out (set in the session). Whatever
 // cannot be had in that time is StoreUnavailable, which the server answers
 // with 503 and Retry-After.
-#include "server/ServerLimits.h"
+#include "server/http/ServerLimits.h"
 #include "server/store/StoreUnavailable.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "server/store/PostgresStore.h"
 
-#include "server/Migrations.h"
-#include "server/UploadRanks.h"
+#include "server/store/Migrations.h"
+#include "server/store/UploadRanks.h"
 #include "server/store/PostgresBoards.h"
 
 #include <libpq-fe.h>

@@ -7,14 +7,14 @@
 // this server or the database.
 //
 // Before its first operation the store applies the schema's steps
-// (server/migrations/postgresql) under a transaction-level advisory lock:
+// (server/store/migrations/postgresql) under a transaction-level advisory lock:
 // of several servers started at once, one migrates and the others wait for
 // it, then find the schema up to date. While the database is unreachable or
 // restarting, each operation throws StoreUnavailable at once or within the
 // pool's time limits, and the connections (and, for a server that started
 // while the database was away, the migration) are made again when it is
 // back.
-#include "server/Store.h"
+#include "server/store/Store.h"
 #include "server/store/PostgresPool.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "server/store/StoreCopy.h"
 
-#include "server/SqliteStore.h"
+#include "server/store/SqliteStore.h"
 #include "server/store/PostgresPool.h"
 #include "server/store/PostgresStore.h"
 

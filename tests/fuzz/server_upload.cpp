@@ -5,11 +5,11 @@
 // its input. Each step also checks what its result promises.
 #include "common/HighscoreTag.h"
 #include "common/NameCharacters.h"
-#include "server/ClientAddress.h"
-#include "server/CrashReportHandler.h"
-#include "server/RecordCheck.h"
-#include "server/UploadForm.h"
-#include "server/UploadHandler.h"
+#include "server/http/ClientAddress.h"
+#include "server/endpoints/CrashReportHandler.h"
+#include "server/endpoints/RecordCheck.h"
+#include "server/http/UploadForm.h"
+#include "server/endpoints/UploadHandler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // system's socket headers would otherwise have defined as macros.
 #include "support/UploadBurst.h"
 
-#include "server/ServerLimits.h"
+#include "server/http/ServerLimits.h"
 #include "support/ServerProcess.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // as the viewer draws it, stays inside the 640 x 480 field.
 #include "frontend/global/Global.h"
 #include "frontend/widgets/MessageViewer.h"
-#include "server/ReplyCatalogue.h"
+#include "server/endpoints/ReplyCatalogue.h"
 #include "support/FrontEndFixture.h"
 #include "support/GlyphInk.h"
 

@@ -2,8 +2,8 @@
 // holds, their order and ranks, the periods, pages that stay right while
 // rows arrive, a player's place, and the same boards made again from the
 // rows when the store opens again.
-#include "server/SqliteStore.h"
-#include "server/pages/RankedList.h"
+#include "server/store/SqliteStore.h"
+#include "server/store/RankedList.h"
 #include "server/pages/ScoreQuery.h"
 #include "support/ScratchFolder.h"
 

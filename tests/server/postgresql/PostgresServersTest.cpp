@@ -7,7 +7,7 @@
 // system's socket headers would otherwise have defined as macros.
 #include "support/UploadBurst.h"
 
-#include "server/Migrations.h"
+#include "server/store/Migrations.h"
 #include "support/PostgresCluster.h"
 #include "support/ServerProcess.h"
 

@@ -3,7 +3,7 @@
 // limits, its pages, HTTPS and its metrics.
 #include "server/pages/HelpPages.h"
 #include "server/process/ServerFixture.h"
-#include "server/ServerLimits.h"
+#include "server/http/ServerLimits.h"
 #include "support/CapturedRun.h"
 
 #include <arpa/inet.h>

@@ -3,8 +3,8 @@
 // store) taking uploads from several game clients at once, then stopped
 // while it serves.
 #include "engine/core/net/HttpRequest.h"
-#include "server/ScoreServer.h"
-#include "server/SqliteStore.h"
+#include "server/http/ScoreServer.h"
+#include "server/store/SqliteStore.h"
 #include "support/GameRecord.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScratchFolder.h"

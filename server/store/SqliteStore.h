@@ -1,0 +1,131 @@
+#pragma once
+// The embedded store: one SQLite database, DATA/scores.sqlite, in WAL
+// mode. The schema comes from the embedded migrations (Migrations.h), its
+// version in PRAGMA user_version. Every statement binds its values. A pool
+// of connections, one per caller at a time, lets reads run beside the one
+// writer. This server is the file's one user: the ranked boards live in
+// its memory (BoardIndex), made from the rows when the store opens.
+//
+// Every write goes through one connection of its own, in batches (a group
+// commit): the write thread takes every write waiting and runs them in one
+// transaction, each in a savepoint of its own (a write that fails is undone
+// alone), and commits. The sync thread then syncs the log once for every
+// batch committed since its last sync (SqliteLog) while the write thread
+// runs the next batch, and only then are the batch's callers answered. So
+// no call returns before its write is on the disk: an upload answered 200
+// survives a kill of the server and a loss of power, and the uploads of
+// many clients at once cost one fsync, which overlaps the next batch's work.
+#include "server/store/SqliteLog.h"
+#include "server/store/Store.h"
+#include "server/store/BoardIndex.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct sqlite3;
+
+class SqliteStore : public Store {
+public:
+    static constexpr char FILE_NAME[] = "scores.sqlite";
+
+    // Opens folder/FILE_NAME (made when missing), brings its schema up to
+    // date and opens connections connections. Throws StoreError (a schema
+    // newer than this program's is one).
+    SqliteStore(const std::string& folder, int connections);
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    UploadOutcome storeUpload(const Upload& upload) override;
+    void countRefusal(const std::string& reason, int rows) override;
+    std::vector<RefusalCount> refusalCounts() override;
+    std::vector<TableRow> tableRows(const TableQuery& query) override;
+    void storeCrashReport(const CrashReport& report) override;
+    std::vector<CrashReportSummary> crashReports() override;
+    std::optional<CrashReport> crashReport(const std::string& id) override;
+    std::int64_t boardSize(const BoardKey& board) override;
+    BoardPage boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
+                        const std::optional<BoardPosition>& before, int limit) override;
+    std::optional<BoardPage> boardAround(const BoardKey& board, const std::string& name, int limit,
+                                         BoardPosition& found) override;
+    BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
+    std::int64_t lastUploadTime() override;
+    bool ping() override;
+    // The count of batches committed: this server is the file's one writer.
+    std::string version() override;
+
+    // The schema version the database records.
+    int schemaVersion();
+    // The boards' entries together, and how many boards there are.
+    std::int64_t boardEntries();
+    std::int64_t boardCount();
+
+    class Connection;
+
+private:
+    // A connection taken from the pool for one call.
+    class Lease;
+
+    struct PendingWrite {
+        const std::function<void(Connection&)>* work;
+        const std::function<void()>* committed;
+        std::exception_ptr error;
+        std::binary_semaphore done{0};
+    };
+    // Runs work in the next batch; returns once that batch is committed and
+    // on the disk, or throws what work threw or why the commit or the sync
+    // failed. committed, when given, runs after the commit, holding the
+    // boards' lock.
+    void write(const std::function<void(Connection&)>& work, const std::function<void()>& committed = {});
+    // The write thread runs the batches; the sync thread syncs the log
+    // after them and answers their callers.
+    void writeLoop();
+    void syncLoop();
+    void runBatch(const std::vector<PendingWrite*>& batch);
+
+    std::string path;
+    std::mutex mutex;
+    std::condition_variable released;
+    std::vector<std::unique_ptr<Connection>> idle;
+
+    std::unique_ptr<Connection> writer;
+    std::mutex writeMutex;
+    std::condition_variable writeWanted;
+    std::vector<PendingWrite*> waitingWrites;
+    bool bWritesClosing = false;
+    std::thread writeThread;
+
+    SqliteLog log;
+    std::mutex syncMutex;
+    std::condition_variable syncWanted;
+    std::vector<PendingWrite*> syncing; // committed, waiting for the sync
+    bool bWritesEnded = false;
+    std::thread syncThread;
+    std::atomic<std::uint64_t> commits{0};
+
+    // The checkpoints, on a thread and a connection of their own, once the
+    // log holds CHECKPOINT_PAGES pages (SQLite's own default mark).
+    static constexpr int CHECKPOINT_PAGES = 1000;
+    static int logGrew(void* store, sqlite3* db, const char* name, int pages);
+    void checkpointLoop();
+    std::unique_ptr<Connection> checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool bCheckpointWanted = false;
+    bool bCheckpointsEnded = false;
+    std::thread checkpointThread;
+
+    // The ranked boards, made from the rows when the store opens and kept
+    // up to date by the writer after each commit.
+    std::shared_mutex boardsMutex;
+    BoardIndex boards;
+};

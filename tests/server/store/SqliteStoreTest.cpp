@@ -1,0 +1,157 @@
+#include "server/store/SqliteStore.h"
+
+#include "server/store/Migrations.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+StoredRow row(std::uint8_t id, const std::string& name, int score, bool bOfficial = true, int difficulty = 0,
+              std::int64_t time = 1000) {
+    StoredRow stored;
+    stored.identity.fill(id);
+    stored.name = name;
+    stored.score = score;
+    stored.wave = 10;
+    stored.difficulty = difficulty;
+    stored.time = time;
+    stored.bOfficial = bOfficial;
+    return stored;
+}
+
+Upload upload(std::uint32_t install, const std::string& country, std::vector<StoredRow> rows) {
+    Upload u;
+    u.installId = install;
+    u.country = country;
+    u.time = 2000;
+    u.clientNetwork = "127.0.0.0/24";
+    u.rows = std::move(rows);
+    return u;
+}
+
+int latestVersion() { return sqliteMigrations().back().version; }
+
+void setUserVersion(const std::string& file, int version) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TEST(SqliteStore, MakesItsSchemaOnceAndRefusesANewerOne) {
+    const std::filesystem::path folder = testsupport::scratchFolder("store");
+    {
+        SqliteStore store(folder, 2);
+        EXPECT_EQ(store.schemaVersion(), latestVersion());
+        store.storeUpload(upload(1, "DE", {row(1, "Ann", 500)}));
+    }
+    {
+        SqliteStore again(folder, 1);
+        EXPECT_EQ(again.schemaVersion(), latestVersion());
+        EXPECT_EQ(again.tableRows({}).size(), 1u) << "opening again keeps what was stored";
+    }
+    setUserVersion((folder / SqliteStore::FILE_NAME).string(), latestVersion() + 1);
+    EXPECT_THROW(SqliteStore(folder, 1), StoreError);
+}
+
+TEST(SqliteStore, ARowIsKeptOncePerInstallAndIdentity) {
+    SqliteStore store(testsupport::scratchFolder("store"), 2);
+    UploadOutcome first = store.storeUpload(upload(1, "DE", {row(1, "Ann", 500), row(2, "Ann", 400, false)}));
+    EXPECT_EQ(first.newRows, 2);
+    EXPECT_EQ(first.newOfficialRows, 1);
+    EXPECT_EQ(first.knownRows, 0);
+    UploadOutcome again = store.storeUpload(upload(1, "DE", {row(1, "Ann", 500), row(2, "Ann", 400, false)}));
+    EXPECT_EQ(again.newRows, 0);
+    EXPECT_EQ(again.knownRows, 2);
+    UploadOutcome other = store.storeUpload(upload(2, "DE", {row(1, "Bob", 500)}));
+    EXPECT_EQ(other.newRows, 1) << "the same identity from another install is another row";
+    EXPECT_EQ(store.tableRows({}).size(), 2u) << "the unofficial row is in no table";
+}
+
+TEST(SqliteStore, TheBestOfficialRowIsRankedWorldWideAndInItsCountry) {
+    SqliteStore store(testsupport::scratchFolder("store"), 2);
+    store.storeUpload(upload(1, "DE", {row(1, "A", 900), row(2, "A", 100)}));
+    store.storeUpload(upload(2, "FR", {row(3, "B", 800)}));
+    store.storeUpload(upload(3, "DE", {row(4, "C", 700)}));
+    const UploadOutcome outcome =
+        store.storeUpload(upload(4, "DE", {row(5, "D", 750), row(6, "D", 9999, false), row(7, "D", 50)}));
+    ASSERT_TRUE(outcome.best);
+    EXPECT_EQ(outcome.best->score, 750) << "the unofficial row is not the best";
+    // Places among the players of the tables (one entry per install and
+    // name, its best row), as the table pages show them.
+    EXPECT_EQ(outcome.bestRanks.world, 3);
+    EXPECT_EQ(outcome.bestRanks.worldCount, 4);
+    EXPECT_EQ(outcome.bestRanks.country, 2);
+    EXPECT_EQ(outcome.bestRanks.countryCount, 3);
+
+    const UploadOutcome none = store.storeUpload(upload(5, "--", {row(8, "E", 10, false)}));
+    EXPECT_FALSE(none.best);
+}
+
+TEST(SqliteStore, TheTableIsBestFirstWithItsFilters) {
+    SqliteStore store(testsupport::scratchFolder("store"), 2);
+    store.storeUpload(upload(1, "DE", {row(1, "A", 500, true, 0, 30), row(2, "B", 900, true, 1)}));
+    store.storeUpload(upload(2, "FR", {row(3, "C", 500, true, 1, 20), row(4, "D", 100, true, 0)}));
+    auto names = [&](TableQuery query) {
+        std::string out;
+        for (const TableRow& r : store.tableRows(query))
+            out += r.name;
+        return out;
+    };
+    EXPECT_EQ(names({}), "BCAD") << "a tie goes to the older row";
+    EXPECT_EQ(names({std::string("DE"), std::nullopt, 100}), "BA");
+    EXPECT_EQ(names({std::nullopt, 1, 100}), "BC");
+    EXPECT_EQ(names({std::string("FR"), 0, 100}), "D");
+    EXPECT_EQ(names({std::nullopt, std::nullopt, 2}), "BC");
+    EXPECT_EQ(names({std::string("IT"), std::nullopt, 100}), "");
+    const std::vector<TableRow> rows = store.tableRows({std::string("DE"), 1, 100});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].country, "DE");
+    EXPECT_EQ(rows[0].score, 900);
+    EXPECT_EQ(rows[0].difficulty, 1);
+}
+
+TEST(SqliteStore, CrashReportsAndRefusalsAreKept) {
+    SqliteStore store(testsupport::scratchFolder("store"), 1);
+    const std::string bytes("log\0with nul", 12);
+    store.storeCrashReport({"20240101-000000-0000000a", 5, "2.90", {{"crash.log", bytes}, {"crash.jpg", "jpg"}}});
+    store.storeCrashReport({"20240101-000000-0000000b", 9, "2.90", {{"crash.net", ""}}});
+    const std::vector<CrashReportSummary> list = store.crashReports();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].id, "20240101-000000-0000000a");
+    ASSERT_EQ(list[0].files.size(), 2u);
+    EXPECT_EQ(list[0].files[1], (std::pair<std::string, std::int64_t>{"crash.log", 12}));
+    const std::optional<CrashReport> report = store.crashReport("20240101-000000-0000000a");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->files[1].data, bytes);
+    EXPECT_FALSE(store.crashReport("nope"));
+
+    store.countRefusal("forged-tag", 3);
+    store.countRefusal("forged-tag", 1);
+    store.countRefusal("bad-wave", 2);
+    const auto counts = store.refusalCounts();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[1].reason, "forged-tag");
+    EXPECT_EQ(counts[1].rows, 4);
+    EXPECT_EQ(counts[1].uploads, 2);
+}
+
+TEST(SqliteStore, ManyWritersAtOnceLoseNothing) {
+    SqliteStore store(testsupport::scratchFolder("store"), 4);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t)
+        writers.emplace_back([&store, t] {
+            for (int i = 0; i < 25; ++i)
+                store.storeUpload(upload(std::uint32_t(t * 100 + i), "DE", {row(1, "W", t * 1000 + i)}));
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(store.tableRows({std::nullopt, std::nullopt, 1000}).size(), 200u);
+}
