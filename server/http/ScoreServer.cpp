@@ -284,7 +284,8 @@ public:
     // Runs a handler with its context; a store that fails gives 503.
     template <class Handler>
     void guarded(httplib::Response& response, Handler&& handler, const httplib::Request& request) {
-        HandlerContext context{*store, owner.counts, owner.settings.tagKey, unixNow(), clientOf(request)};
+        HandlerContext context{*store, owner.counts, owner.settings.tagKey, unixNow(), clientOf(request),
+                               request.get_param_value("lang")};
         try {
             write(response, handler(context));
         } catch (const StoreError& error) {
