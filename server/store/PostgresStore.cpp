@@ -130,7 +130,7 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
             const bool bNew =
                 lease.exec("INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, "
                            "official, country, upload_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
-                           "ON CONFLICT (install_id, identity) DO NOTHING RETURNING id",
+                           "ON CONFLICT DO NOTHING RETURNING id",
                            {Param::of(static_cast<std::int64_t>(upload.installId)), Param::binary(identityBytes(row)),
                             Param::of(row.name), Param::of(row.score), Param::of(row.wave),
                             Param::of(row.difficulty), Param::of(row.time), Param::of(row.bOfficial ? 1 : 0),

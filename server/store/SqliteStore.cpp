@@ -17,7 +17,7 @@ constexpr char INSERT_UPLOAD[] = "INSERT INTO uploads (install_id, country, uplo
 constexpr char COUNT_UPLOAD_ROWS[] = "UPDATE uploads SET new_rows = ?, known_rows = ? WHERE id = ?";
 constexpr char INSERT_ROW[] =
     "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
-    "upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (install_id, identity) DO NOTHING";
+    "upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING";
 constexpr char LOAD_BOARDS[] =
     "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
     "WHERE official = 1 ORDER BY id";

@@ -22,9 +22,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One checked high-score row on its way in. identity tells two rows of one
-// install apart: the tag of a signed row, a digest of the whole row for an
-// unsigned one (whose tags are all alike).
+// One checked high-score row on its way in. identity tells two rows apart:
+// the tag of a signed row, which is the row whatever install or country
+// sends it, or a digest of the whole row for an unsigned one (whose tags
+// are all alike), which tells two rows of one install apart.
 struct StoredRow {
     std::array<std::uint8_t, 16> identity{};
     std::string name;
@@ -58,7 +59,7 @@ struct RowRanks {
 struct UploadOutcome {
     int newRows = 0;
     int newOfficialRows = 0; // of newRows
-    int knownRows = 0;       // stored before, by this install
+    int knownRows = 0;       // stored before (a signed row by any install, an unsigned one by this)
     // The upload's best official row (new or known) and its ranks, when it has one.
     std::optional<StoredRow> best;
     RowRanks bestRanks;
@@ -111,8 +112,10 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // Keeps the upload and each of its rows not kept before for the same
-    // install and identity; says which were new and ranks the best official one.
+    // Keeps the upload and each of its rows not kept before: a signed row
+    // once by its identity, with the install and country of its first
+    // upload; an unsigned row once per install and identity. Says which
+    // were new and ranks the best official one.
     virtual UploadOutcome storeUpload(const Upload& upload) = 0;
     // Adds rows refused for reason (a short fixed word, "forged-tag") and
     // one refused upload to the kept counts.

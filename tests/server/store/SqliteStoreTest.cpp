@@ -61,7 +61,7 @@ TEST(SqliteStore, MakesItsSchemaOnceAndRefusesANewerOne) {
     EXPECT_THROW(SqliteStore(folder, 1), StoreError);
 }
 
-TEST(SqliteStore, ARowIsKeptOncePerInstallAndIdentity) {
+TEST(SqliteStore, ARowIsKeptOncePerIdentity) {
     SqliteStore store(testsupport::scratchFolder("store"), 2);
     UploadOutcome first = store.storeUpload(upload(1, "DE", {row(1, "Ann", 500), row(2, "Ann", 400, false)}));
     EXPECT_EQ(first.newRows, 2);
@@ -70,9 +70,10 @@ TEST(SqliteStore, ARowIsKeptOncePerInstallAndIdentity) {
     UploadOutcome again = store.storeUpload(upload(1, "DE", {row(1, "Ann", 500), row(2, "Ann", 400, false)}));
     EXPECT_EQ(again.newRows, 0);
     EXPECT_EQ(again.knownRows, 2);
-    UploadOutcome other = store.storeUpload(upload(2, "DE", {row(1, "Bob", 500)}));
-    EXPECT_EQ(other.newRows, 1) << "the same identity from another install is another row";
-    EXPECT_EQ(store.tableRows({}).size(), 2u) << "the unofficial row is in no table";
+    UploadOutcome other = store.storeUpload(upload(2, "DE", {row(1, "Bob", 500), row(2, "Ann", 400, false)}));
+    EXPECT_EQ(other.knownRows, 1) << "a signed row is known by its tag, whatever install sends it";
+    EXPECT_EQ(other.newRows, 1) << "an unsigned row is its install's own";
+    EXPECT_EQ(store.tableRows({}).size(), 1u) << "the unofficial rows are in no table";
 }
 
 TEST(SqliteStore, TheBestOfficialRowIsRankedWorldWideAndInItsCountry) {
@@ -149,7 +150,8 @@ TEST(SqliteStore, ManyWritersAtOnceLoseNothing) {
     for (int t = 0; t < 8; ++t)
         writers.emplace_back([&store, t] {
             for (int i = 0; i < 25; ++i)
-                store.storeUpload(upload(std::uint32_t(t * 100 + i), "DE", {row(1, "W", t * 1000 + i)}));
+                store.storeUpload(upload(std::uint32_t(t * 100 + i), "DE",
+                                         {row(std::uint8_t(t * 25 + i), "W", t * 1000 + i)}));
         });
     for (std::thread& writer : writers)
         writer.join();
