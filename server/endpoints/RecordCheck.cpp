@@ -24,6 +24,7 @@ constexpr ReasonRow REASONS[] = {
     {RowRefusal::BadDifficulty, "bad-difficulty"},
     {RowRefusal::NegativeScore, "negative-score"},
     {RowRefusal::FutureTime, "future-time"},
+    {RowRefusal::EarlyTime, "early-time"},
 };
 
 struct FaultRow {
@@ -67,6 +68,8 @@ RowRefusal checkFields(const CheckedRow& row, bool bNameEnds, std::int64_t now) 
         return RowRefusal::NegativeScore;
     if (row.entry.time > now && row.entry.time - now > ServerLimits::FUTURE_ROW_SLACK_SECONDS)
         return RowRefusal::FutureTime;
+    if (row.entry.time < ServerLimits::EARLIEST_ROW_TIME)
+        return RowRefusal::EarlyTime;
     return RowRefusal::None;
 }
 

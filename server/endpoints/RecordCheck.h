@@ -8,8 +8,9 @@
 //   - an unsigned row (tag 1 then zeros) is unofficial;
 //   - any other tag is forged, and a row whose name is not 1 to 15 of the
 //     name characters, whose wave is not 1 to 110, whose difficulty is not
-//     0 or 1, whose score is negative or whose time lies more than a day
-//     past now is refused too, with its reason.
+//     0 or 1, whose score is negative, whose time lies before 2000 (the
+//     game had no version then) or more than a day past now is refused
+//     too, with its reason.
 // The install id is taken as it is; a country code that is not one of the
 // game's country table reads as "--" (none). Pure: no clock, no store, no
 // allocation beyond the result; any thread.
@@ -47,6 +48,7 @@ enum class RowRefusal {
     BadDifficulty,
     NegativeScore,
     FutureTime,
+    EarlyTime,
 };
 
 struct CheckedRow {

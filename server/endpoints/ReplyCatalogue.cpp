@@ -104,6 +104,12 @@ constexpr ReplyRow REPLIES[] = {
         "Eintrag %s: Das Datum liegt in der Zukunft.",
         "Punteggio %s: la data è nel futuro.",
         "Puntuación %s: la fecha está en el futuro."}},
+    {ReplyId::RowEarlyTime, {
+        "Score %s: its date lies before the game existed.",
+        "Score %s : sa date précède le jeu.",
+        "Eintrag %s: Das Datum liegt vor dem Spiel.",
+        "Punteggio %s: la data precede il gioco.",
+        "Puntuación %s: la fecha es anterior al juego."}},
     {ReplyId::WrongSize, {
         "This is not a game record of %s bytes.",
         "Ce n'est pas un fichier de jeu de %s octets.",

@@ -35,6 +35,7 @@ enum class ReplyId {
     RowBadDifficulty,
     RowNegativeScore,
     RowFutureTime,
+    RowEarlyTime,
     // Uploads that are not a record of this game.
     WrongSize,
     WrongGame,

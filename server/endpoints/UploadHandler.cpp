@@ -39,6 +39,8 @@ std::string lineOfRefusal(LanguageIndex language, const CheckedRow& row) {
         return ReplyCatalogue::line(language, ReplyId::RowNegativeScore, {n});
     case RowRefusal::FutureTime:
         return ReplyCatalogue::line(language, ReplyId::RowFutureTime, {n});
+    case RowRefusal::EarlyTime:
+        return ReplyCatalogue::line(language, ReplyId::RowEarlyTime, {n});
     case RowRefusal::None:
         break;
     }

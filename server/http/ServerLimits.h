@@ -62,6 +62,9 @@ struct ServerLimits {
 
     // How far a row's time may lie ahead of the server's clock.
     static constexpr std::int64_t FUTURE_ROW_SLACK_SECONDS = 24 * 60 * 60;
+    // The earliest time a row may have: 2000-01-01 00:00:00 UTC, before the
+    // game's first version, so no game was ever played earlier.
+    static constexpr std::int64_t EARLIEST_ROW_TIME = 946684800;
     // Rows shown by the table page.
     static constexpr int TABLE_ROWS = 100;
     // Milliseconds a statement waits for the store's write lock.

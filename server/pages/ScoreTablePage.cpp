@@ -71,7 +71,10 @@ const PageTemplate NOTICE(R"(<p class="notice">{{text}}</p>
 std::string dateIn(std::int64_t time, const PageLanguage& language) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm parts{};
-    gmtime_r(&t, &parts);
+    // A time the C library cannot break down (a row kept before rows had
+    // to be dated from 2000 on) shows as UtcTime shows it.
+    if (gmtime_r(&t, &parts) == nullptr)
+        return "-";
     char text[32];
     const char s = language.dateSeparator;
     if (language.dateOrder == 'Y')

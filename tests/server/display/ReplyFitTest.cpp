@@ -75,6 +75,7 @@ const std::map<ReplyId, std::vector<Value>> VALUES = {
     {ReplyId::RowBadDifficulty, {Value::RowNumber, Value::AnyNumber}},
     {ReplyId::RowNegativeScore, {Value::RowNumber}},
     {ReplyId::RowFutureTime, {Value::RowNumber}},
+    {ReplyId::RowEarlyTime, {Value::RowNumber}},
     {ReplyId::WrongSize, {Value::Size}},
     {ReplyId::WrongVersion, {Value::Version}},
     {ReplyId::CrashReportKept, {Value::ReportId}},
