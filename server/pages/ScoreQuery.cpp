@@ -1,12 +1,16 @@
 #include "server/pages/ScoreQuery.h"
 
+#include "common/MD5.h"
 #include "common/WaveCount.h"
 #include "server/UtcTime.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -50,6 +54,69 @@ std::optional<std::string> fromBase64Url(const std::string& text) {
         }
     }
     return out;
+}
+
+// A cursor must not tell who played the entry, since the tables leave the
+// install ids out: the install id travels enciphered, by a Feistel network
+// over its two 16-bit halves whose rounds are keyed digests of a key this
+// process drew at its start, tweaked by the rest of the cursor, so that one
+// install's entries carry unrelated values. A cursor made by another
+// process (a restart, another server on the same database) deciphers to
+// another install id: its page starts at the same score, wave and time, so
+// at worst it moves among entries tied on all three; a forged one is no
+// more than such a place.
+constexpr int CIPHER_ROUNDS = 8;
+
+const std::array<std::uint8_t, 16>& cursorKey() {
+    static const std::array<std::uint8_t, 16> key = [] {
+        std::random_device source;
+        std::array<std::uint8_t, 16> bytes{};
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            const unsigned value = source();
+            std::memcpy(bytes.data() + i, &value, 4);
+        }
+        return bytes;
+    }();
+    return key;
+}
+
+std::uint16_t cipherRound(int round, std::uint16_t half, const std::string& tweak) {
+    const std::array<std::uint8_t, 16>& key = cursorKey();
+    const std::uint8_t head[3] = {static_cast<std::uint8_t>(round), static_cast<std::uint8_t>(half >> 8),
+                                  static_cast<std::uint8_t>(half & 0xFF)};
+    MD5 digest;
+    digest.update(key.data(), static_cast<std::uint32_t>(key.size()));
+    digest.update(head, sizeof head);
+    digest.update(reinterpret_cast<const std::uint8_t*>(tweak.data()), static_cast<std::uint32_t>(tweak.size()));
+    std::uint8_t out[16];
+    digest.final(out);
+    return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+}
+
+std::uint32_t encipherInstall(std::uint32_t install, const std::string& tweak) {
+    std::uint16_t left = static_cast<std::uint16_t>(install >> 16), right = static_cast<std::uint16_t>(install);
+    for (int round = 0; round < CIPHER_ROUNDS; ++round) {
+        const std::uint16_t next = static_cast<std::uint16_t>(left ^ cipherRound(round, right, tweak));
+        left = right;
+        right = next;
+    }
+    return std::uint32_t(left) << 16 | right;
+}
+
+std::uint32_t decipherInstall(std::uint32_t hidden, const std::string& tweak) {
+    std::uint16_t left = static_cast<std::uint16_t>(hidden >> 16), right = static_cast<std::uint16_t>(hidden);
+    for (int round = CIPHER_ROUNDS - 1; round >= 0; --round) {
+        const std::uint16_t previous = static_cast<std::uint16_t>(right ^ cipherRound(round, left, tweak));
+        right = left;
+        left = previous;
+    }
+    return std::uint32_t(left) << 16 | right;
+}
+
+// What the install id's cipher is tweaked by: the cursor's other fields.
+std::string cursorTweak(const std::string& score, const std::string& wave, const std::string& time,
+                        const std::string& name) {
+    return score + "." + wave + "." + time + "." + name;
 }
 
 template <typename T> bool readNumber(const std::string& text, T& value) {
@@ -112,8 +179,9 @@ BoardKey ScoreQuery::board(std::int64_t now) const {
 }
 
 std::string ScoreQueries::encodeCursor(const BoardPosition& p) {
-    return base64Url(std::to_string(p.score) + "." + std::to_string(p.wave) + "." + std::to_string(p.time) + "." +
-                     std::to_string(p.installId) + "." + p.name);
+    const std::string score = std::to_string(p.score), wave = std::to_string(p.wave), time = std::to_string(p.time);
+    const std::uint32_t hidden = encipherInstall(p.installId, cursorTweak(score, wave, time, p.name));
+    return base64Url(score + "." + wave + "." + time + "." + std::to_string(hidden) + "." + p.name);
 }
 
 std::optional<BoardPosition> ScoreQueries::decodeCursor(const std::string& text) {
@@ -133,10 +201,12 @@ std::optional<BoardPosition> ScoreQueries::decodeCursor(const std::string& text)
     }
     BoardPosition p;
     p.name = bytes->substr(at);
+    std::uint32_t hidden = 0;
     if (!readNumber(fields[0], p.score) || p.score < 0 || !readNumber(fields[1], p.wave) || p.wave < 1 ||
-        p.wave > NUMWAVES || !readNumber(fields[2], p.time) || !readNumber(fields[3], p.installId) ||
+        p.wave > NUMWAVES || !readNumber(fields[2], p.time) || !readNumber(fields[3], hidden) ||
         !isPlayerName(p.name))
         return std::nullopt;
+    p.installId = decipherInstall(hidden, cursorTweak(fields[0], fields[1], fields[2], p.name));
     return p;
 }
 

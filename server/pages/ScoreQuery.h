@@ -43,7 +43,9 @@ public:
     // other parameters are left alone, and a parameter given twice is refused.
     static QueryParse parse(const Parameters& parameters);
 
-    // A cursor as it travels in a link: URL-safe, no padding.
+    // A cursor as it travels in a link: URL-safe, no padding. It shows the
+    // entry's score, wave, time and name (the page shows them too) and
+    // hides its install id (enciphered with a key of this process).
     static std::string encodeCursor(const BoardPosition& position);
     static std::optional<BoardPosition> decodeCursor(const std::string& text);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -114,6 +115,83 @@ TEST(ScoreQuery, ACursorCarriesItsPlaceThroughALink) {
     EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 111, 0, 0, "x"})));
     EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 0, 0, 0, "x"})));
     EXPECT_FALSE(ScoreQueries::decodeCursor(""));
+}
+
+// The text a cursor carries, as anyone who reads a link can read it.
+std::string plainText(const std::string& cursor) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : cursor) {
+        bits = (bits << 6) | unsigned(alphabet.find(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+TEST(ScoreQuery, ACursorHidesItsInstallId) {
+    std::set<std::string> hidden;
+    for (std::uint32_t install : {0u, 1u, 77u, 65536u, 4294967295u})
+        for (const char* name : {"ANNA", "BOB"}) {
+            const std::string cursor = ScoreQueries::encodeCursor({123456, 42, 1766620800, install, name});
+            const std::string text = plainText(cursor);
+            const std::string prefix = "123456.42.1766620800.";
+            ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
+            const std::string field = text.substr(prefix.size(), text.rfind('.') - prefix.size());
+            EXPECT_NE(field, std::to_string(install)) << "install " << install << " in plain sight";
+            hidden.insert(field);
+            EXPECT_EQ(ScoreQueries::decodeCursor(cursor)->installId, install);
+        }
+    EXPECT_EQ(hidden.size(), 10u) << "one install's entries carry unrelated values";
+}
+
+TEST(ScoreQuery, AForgedCursorIsRefusedOrOnlyAPlace) {
+    const std::string good = plainText(ScoreQueries::encodeCursor({5000, 9, 1766620800, 31, "ANNA"}));
+    auto encode = [](const std::string& text) {
+        const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        std::string out;
+        unsigned bits = 0;
+        int count = 0;
+        for (unsigned char c : text) {
+            bits = (bits << 8) | c;
+            count += 8;
+            while (count >= 6) {
+                count -= 6;
+                out += alphabet[(bits >> count) & 63];
+            }
+        }
+        if (count > 0)
+            out += alphabet[(bits << (6 - count)) & 63];
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string cursor;
+        bool bPlace; // decodes to a place (score 5000, wave 9) rather than refused
+    } cases[] = {
+        {"the install id in the clear", encode("5000.9.1766620800.31.ANNA"), true},
+        {"the hidden field changed", encode(good.substr(0, good.size() - 6) + (good[good.size() - 6] == '1' ? "2" : "1") + ".ANNA"), true},
+        {"another name under the same hidden field",
+         encode(good.substr(0, good.rfind('.')) + ".BOB"), true},
+        {"a hidden field past 32 bits", encode("5000.9.1766620800.4294967296.ANNA"), false},
+        {"a negative hidden field", encode("5000.9.1766620800.-1.ANNA"), false},
+        {"a field missing", encode("5000.9.1766620800.ANNA"), false},
+        {"not the cursor alphabet", "AB+/", false},
+        {"too long", std::string(201, 'A'), false},
+    };
+    for (const auto& c : cases) {
+        const auto place = ScoreQueries::decodeCursor(c.cursor);
+        EXPECT_EQ(place.has_value(), c.bPlace) << c.what;
+        if (place && c.bPlace) {
+            EXPECT_EQ(place->score, 5000) << c.what;
+            EXPECT_EQ(place->wave, 9) << c.what;
+        }
+    }
 }
 
 } // namespace
