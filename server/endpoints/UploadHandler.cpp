@@ -135,9 +135,9 @@ HttpReply UploadHandler::answer(const UploadForm& form, HandlerContext& context)
                                              {number(outcome.best->score), number(outcome.best->wave)}));
         lines.push_back(ReplyCatalogue::line(language, ReplyId::WorldRank,
                                              {number(outcome.bestRanks.world), number(outcome.bestRanks.worldCount)}));
-        if (record.country != "--")
+        if (outcome.bestCountry != "--")
             lines.push_back(ReplyCatalogue::line(language, ReplyId::CountryRank,
-                                                 {ReplyCatalogue::countryName(language, record.country),
+                                                 {ReplyCatalogue::countryName(language, outcome.bestCountry),
                                                   number(outcome.bestRanks.country),
                                                   number(outcome.bestRanks.countryCount)}));
     } else {

@@ -126,6 +126,7 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
                        {Param::of(static_cast<std::int64_t>(upload.installId)), Param::of(upload.country),
                         Param::of(upload.time), Param::of(upload.clientNetwork)})
                 .integer(0, 0);
+        bool bBestKnown = false;
         for (const StoredRow& row : upload.rows) {
             const bool bNew =
                 lease.exec("INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, "
@@ -142,8 +143,21 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
             } else {
                 ++outcome.knownRows;
             }
-            if (row.bOfficial && (!outcome.best || row.score > outcome.best->score))
+            if (row.bOfficial && (!outcome.best || row.score > outcome.best->score)) {
                 outcome.best = row;
+                bBestKnown = !bNew;
+            }
+        }
+        outcome.bestInstall = upload.installId;
+        outcome.bestCountry = upload.country;
+        if (outcome.best && bBestKnown) {
+            // Another install may have sent it first: the ranks are of its entry.
+            auto holder = lease.exec("SELECT install_id, country FROM score_rows WHERE identity = $1 AND official = 1",
+                                     {Param::binary(identityBytes(*outcome.best))});
+            if (holder.rows() == 1) {
+                outcome.bestInstall = static_cast<std::uint32_t>(holder.integer(0, 0));
+                outcome.bestCountry = holder.text(0, 1);
+            }
         }
         lease.exec("UPDATE uploads SET new_rows = $1, known_rows = $2 WHERE id = $3",
                    {Param::of(outcome.newRows), Param::of(outcome.knownRows), Param::of(uploadId)});
@@ -153,7 +167,7 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
     if (outcome.best)
         readTransaction([&](Lease& lease) {
             PostgresBoards boards(lease);
-            outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
+            outcome.bestRanks = uploadRanks(boards, outcome.bestInstall, outcome.bestCountry, outcome.best->name);
         });
     return outcome;
 }

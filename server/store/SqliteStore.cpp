@@ -18,6 +18,7 @@ constexpr char COUNT_UPLOAD_ROWS[] = "UPDATE uploads SET new_rows = ?, known_row
 constexpr char INSERT_ROW[] =
     "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
     "upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING";
+constexpr char HOLDER_OF_ROW[] = "SELECT install_id, country FROM score_rows WHERE identity = ? AND official = 1";
 constexpr char LOAD_BOARDS[] =
     "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
     "WHERE official = 1 ORDER BY id";
@@ -413,6 +414,7 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
             db->bind(insert, 4, upload.clientNetwork);
             db->step(insert);
             const std::int64_t uploadId = db->lastRowId();
+            bool bBestKnown = false;
 
             for (const StoredRow& row : upload.rows) {
                 sqlite3_stmt* add = db->prepare(INSERT_ROW);
@@ -436,8 +438,22 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
                 } else {
                     ++outcome.knownRows;
                 }
-                if (row.bOfficial && (!outcome.best || row.score > outcome.best->score))
+                if (row.bOfficial && (!outcome.best || row.score > outcome.best->score)) {
                     outcome.best = row;
+                    bBestKnown = db->changes() != 1;
+                }
+            }
+            outcome.bestInstall = upload.installId;
+            outcome.bestCountry = upload.country;
+            if (outcome.best && bBestKnown) {
+                // Another install may have sent it first: the ranks are of its entry.
+                sqlite3_stmt* holder = db->prepare(HOLDER_OF_ROW);
+                db->bindBlob(holder, 1, outcome.best->identity.data(), outcome.best->identity.size());
+                if (db->step(holder)) {
+                    outcome.bestInstall = static_cast<std::uint32_t>(sqlite3_column_int64(holder, 0));
+                    outcome.bestCountry = Connection::text(holder, 1);
+                }
+                db->step(holder);
             }
             sqlite3_stmt* counts = db->prepare(COUNT_UPLOAD_ROWS);
             db->bind(counts, 1, outcome.newRows);
@@ -449,7 +465,7 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
             for (const BoardIndex::Row& row : entered)
                 boards.add(row);
             if (outcome.best)
-                outcome.bestRanks = uploadRanks(boards, upload, outcome.best->name);
+                outcome.bestRanks = uploadRanks(boards, outcome.bestInstall, outcome.bestCountry, outcome.best->name);
         });
     return outcome;
 }

@@ -63,6 +63,10 @@ struct UploadOutcome {
     // The upload's best official row (new or known) and its ranks, when it has one.
     std::optional<StoredRow> best;
     RowRanks bestRanks;
+    // Whose entry bestRanks place: the upload's install and country, or for
+    // a signed row another install sent first, that install and its country.
+    std::uint32_t bestInstall = 0;
+    std::string bestCountry;
 };
 
 // Official rows for a table, best first; a filter left empty takes all.

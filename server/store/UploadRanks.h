@@ -1,23 +1,26 @@
 #pragma once
 // The ranks an upload's reply gives, on either store: the place of the
 // install's and name's entry (its best row, the upload's rows already in
-// the boards) in the all-time table, world-wide and in the upload's country
-// (none for "--"), and the size of each, as the tables show them. Boards is
+// the boards) in the all-time table, world-wide and in the install's
+// country (none for "--"), and the size of each, as the tables show them.
+// The install and country are the upload's, or those of the upload that
+// first brought its best row. Boards is
 // BoardIndex (SQLite's, after the commit) or PostgresBoards (inside the
 // upload's transaction).
 #include "server/store/Store.h"
 #include "server/pages/BoardTypes.h"
 
-template <class Boards> RowRanks uploadRanks(Boards& boards, const Upload& upload, const std::string& name) {
+template <class Boards>
+RowRanks uploadRanks(Boards& boards, std::uint32_t installId, const std::string& countryCode, const std::string& name) {
     RowRanks ranks;
     const BoardKey world{"all", "*", -1};
-    if (const auto entry = boards.entryOf(world, upload.installId, name)) {
+    if (const auto entry = boards.entryOf(world, installId, name)) {
         ranks.world = boards.rankOf(world, *entry);
         ranks.worldCount = boards.size(world);
     }
-    const BoardKey country{"all", upload.country, -1};
-    if (upload.country != "--")
-        if (const auto entry = boards.entryOf(country, upload.installId, name)) {
+    const BoardKey country{"all", countryCode, -1};
+    if (countryCode != "--")
+        if (const auto entry = boards.entryOf(country, installId, name)) {
             ranks.country = boards.rankOf(country, *entry);
             ranks.countryCount = boards.size(country);
         }

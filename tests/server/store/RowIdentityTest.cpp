@@ -168,6 +168,14 @@ TEST_P(RowIdentity, AReplayedRowIsKnownByItsTagAloneAndKeepsItsFirstUpload) {
         if (!replay.bSigned)
             continue;
         EXPECT_EQ(again.newOfficialRows, 0);
+        // The reply ranks the entry that holds the row: its first upload's.
+        ASSERT_TRUE(again.best);
+        EXPECT_EQ(again.bestInstall, 1u);
+        EXPECT_EQ(again.bestCountry, "DE");
+        EXPECT_EQ(again.bestRanks.world, first.bestRanks.world);
+        EXPECT_EQ(again.bestRanks.worldCount, before);
+        EXPECT_EQ(again.bestRanks.country, first.bestRanks.country);
+        EXPECT_GE(again.bestRanks.country, 1);
         EXPECT_EQ(store->boardSize(WORLD), before) << "the replay takes no place on the board";
         std::vector<std::pair<std::uint32_t, std::string>> holders;
         for (const BoardEntry& entry : store->boardNamed(WORLD, name, 10).entries)
