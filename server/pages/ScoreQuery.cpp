@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 
 namespace {
 
@@ -58,30 +57,14 @@ std::optional<std::string> fromBase64Url(const std::string& text) {
 
 // A cursor must not tell who played the entry, since the tables leave the
 // install ids out: the install id travels enciphered, by a Feistel network
-// over its two 16-bit halves whose rounds are keyed digests of a key this
-// process drew at its start, tweaked by the rest of the cursor, so that one
-// install's entries carry unrelated values. A cursor made by another
-// process (a restart, another server on the same database) deciphers to
-// another install id: its page starts at the same score, wave and time, so
-// at worst it moves among entries tied on all three; a forged one is no
-// more than such a place.
+// over its two 16-bit halves whose rounds are keyed digests (the store's
+// cursor key), tweaked by the rest of the cursor, so that one install's
+// entries carry unrelated values. A forged cursor deciphers to some install
+// id: its page starts at the score, wave and time it names, no more.
 constexpr int CIPHER_ROUNDS = 8;
+using CursorKey = ScoreQueries::CursorKey;
 
-const std::array<std::uint8_t, 16>& cursorKey() {
-    static const std::array<std::uint8_t, 16> key = [] {
-        std::random_device source;
-        std::array<std::uint8_t, 16> bytes{};
-        for (std::size_t i = 0; i < bytes.size(); i += 4) {
-            const unsigned value = source();
-            std::memcpy(bytes.data() + i, &value, 4);
-        }
-        return bytes;
-    }();
-    return key;
-}
-
-std::uint16_t cipherRound(int round, std::uint16_t half, const std::string& tweak) {
-    const std::array<std::uint8_t, 16>& key = cursorKey();
+std::uint16_t cipherRound(const CursorKey& key, int round, std::uint16_t half, const std::string& tweak) {
     const std::uint8_t head[3] = {static_cast<std::uint8_t>(round), static_cast<std::uint8_t>(half >> 8),
                                   static_cast<std::uint8_t>(half & 0xFF)};
     MD5 digest;
@@ -93,20 +76,20 @@ std::uint16_t cipherRound(int round, std::uint16_t half, const std::string& twea
     return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
 }
 
-std::uint32_t encipherInstall(std::uint32_t install, const std::string& tweak) {
+std::uint32_t encipherInstall(const CursorKey& key, std::uint32_t install, const std::string& tweak) {
     std::uint16_t left = static_cast<std::uint16_t>(install >> 16), right = static_cast<std::uint16_t>(install);
     for (int round = 0; round < CIPHER_ROUNDS; ++round) {
-        const std::uint16_t next = static_cast<std::uint16_t>(left ^ cipherRound(round, right, tweak));
+        const std::uint16_t next = static_cast<std::uint16_t>(left ^ cipherRound(key, round, right, tweak));
         left = right;
         right = next;
     }
     return std::uint32_t(left) << 16 | right;
 }
 
-std::uint32_t decipherInstall(std::uint32_t hidden, const std::string& tweak) {
+std::uint32_t decipherInstall(const CursorKey& key, std::uint32_t hidden, const std::string& tweak) {
     std::uint16_t left = static_cast<std::uint16_t>(hidden >> 16), right = static_cast<std::uint16_t>(hidden);
     for (int round = CIPHER_ROUNDS - 1; round >= 0; --round) {
-        const std::uint16_t previous = static_cast<std::uint16_t>(right ^ cipherRound(round, left, tweak));
+        const std::uint16_t previous = static_cast<std::uint16_t>(right ^ cipherRound(key, round, left, tweak));
         right = left;
         left = previous;
     }
@@ -178,13 +161,13 @@ BoardKey ScoreQuery::board(std::int64_t now) const {
     return key;
 }
 
-std::string ScoreQueries::encodeCursor(const BoardPosition& p) {
+std::string ScoreQueries::encodeCursor(const BoardPosition& p, const CursorKey& key) {
     const std::string score = std::to_string(p.score), wave = std::to_string(p.wave), time = std::to_string(p.time);
-    const std::uint32_t hidden = encipherInstall(p.installId, cursorTweak(score, wave, time, p.name));
+    const std::uint32_t hidden = encipherInstall(key, p.installId, cursorTweak(score, wave, time, p.name));
     return base64Url(score + "." + wave + "." + time + "." + std::to_string(hidden) + "." + p.name);
 }
 
-std::optional<BoardPosition> ScoreQueries::decodeCursor(const std::string& text) {
+std::optional<BoardPosition> ScoreQueries::decodeCursor(const std::string& text, const CursorKey& key) {
     if (text.size() > 200)
         return std::nullopt;
     const auto bytes = fromBase64Url(text);
@@ -206,11 +189,11 @@ std::optional<BoardPosition> ScoreQueries::decodeCursor(const std::string& text)
         p.wave > NUMWAVES || !readNumber(fields[2], p.time) || !readNumber(fields[3], hidden) ||
         !isPlayerName(p.name))
         return std::nullopt;
-    p.installId = decipherInstall(hidden, cursorTweak(fields[0], fields[1], fields[2], p.name));
+    p.installId = decipherInstall(key, hidden, cursorTweak(fields[0], fields[1], fields[2], p.name));
     return p;
 }
 
-QueryParse ScoreQueries::parse(const Parameters& parameters) {
+QueryParse ScoreQueries::parse(const Parameters& parameters, const CursorKey& key) {
     QueryParse result;
     ScoreQuery q;
     bool bTwice = false;
@@ -255,12 +238,12 @@ QueryParse ScoreQueries::parse(const Parameters& parameters) {
         q.around = *v;
     }
     if (auto v = valueOf(parameters, "after", bTwice)) {
-        q.after = decodeCursor(*v);
+        q.after = decodeCursor(*v, key);
         if (!q.after)
             return refuse("after");
     }
     if (auto v = valueOf(parameters, "before", bTwice)) {
-        q.before = decodeCursor(*v);
+        q.before = decodeCursor(*v, key);
         if (!q.before)
             return refuse("before");
     }

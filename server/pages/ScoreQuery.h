@@ -8,6 +8,7 @@
 #include "server/pages/BoardTypes.h"
 #include "server/pages/PageLanguage.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,15 +40,18 @@ struct QueryParse {
 class ScoreQueries {
 public:
     using Parameters = std::multimap<std::string, std::string>;
-    // Reads the parameters of a request; an empty value is as if absent,
-    // other parameters are left alone, and a parameter given twice is refused.
-    static QueryParse parse(const Parameters& parameters);
+    // The store's key for cursors (Store::cursorKey).
+    using CursorKey = std::array<std::uint8_t, 16>;
+    // Reads the parameters of a request, its cursors with key; an empty
+    // value is as if absent, other parameters are left alone, and a
+    // parameter given twice is refused.
+    static QueryParse parse(const Parameters& parameters, const CursorKey& key);
 
     // A cursor as it travels in a link: URL-safe, no padding. It shows the
     // entry's score, wave, time and name (the page shows them too) and
-    // hides its install id (enciphered with a key of this process).
-    static std::string encodeCursor(const BoardPosition& position);
-    static std::optional<BoardPosition> decodeCursor(const std::string& text);
+    // hides its install id, enciphered with key.
+    static std::string encodeCursor(const BoardPosition& position, const CursorKey& key);
+    static std::optional<BoardPosition> decodeCursor(const std::string& text, const CursorKey& key);
 
     // The period names of the parameter and of the board keys.
     static const char* periodName(Period period);

@@ -3,6 +3,7 @@
 #include "common/CountryTable.h"
 #include "server/pages/PageTemplate.h"
 #include "server/UtcTime.h"
+#include "server/store/Store.h"
 #include "server/pages/GameTexts.h"
 #include "server/pages/PageFrame.h"
 #include "server/pages/PageText.h"
@@ -103,7 +104,8 @@ std::string option(const std::string& value, const std::string& text, bool bSele
 } // namespace
 
 HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::int64_t now) {
-    const QueryParse parsed = ScoreQueries::parse(request.params);
+    const ScoreQueries::CursorKey key = store.cursorKey();
+    const QueryParse parsed = ScoreQueries::parse(request.params, key);
     if (!parsed.query) {
         const auto lang = request.params.find("lang");
         const PageLanguage* asked = lang == request.params.end() ? nullptr : PageLanguages::byCode(lang->second);
@@ -170,14 +172,14 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
     if (view.empty == ScoreTableView::Empty::NONE && q.name.empty()) {
         if (view.page.bMoreBefore) {
             PageFrame::Parameters p = tableParameters(plain);
-            p.emplace_back("before", ScoreQueries::encodeCursor(view.page.entries.front().position));
+            p.emplace_back("before", ScoreQueries::encodeCursor(view.page.entries.front().position, key));
             pager += PAGER_LINK.render({{"href", PageFrame::link(PageFrame::TABLE_PATH, p, language)},
                                         {"rel", "prev"},
                                         {"text", "\u2190 " + text(PageText::PREVIOUS_PAGE)}});
         }
         if (view.page.bMoreAfter) {
             PageFrame::Parameters p = tableParameters(plain);
-            p.emplace_back("after", ScoreQueries::encodeCursor(view.page.entries.back().position));
+            p.emplace_back("after", ScoreQueries::encodeCursor(view.page.entries.back().position, key));
             pager += PAGER_LINK.render({{"href", PageFrame::link(PageFrame::TABLE_PATH, p, language)},
                                         {"rel", "next"},
                                         {"text", text(PageText::NEXT_PAGE) + " \u2192"}});
@@ -222,9 +224,9 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
     }
     PageFrame::Parameters apiParameters = tableParameters(q);
     if (q.after)
-        apiParameters.emplace_back("after", ScoreQueries::encodeCursor(*q.after));
+        apiParameters.emplace_back("after", ScoreQueries::encodeCursor(*q.after, key));
     if (q.before)
-        apiParameters.emplace_back("before", ScoreQueries::encodeCursor(*q.before));
+        apiParameters.emplace_back("before", ScoreQueries::encodeCursor(*q.before, key));
     const std::string main = MAIN.render(
         {{"lang", language.code},
          {"periodLabel", text(PageText::PERIOD_LABEL)},
@@ -247,9 +249,9 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
          {"apiLink", PageFrame::link("/api/v1/scores", apiParameters, language)}});
     PageFrame::Parameters self = tableParameters(q);
     if (q.after)
-        self.emplace_back("after", ScoreQueries::encodeCursor(*q.after));
+        self.emplace_back("after", ScoreQueries::encodeCursor(*q.after, key));
     if (q.before)
-        self.emplace_back("before", ScoreQueries::encodeCursor(*q.before));
+        self.emplace_back("before", ScoreQueries::encodeCursor(*q.before, key));
     HttpReply reply = PageFrame::page(200, language, SitePage::TABLE, GameTexts::get(StringId::WORLDWIDESCORES, l),
                                       main, PageFrame::TABLE_PATH, self);
     PageFrame::answerConditionally(reply, request, view.lastChange);

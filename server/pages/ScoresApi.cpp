@@ -2,6 +2,7 @@
 
 #include "common/CountryTable.h"
 #include "server/UtcTime.h"
+#include "server/store/Store.h"
 #include "server/pages/EmbeddedFiles.h"
 #include "server/pages/GameTexts.h"
 #include "server/pages/PageFrame.h"
@@ -36,7 +37,8 @@ HttpReply refusal(const std::string& parameter) {
 } // namespace
 
 HttpReply ScoresApi::scores(const PageRequest& request, Store& store, std::int64_t now) {
-    const QueryParse parsed = ScoreQueries::parse(request.params);
+    const ScoreQueries::CursorKey key = store.cursorKey();
+    const QueryParse parsed = ScoreQueries::parse(request.params, key);
     if (!parsed.query)
         return refusal(parsed.badParameter);
     const ScoreQuery& q = *parsed.query;
@@ -55,10 +57,10 @@ HttpReply ScoresApi::scores(const PageRequest& request, Store& store, std::int64
     const bool bPaged = q.name.empty() && !rows.empty();
     json answer{{"total", view.total},
                 {"rows", rows},
-                {"next", bPaged && view.page.bMoreAfter ? json(ScoreQueries::encodeCursor(view.page.entries.back().position))
+                {"next", bPaged && view.page.bMoreAfter ? json(ScoreQueries::encodeCursor(view.page.entries.back().position, key))
                                                         : json(nullptr)},
                 {"prev", bPaged && view.page.bMoreBefore
-                             ? json(ScoreQueries::encodeCursor(view.page.entries.front().position))
+                             ? json(ScoreQueries::encodeCursor(view.page.entries.front().position, key))
                              : json(nullptr)}};
     HttpReply reply = jsonReply(200, answer);
     PageFrame::answerConditionally(reply, request, view.lastChange);

@@ -268,6 +268,23 @@ bool PostgresStore::ping() {
     }
 }
 
+std::array<std::uint8_t, 16> PostgresStore::cursorKey() {
+    ready();
+    std::lock_guard<std::mutex> lock(cursorKeyMutex);
+    if (!cursorKeyBytes) {
+        Lease lease = pool.lease();
+        const auto found = lease.exec("SELECT encode(key, 'hex') FROM server_keys WHERE name = 'cursor'");
+        const std::string hex = found.rows() == 1 ? found.text(0, 0) : std::string();
+        std::array<std::uint8_t, 16> key{};
+        if (hex.size() != 2 * key.size())
+            throw StoreError("the database has no cursor key");
+        for (std::size_t i = 0; i < key.size(); ++i)
+            key[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        cursorKeyBytes = key;
+    }
+    return *cursorKeyBytes;
+}
+
 std::string PostgresStore::version() {
     ready();
     Lease lease = pool.lease();

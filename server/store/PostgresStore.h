@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 class PostgresStore : public Store {
 public:
@@ -45,6 +46,7 @@ public:
     BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
     std::int64_t lastUploadTime() override;
     bool ping() override;
+    std::array<std::uint8_t, 16> cursorKey() override;
     // The database's current snapshot (the transactions it has begun and
     // which of them are still running): it moves with every write that any
     // server commits, and stays while the database is only read.
@@ -78,6 +80,9 @@ private:
     void migrate();
 
     PostgresPool pool;
+    // Read once, after the migration that makes it.
+    std::mutex cursorKeyMutex;
+    std::optional<std::array<std::uint8_t, 16>> cursorKeyBytes;
     std::atomic<bool> bMigrated{false};
     std::mutex migrating;
     std::chrono::steady_clock::time_point lastTry{};

@@ -209,6 +209,14 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
             first->execute("PRAGMA user_version = " + std::to_string(latest));
     });
     {
+        sqlite3_stmt* key = first->prepare("SELECT key FROM server_keys WHERE name = 'cursor'");
+        const std::string bytes = first->step(key) ? Connection::blob(key, 0) : std::string();
+        if (bytes.size() != cursorKeyBytes.size())
+            throw StoreError("the store " + path + " has no cursor key");
+        std::copy(bytes.begin(), bytes.end(), cursorKeyBytes.begin());
+        first->step(key);
+    }
+    {
         // The boards from the official rows, in the order they came.
         std::vector<BoardIndex::Row> official;
         sqlite3_stmt* all = first->prepare(LOAD_BOARDS);
@@ -611,5 +619,7 @@ bool SqliteStore::ping() {
         return false;
     }
 }
+
+std::array<std::uint8_t, 16> SqliteStore::cursorKey() { return cursorKeyBytes; }
 
 std::string SqliteStore::version() { return std::to_string(commits.load(std::memory_order_acquire)); }

@@ -60,6 +60,7 @@ public:
     BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
     std::int64_t lastUploadTime() override;
     bool ping() override;
+    std::array<std::uint8_t, 16> cursorKey() override;
     // The count of batches committed: this server is the file's one writer.
     std::string version() override;
 
@@ -72,6 +73,7 @@ public:
     class Connection;
 
 private:
+    std::array<std::uint8_t, 16> cursorKeyBytes{};
     // A connection taken from the pool for one call.
     class Lease;
 

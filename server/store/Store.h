@@ -158,6 +158,11 @@ public:
     // True when the database answers.
     virtual bool ping() = 0;
 
+    // The key that hides the install ids in paging cursors (ScoreQueries):
+    // drawn when the store was made and kept in it, the same for every
+    // server on the store and across restarts.
+    virtual std::array<std::uint8_t, 16> cursorKey() = 0;
+
     // A text that is the same between two calls only when no write was
     // committed in between (by this server or, on a shared database, any
     // other): the check of PageCache, so it must cost far less than a page.

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -70,7 +71,10 @@ void checkTables(sqlite3* db) {
     prepare(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", list);
     while (sqlite3_step(list.statement) == SQLITE_ROW) {
         const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(list.statement, 0));
-        if (std::none_of(std::begin(TABLES), std::end(TABLES), [&](const CopiedTable& t) { return name == t.name; }))
+        // The keys are not rows: the cursor key is copied over the one the
+        // PostgreSQL store drew, so that the pages' links stay good.
+        if (name != "server_keys" &&
+            std::none_of(std::begin(TABLES), std::end(TABLES), [&](const CopiedTable& t) { return name == t.name; }))
             throw CopyFailed("the SQLite store has a table this copy does not know: " + name);
     }
 }
@@ -128,10 +132,12 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
         // tables, and makes its boards, which the copy's must match.
         std::int64_t boardEntries = 0;
         std::int64_t boardCount = 0;
+        std::array<std::uint8_t, 16> cursorKey{};
         {
             SqliteStore upToDate(sqliteFolder, 1);
             boardEntries = upToDate.boardEntries();
             boardCount = upToDate.boardCount();
+            cursorKey = upToDate.cursorKey();
         }
         SqliteHandle sqlite;
         if (sqlite3_open_v2(path.c_str(), &sqlite.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
@@ -173,6 +179,8 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
             compare(table.name, sqliteCount(sqlite.db, table.name),
                     lease.exec("SELECT count(*) FROM " + std::string(table.name)).integer(0, 0));
         }
+        lease.exec("UPDATE server_keys SET key = $1 WHERE name = 'cursor'",
+                   {Param::binary(std::string(cursorKey.begin(), cursorKey.end()))});
         lease.exec("SELECT boards_build()");
         lease.exec("ALTER TABLE score_rows ENABLE TRIGGER score_row_ranked");
         // The boards made from the rows copied hold as many entries on as

@@ -50,6 +50,7 @@ void checkRecord(const std::uint8_t* data, std::size_t size) {
             require(row.entry.difficulty == 0 || row.entry.difficulty == 1);
             require(row.entry.score >= 0);
             require(row.entry.time <= now + 24 * 60 * 60);
+            require(row.entry.time >= 946684800); // 2000-01-01
         }
         require(RecordCheck::reasonWord(row.refusal) != std::string("unknown"));
     }

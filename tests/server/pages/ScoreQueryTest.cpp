@@ -9,13 +9,15 @@
 
 namespace {
 
+const ScoreQueries::CursorKey KEY{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+
 ScoreQueries::Parameters params(std::initializer_list<std::pair<const std::string, std::string>> list) {
     return ScoreQueries::Parameters(list);
 }
 
 TEST(ScoreQuery, EachParameterIsReadOrRefusedByName) {
     BoardPosition p{123456, 42, 1766620800, 77, "ANNA"};
-    const std::string cursor = ScoreQueries::encodeCursor(p);
+    const std::string cursor = ScoreQueries::encodeCursor(p, KEY);
     const struct {
         const char* what;
         ScoreQueries::Parameters parameters;
@@ -48,7 +50,7 @@ TEST(ScoreQuery, EachParameterIsReadOrRefusedByName) {
         {"the next page", params({{"after", cursor}}), ""},
         {"the previous page", params({{"before", cursor}}), ""},
         {"a cursor that is no cursor", params({{"after", "%%%"}}), "after"},
-        {"a cursor of the wrong shape", params({{"before", ScoreQueries::encodeCursor(p).substr(0, 6)}}), "before"},
+        {"a cursor of the wrong shape", params({{"before", ScoreQueries::encodeCursor(p, KEY).substr(0, 6)}}), "before"},
         {"both cursors", params({{"after", cursor}, {"before", cursor}}), "before"},
         {"a cursor and a place", params({{"after", cursor}, {"around", "ANNA"}}), "around"},
         {"a language", params({{"lang", "it"}}), ""},
@@ -58,7 +60,7 @@ TEST(ScoreQuery, EachParameterIsReadOrRefusedByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QueryParse r = ScoreQueries::parse(c.parameters);
+        const QueryParse r = ScoreQueries::parse(c.parameters, KEY);
         EXPECT_EQ(r.badParameter, c.refused);
         EXPECT_EQ(r.query.has_value(), std::string(c.refused).empty());
     }
@@ -85,7 +87,7 @@ TEST(ScoreQuery, TheBoardFollowsThePeriodInUtcWithMondayWeeks) {
         q.period = Period::WEEK;
         EXPECT_EQ(q.board(c.now).period, c.week);
     }
-    ScoreQuery q = *ScoreQueries::parse(params({{"country", "fr"}, {"difficulty", "1"}})).query;
+    ScoreQuery q = *ScoreQueries::parse(params({{"country", "fr"}, {"difficulty", "1"}}), KEY).query;
     const BoardKey key = q.board(0);
     EXPECT_EQ(key.country, "FR");
     EXPECT_EQ(key.difficulty, 1);
@@ -99,10 +101,10 @@ TEST(ScoreQuery, ACursorCarriesItsPlaceThroughALink) {
         {5, 7, 1766620800, 12, "\xC3\xA9l\xC3\xA8ve"},
     };
     for (const BoardPosition& p : cases) {
-        const std::string text = ScoreQueries::encodeCursor(p);
+        const std::string text = ScoreQueries::encodeCursor(p, KEY);
         EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
                   std::string::npos);
-        const auto back = ScoreQueries::decodeCursor(text);
+        const auto back = ScoreQueries::decodeCursor(text, KEY);
         ASSERT_TRUE(back) << text;
         EXPECT_EQ(back->score, p.score);
         EXPECT_EQ(back->wave, p.wave);
@@ -111,10 +113,10 @@ TEST(ScoreQuery, ACursorCarriesItsPlaceThroughALink) {
         EXPECT_EQ(back->name, p.name);
     }
     // Values no row can hold are no cursor.
-    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({-1, 1, 0, 0, "x"})));
-    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 111, 0, 0, "x"})));
-    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 0, 0, 0, "x"})));
-    EXPECT_FALSE(ScoreQueries::decodeCursor(""));
+    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({-1, 1, 0, 0, "x"}, KEY), KEY));
+    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 111, 0, 0, "x"}, KEY), KEY));
+    EXPECT_FALSE(ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({1, 0, 0, 0, "x"}, KEY), KEY));
+    EXPECT_FALSE(ScoreQueries::decodeCursor("", KEY));
 }
 
 // The text a cursor carries, as anyone who reads a link can read it.
@@ -138,20 +140,29 @@ TEST(ScoreQuery, ACursorHidesItsInstallId) {
     std::set<std::string> hidden;
     for (std::uint32_t install : {0u, 1u, 77u, 65536u, 4294967295u})
         for (const char* name : {"ANNA", "BOB"}) {
-            const std::string cursor = ScoreQueries::encodeCursor({123456, 42, 1766620800, install, name});
+            const std::string cursor = ScoreQueries::encodeCursor({123456, 42, 1766620800, install, name}, KEY);
             const std::string text = plainText(cursor);
             const std::string prefix = "123456.42.1766620800.";
             ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
             const std::string field = text.substr(prefix.size(), text.rfind('.') - prefix.size());
             EXPECT_NE(field, std::to_string(install)) << "install " << install << " in plain sight";
             hidden.insert(field);
-            EXPECT_EQ(ScoreQueries::decodeCursor(cursor)->installId, install);
+            EXPECT_EQ(ScoreQueries::decodeCursor(cursor, KEY)->installId, install);
         }
     EXPECT_EQ(hidden.size(), 10u) << "one install's entries carry unrelated values";
+
+    // Under another store's key a cursor is still a place, with another install.
+    ScoreQueries::CursorKey other = KEY;
+    other[0] ^= 1;
+    const auto elsewhere =
+        ScoreQueries::decodeCursor(ScoreQueries::encodeCursor({123456, 42, 1766620800, 77, "ANNA"}, KEY), other);
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->score, 123456);
+    EXPECT_NE(elsewhere->installId, 77u);
 }
 
 TEST(ScoreQuery, AForgedCursorIsRefusedOrOnlyAPlace) {
-    const std::string good = plainText(ScoreQueries::encodeCursor({5000, 9, 1766620800, 31, "ANNA"}));
+    const std::string good = plainText(ScoreQueries::encodeCursor({5000, 9, 1766620800, 31, "ANNA"}, KEY));
     auto encode = [](const std::string& text) {
         const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
         std::string out;
@@ -185,7 +196,7 @@ TEST(ScoreQuery, AForgedCursorIsRefusedOrOnlyAPlace) {
         {"too long", std::string(201, 'A'), false},
     };
     for (const auto& c : cases) {
-        const auto place = ScoreQueries::decodeCursor(c.cursor);
+        const auto place = ScoreQueries::decodeCursor(c.cursor, KEY);
         EXPECT_EQ(place.has_value(), c.bPlace) << c.what;
         if (place && c.bPlace) {
             EXPECT_EQ(place->score, 5000) << c.what;

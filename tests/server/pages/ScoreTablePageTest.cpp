@@ -92,7 +92,7 @@ TEST_F(ScoreTablePageTest, EveryRowTimeShowsAsADateOrADash) {
 TEST_F(ScoreTablePageTest, AForgedCursorGets400OrAPageOfTheBoard) {
     for (int i = 0; i < 5; ++i)
         add(std::uint32_t(10 + i), "P" + std::to_string(i), 5000 - i * 10, NOW - 100);
-    const std::string real = ScoreQueries::encodeCursor({4980, 10, NOW - 100, 12, "P2"});
+    const std::string real = ScoreQueries::encodeCursor({4980, 10, NOW - 100, 12, "P2"}, store->cursorKey());
     const struct {
         const char* what;
         std::string cursor;
@@ -102,7 +102,7 @@ TEST_F(ScoreTablePageTest, AForgedCursorGets400OrAPageOfTheBoard) {
         {"a cursor whose install id is guessed in the clear", "NDk4MC4xMC4xNzY2NjIwNzAwLjEyLlAy", 200},
         {"a cut cursor", real.substr(0, 5), 400},
         {"not the alphabet", "%2B%2F", 400},
-        {"a cursor of an entry no board holds", ScoreQueries::encodeCursor({99, 1, 0, 7, "Nobody"}), 200},
+        {"a cursor of an entry no board holds", ScoreQueries::encodeCursor({99, 1, 0, 7, "Nobody"}, store->cursorKey()), 200},
     };
     for (const auto& c : cases) {
         for (const char* side : {"after", "before"}) {
@@ -112,6 +112,16 @@ TEST_F(ScoreTablePageTest, AForgedCursorGets400OrAPageOfTheBoard) {
             EXPECT_EQ(fromApi.status, c.status) << c.what << ", " << side;
         }
     }
+    // The store keeps its key: a cursor of the page is good after a restart.
+    const std::filesystem::path folder = testsupport::scratchFolder("restart");
+    ScoreQueries::CursorKey first;
+    {
+        SqliteStore before(folder.string(), 1);
+        first = before.cursorKey();
+    }
+    EXPECT_EQ(SqliteStore(folder.string(), 1).cursorKey(), first);
+    EXPECT_NE(first, store->cursorKey()) << "each store draws its own";
+
     // The page after the real cursor holds the entries after P2, and no others.
     const HttpReply next = api({{"after", real}});
     EXPECT_EQ(next.body.find("\"P2\""), std::string::npos) << next.body;

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <optional>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -41,6 +42,21 @@ Reply get(int port, const std::string& path) {
     client.set_read_timeout(std::chrono::seconds(20));
     httplib::Result reply = client.Get(path.c_str());
     return reply ? Reply{reply->status, reply->body, reply->has_header("Retry-After")} : Reply{};
+}
+
+// A page or an answer with its cursors left out: each store enciphers its
+// cursors with a key of its own, so two stores' pages differ only there.
+std::string withoutCursors(const std::string& body) {
+    static const std::regex link("(after|before)=[A-Za-z0-9_-]+");
+    static const std::regex field("\"(next|prev)\":\"[A-Za-z0-9_-]+\"");
+    return std::regex_replace(std::regex_replace(body, link, "$1=*"), field, "\"$1\":\"*\"");
+}
+
+// The cursor the answer gives for its next page.
+std::string nextCursor(const std::string& body) {
+    static const std::regex next("\"next\":\"([A-Za-z0-9_-]+)\"");
+    std::smatch found;
+    return std::regex_search(body, found, next) ? found[1].str() : std::string();
 }
 
 std::string formOf(std::uint32_t installId, const std::string& name, int score, const char* country = "DE") {
@@ -277,10 +293,19 @@ TEST_F(PostgresServers, UploadsSentAtOnceToTwoServersMakeTheBoardsTheyMakeOneByO
                              "/api/v1/scores?around=Pilot77", "/api/v1/scores?around=Pilot149&country=US",
                              "/qzr/highscoretable.php", "/qzr/highscoretable.php?period=week&country=FR"}) {
         const Reply a = get(sqlite.port, path);
+        const Reply b = get(first.port, path);
         EXPECT_EQ(a.status, 200) << path;
-        EXPECT_EQ(a.body, get(first.port, path).body) << path;
-        EXPECT_EQ(a.body, get(second.port, path).body) << path;
+        EXPECT_EQ(withoutCursors(a.body), withoutCursors(b.body)) << path;
+        EXPECT_EQ(b.body, get(second.port, path).body) << path << ": the servers of one store share its cursors";
     }
+    // A cursor one server gave is good on the other: the same next page.
+    const std::string next = nextCursor(get(first.port, "/api/v1/scores").body);
+    ASSERT_FALSE(next.empty());
+    const Reply fromFirst = get(first.port, "/api/v1/scores?after=" + next);
+    EXPECT_EQ(fromFirst.status, 200);
+    EXPECT_EQ(fromFirst.body, get(second.port, "/api/v1/scores?after=" + next).body);
+    EXPECT_EQ(withoutCursors(fromFirst.body),
+              withoutCursors(get(sqlite.port, "/api/v1/scores?after=" + nextCursor(get(sqlite.port, "/api/v1/scores").body)).body));
 }
 
 TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {

@@ -63,7 +63,8 @@ struct StoreMaker {
     virtual std::unique_ptr<Store> make() = 0;
     // Puts a replay of identity id under install into the store as older
     // versions kept it: a second copy of a signed row, with the schema put
-    // back to the step before the one that keeps signed rows once.
+    // back to the step before the one that keeps signed rows once (the
+    // later steps undone too).
     virtual void addOldReplay(std::uint8_t id, std::uint32_t install, const std::string& country) = 0;
 };
 
@@ -74,7 +75,7 @@ public:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder / SqliteStore::FILE_NAME).c_str(), &db), SQLITE_OK);
         const std::string sql =
-            "DROP INDEX IF EXISTS score_rows_signed; PRAGMA user_version = 3; "
+            "DROP INDEX IF EXISTS score_rows_signed; DROP TABLE IF EXISTS server_keys; PRAGMA user_version = 3; "
             "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, "
             "country, upload_id) SELECT " +
             std::to_string(install) + ", identity, name, score, wave, difficulty, row_time, official, '" + country +
@@ -111,7 +112,8 @@ public:
     void addOldReplay(std::uint8_t id, std::uint32_t install, const std::string& country) override {
         bool bOk = false;
         const std::string out = cluster.query(
-            "DROP INDEX IF EXISTS score_rows_signed; DELETE FROM schema_version WHERE version >= 5; "
+            "DROP INDEX IF EXISTS score_rows_signed; DROP TABLE IF EXISTS server_keys; "
+            "DELETE FROM schema_version WHERE version >= 5; "
             "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, "
             "country, upload_id) SELECT " +
                 std::to_string(install) + ", identity, name, score, wave, difficulty, row_time, official, '" +
