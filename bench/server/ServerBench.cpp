@@ -56,7 +56,9 @@ constexpr int ROUNDS = 3;
 constexpr int CONNECTIONS = 64;
 constexpr int WRK_THREADS = 4;
 constexpr int SECONDS = 5;
-constexpr int FORMS = 4096;
+// Signed rows the uploads carry, one each: more than a run sends (a store
+// keeps a row once, so a row sent again would be no new row).
+constexpr int UPLOAD_ROWS = 262144;
 constexpr int IDLE_CONNECTIONS = 1000;
 constexpr int SMALL_TABLE = 1000;
 constexpr int LARGE_TABLE = 1000000;
@@ -227,6 +229,8 @@ struct Forms {
     std::string path;
     std::string length;
     std::string installIdAt;
+    std::string rowAt;
+    std::string rows;
 };
 
 struct Uploads {
@@ -244,7 +248,8 @@ Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SE
         capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(CONNECTIONS), "-d",
                  std::to_string(seconds) + "s", "--timeout", "10s", "-s", ownFolder() + "/upload.lua",
                  "http://127.0.0.1:" + std::to_string(port) + "/qzr/highscoreupload.php", "--", forms.path,
-                 forms.length, forms.installIdAt, std::to_string(firstId), std::to_string(WRK_THREADS)});
+                 forms.length, forms.installIdAt, std::to_string(firstId), std::to_string(WRK_THREADS), forms.rowAt,
+                 forms.rows});
     Uploads u;
     long long requests = 0, refused = 0, errors = 0, p50 = 0, p99 = 0, duration = 0;
     const std::size_t at = text.find("UPLOADS ");
@@ -408,16 +413,20 @@ int main() {
         gid = nobody->pw_gid;
     }
     const DataFolder scratch(getuid(), getgid());
-    Forms forms{(scratch.path / "forms.bin").string(), "", ""};
+    Forms forms{(scratch.path / "forms.bin").string(), "", "", "", ""};
     {
-        const std::string said = capture({ownFolder() + "/tovmira-upload-bodies", std::to_string(FORMS), forms.path});
-        char length[32] = {}, at[32] = {};
-        if (std::sscanf(said.c_str(), "FORM length=%31s install-id-at=%31s", length, at) != 2) {
+        const std::string said =
+            capture({ownFolder() + "/tovmira-upload-bodies", std::to_string(UPLOAD_ROWS), forms.path});
+        char length[32] = {}, at[32] = {}, rowAt[32] = {}, rows[32] = {};
+        if (std::sscanf(said.c_str(), "FORM length=%31s install-id-at=%31s row-at=%31s rows=%31s", length, at, rowAt,
+                        rows) != 4) {
             std::fprintf(stderr, "bench_server: no upload forms: %s\n", said.c_str());
             return 1;
         }
         forms.length = length;
         forms.installIdAt = at;
+        forms.rowAt = rowAt;
+        forms.rows = rows;
     }
     chmod(scratch.path.c_str(), 0755);
     chmod(forms.path.c_str(), 0644);

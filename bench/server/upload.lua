@@ -1,14 +1,18 @@
--- wrk's script for the upload benchmark: posts the game's upload forms
--- written by tovmira-upload-bodies, each request with an install id of its
--- own, so that every upload stores a new row.
+-- wrk's script for the upload benchmark: posts the game's upload form
+-- written by tovmira-upload-bodies, each request with an install id and a
+-- signed row of its own, so that every upload stores a new row (a store
+-- keeps a signed row once, whatever install sends it).
 --
---   wrk -t T ... -s upload.lua URL -- FORMS LENGTH INSTALL_ID_AT FIRST_ID T
+--   wrk -t T ... -s upload.lua URL -- FILE LENGTH INSTALL_ID_AT FIRST_ID T ROW_AT ROWS
 --
--- Request n of wrk thread t (of T) gets install id FIRST_ID + n * T + t; a
--- run sends fewer than 2^31 - FIRST_ID requests, so ids never repeat.
+-- Request n of wrk thread t (of T) gets install id FIRST_ID + n * T + t and
+-- row (n * T + t) mod ROWS; a run sends fewer than 2^31 - FIRST_ID requests,
+-- so ids never repeat, and fewer than ROWS, so rows do not either.
 -- done() prints one line for the benchmark to read:
 --   UPLOADS requests=<n> refused=<non-2xx> errors=<socket errors> p50=<us> p99=<us> duration=<us>
 local threads = {}
+-- HighscoreEntry::SIZE: the bytes of one row.
+ROW_SIZE = 56
 
 function setup(thread)
    thread:set("index", #threads)
@@ -21,16 +25,18 @@ function init(args)
    file:close()
    length = tonumber(args[2])
    at = tonumber(args[3])
-   nextId = tonumber(args[4]) + index
+   firstId = tonumber(args[4])
+   nextId = firstId + index
    stride = tonumber(args[5])
-   forms = {}
-   for start = 1, #all, length do
-      table.insert(forms, all:sub(start, start + length - 1))
-   end
+   rowAt = tonumber(args[6])
+   rowCount = tonumber(args[7])
+   form = all:sub(1, length)
+   rows = all:sub(length + 1)
+   all = nil
+   assert(#rows == rowCount * ROW_SIZE, "the rows file is not ROWS rows")
    -- The boundary is the form's first line after its leading CRLF and "--".
-   local boundary = forms[1]:match("^\r\n%-%-([^\r]+)\r\n")
+   local boundary = form:match("^\r\n%-%-([^\r]+)\r\n")
    headers = { ["Content-Type"] = "multipart/form-data; boundary=" .. boundary }
-   sent = 0
 end
 
 local function le32(n)
@@ -39,11 +45,11 @@ local function le32(n)
 end
 
 function request()
-   local form = forms[sent % #forms + 1]
    local id = nextId
    nextId = nextId + stride
-   sent = sent + 1
-   local body = form:sub(1, at) .. le32(id) .. form:sub(at + 5)
+   local row = (id - firstId) % rowCount
+   local body = form:sub(1, at) .. le32(id) .. form:sub(at + 5, rowAt) ..
+                rows:sub(row * ROW_SIZE + 1, row * ROW_SIZE + ROW_SIZE) .. form:sub(rowAt + ROW_SIZE + 1)
    return wrk.format("POST", "/qzr/highscoreupload.php", headers, body)
 end
 
