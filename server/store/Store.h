@@ -150,6 +150,9 @@ public:
 
     // True when the database answers.
     virtual bool ping() = 0;
+    // Empty when every call can be answered; else why the boards' reads
+    // and the uploads are refused for now (the boards are being made).
+    virtual std::string readiness() { return {}; }
 
     // A text that is the same between two calls only when no write was
     // committed in between (by this server or, on a shared database, any
