@@ -40,7 +40,7 @@ PostgresPool::Settings feedSettings(PostgresPool::Settings settings) {
 
 // Write threads: enough that a batch fills while another commits, and
 // never so many that the requests' reads find no connection.
-int writerCount(const PostgresPool::Settings& settings) { return std::clamp(settings.size / 4, 1, 4); }
+int writerCount(const PostgresPool::Settings& settings) { return std::clamp(settings.size / 2, 1, 8); }
 
 // An array literal of texts for a text[] parameter.
 std::string textArray(const std::vector<std::string>& items) {
