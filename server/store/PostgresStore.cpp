@@ -102,6 +102,8 @@ constexpr char KEEP_BATCH[] =
     "CASE WHEN r.id IS NOT NULL THEN pg_notify('score_rows', '') END "
     "FROM u LEFT JOIN r ON r.upload_id = u.id";
 
+constexpr char LAST_UPLOAD[] = "SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1";
+
 // The official rows as the boards take them, in the order they came.
 constexpr char BOARD_ROWS[] = "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
                               "WHERE official = 1 ORDER BY id";
@@ -482,6 +484,8 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
     }
     ++batchesEntered;
     for (PendingUpload* pending : batch)
+        noteUploadTime(pending->upload->time);
+    for (PendingUpload* pending : batch)
         if (pending->outcome.best)
             pending->outcome.bestRanks = uploadRanks(boards, *pending->upload, pending->outcome.best->name);
 }
@@ -551,6 +555,7 @@ void PostgresStore::buildBoards() {
         try {
             snapshot = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
             readBoards(lease, made, &rows);
+            noteUploadTime(lease.exec(LAST_UPLOAD));
             lease.exec("COMMIT");
         } catch (...) {
             try {
@@ -580,6 +585,7 @@ void PostgresStore::catchUp(Lease& lease) {
     try {
         now = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
         rows = lease.exec(NEW_ROWS, {Param::of(previous)});
+        noteUploadTime(lease.exec(LAST_UPLOAD));
         lease.exec("COMMIT");
     } catch (...) {
         try {
@@ -688,8 +694,21 @@ BoardPage PostgresStore::boardNamed(const BoardKey& board, const std::string& na
 }
 
 std::int64_t PostgresStore::lastUploadTime() {
+    if (bBoardsMade.load(std::memory_order_acquire))
+        return lastUpload.load(std::memory_order_relaxed);
     ready();
     Lease lease = pool.lease();
-    const PostgresPool::Result last = lease.exec("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
+    const PostgresPool::Result last = lease.exec(LAST_UPLOAD);
     return last.rows() ? last.integer(0, 0) : 0;
+}
+
+void PostgresStore::noteUploadTime(std::int64_t time) {
+    std::int64_t seen = lastUpload.load(std::memory_order_relaxed);
+    while (time > seen && !lastUpload.compare_exchange_weak(seen, time, std::memory_order_relaxed)) {
+    }
+}
+
+void PostgresStore::noteUploadTime(const PostgresPool::Result& last) {
+    if (last.rows())
+        noteUploadTime(last.integer(0, 0));
 }

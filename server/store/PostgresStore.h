@@ -81,6 +81,8 @@ public:
     std::optional<BoardPage> boardAround(const BoardKey& board, const std::string& name, int limit,
                                          BoardPosition& found) override;
     BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
+    // Once the boards are made, the latest of this server's uploads and of
+    // those the feed last saw, with no round trip.
     std::int64_t lastUploadTime() override;
     bool ping() override;
     std::string readiness() override;
@@ -159,6 +161,9 @@ private:
     // One look: the rows committed since the snapshot last read.
     void catchUp(Lease& lease);
     bool closing();
+    // Moves lastUpload up to time (never down).
+    void noteUploadTime(std::int64_t time);
+    void noteUploadTime(const PostgresPool::Result& last);
     void sleepFor(std::chrono::milliseconds time);
 
     PostgresPool pool;
@@ -183,6 +188,7 @@ private:
     std::unordered_set<std::int64_t> enteredAhead;
     std::int64_t entered = 0;
     std::uint64_t batchesEntered = 0;
+    std::atomic<std::int64_t> lastUpload{0};
 
     PostgresPool feedPool;
     std::mutex feedMutex;

@@ -171,7 +171,11 @@ TEST_F(PostgresServers, WhileTheDatabaseIsAwayRequestsGet503AndTheServersComeBac
     EXPECT_EQ(refused.status, 503);
     EXPECT_TRUE(refused.bRetryAfter);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
-    EXPECT_EQ(get(running.port, TABLE_PATH).status, 503);
+    // The table comes from the server's boards: nobody can add a row to the
+    // database while it is away, so they are as current as they can be.
+    const Reply table = get(running.port, TABLE_PATH);
+    EXPECT_EQ(table.status, 200);
+    EXPECT_NE(table.body.find("Before"), std::string::npos);
     EXPECT_EQ(get(running.port, "/healthz").status, 503);
 
     // A server started while the database is away serves its 503s and
