@@ -3,8 +3,7 @@
 // install's and name's entry (its best row, the upload's rows already in
 // the boards) in the all-time table, world-wide and in the upload's country
 // (none for "--"), and the size of each, as the tables show them. Boards is
-// BoardIndex (SQLite's, after the commit) or PostgresBoards (inside the
-// upload's transaction).
+// either store's BoardIndex, after the commit.
 #include "server/store/Store.h"
 #include "server/pages/BoardTypes.h"
 
