@@ -38,7 +38,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <set>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <string>
@@ -62,6 +64,8 @@ constexpr int UPLOAD_ROWS = 262144;
 constexpr int IDLE_CONNECTIONS = 1000;
 constexpr int SMALL_TABLE = 1000;
 constexpr int LARGE_TABLE = 1000000;
+// Requests in the table mix, more than a run sends.
+constexpr int TABLE_MIX = 400000;
 // The server's worker threads (and requests a connection), given to the
 // floor too: both run the library the same way.
 const int WORKERS = ServerLimits{}.workerThreads;
@@ -169,7 +173,8 @@ bool waitHealthy(int port) {
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(1);
     for (int i = 0; i < 200; ++i) {
-        if (auto reply = client.Get("/healthz"); reply && reply->status == 200)
+        // "ok" alone once the store's boards are made.
+        if (auto reply = client.Get("/healthz"); reply && reply->status == 200 && reply->body == "ok\n")
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -243,9 +248,9 @@ struct Uploads {
 std::string wrkPath() { return "/usr/bin/wrk"; }
 
 // One wrk run of the upload script; install ids from firstId on.
-Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SECONDS) {
+Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SECONDS, int connections = CONNECTIONS) {
     const std::string text =
-        capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(CONNECTIONS), "-d",
+        capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(connections), "-d",
                  std::to_string(seconds) + "s", "--timeout", "10s", "-s", ownFolder() + "/upload.lua",
                  "http://127.0.0.1:" + std::to_string(port) + "/qzr/highscoreupload.php", "--", forms.path,
                  forms.length, forms.installIdAt, std::to_string(firstId), std::to_string(WRK_THREADS), forms.rowAt,
@@ -270,12 +275,22 @@ Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SE
     return u;
 }
 
-// Pages a second from one wrk run of GET path.
-double pages(int port, const std::string& path) {
-    const std::string text =
-        capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(CONNECTIONS), "-d",
-                 std::to_string(SECONDS) + "s", "--timeout", "10s",
-                 "http://127.0.0.1:" + std::to_string(port) + path});
+// Pages a second from one wrk run of GET path, or of the paths in the file
+// mix (table.lua walks them, each connection from its own place).
+double pages(int port, const std::string& path, const std::string& mix = "") {
+    std::vector<std::string> argv{wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(CONNECTIONS),
+                                  "-d", std::to_string(SECONDS) + "s", "--timeout", "10s"};
+    if (!mix.empty()) {
+        argv.push_back("-s");
+        argv.push_back(ownFolder() + "/table.lua");
+    }
+    argv.push_back("http://127.0.0.1:" + std::to_string(port) + path);
+    if (!mix.empty()) {
+        argv.push_back("--");
+        argv.push_back(mix);
+        argv.push_back(std::to_string(WRK_THREADS));
+    }
+    const std::string text = capture(argv);
     if (text.find("Non-2xx") != std::string::npos || text.find("Socket errors") != std::string::npos) {
         std::fprintf(stderr, "bench_server: wrk said:\n%s\n", text.c_str());
         return 0;
@@ -342,55 +357,136 @@ long long sqliteRows(const DataFolder& data) {
     return rows;
 }
 
-// Fills the (stopped) server's SQLite store up to rows official rows, each
-// of another install, in one upload: a million rows through the upload path
-// would take far longer than the measurement, and the table page reads the
-// same rows either way. The server makes its boards from them as it starts.
-bool seedRows(const DataFolder& data, long long from, long long to) {
+// The seeded rows, the same on both stores: row i (from 1) is install
+// 100000000 + i, named Seed and i in seven digits, official, its score,
+// wave, difficulty, time (within the 90 days before the seeding, so the
+// month's and the week's boards hold some of them) and country worked out
+// from i. A million rows through the upload path would take far longer than
+// the measurement, and the table pages read the same rows either way; the
+// server makes its boards from them as it starts.
+struct SeedRow {
+    long long score, wave, difficulty, time, installId;
+    std::string name;
+};
+constexpr char SEED_COUNTRIES[] = "DEFRITESGBUS--SE";
+
+SeedRow seedRow(long long i, long long now) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Seed%07lld", i);
+    return {i * 2654435761LL % 5000000, 1 + i % 110, i % 2, now - i * 40503 % 7776000, 100000000 + i, name};
+}
+
+// The rows' columns as SQL over i, for either database (from is ?1/$1...).
+std::string seedSelect(const std::string& identity, const std::string& name, long long now) {
+    const std::string n = std::to_string(now);
+    return "SELECT 100000000 + i, " + identity + ", " + name + ", i * 2654435761 % 5000000, 1 + i % 110, i % 2, " + n +
+           " - i * 40503 % 7776000, 1, substr('" + SEED_COUNTRIES + "', CAST(1 + (i % 8) * 2 AS INTEGER), 2), ";
+}
+
+constexpr char SEED_COLUMNS[] = "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, "
+                                "official, country, upload_id) ";
+
+// Fills the (stopped) server's SQLite store with the rows after from up to to.
+bool seedSqlite(const DataFolder& data, long long from, long long to, long long now) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2((data.path / "scores.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return false;
-    static const char* const COUNTRIES[] = {"DE", "FR", "IT", "ES", "GB", "US", "--", "SE"};
-    bool bOk = sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -524288; BEGIN", nullptr, nullptr,
-                            nullptr) == SQLITE_OK &&
-               sqlite3_exec(db,
-                            "INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, "
-                            "known_rows) VALUES (0, '--', 1700000000, '127.0.0.0/24', 0, 0)",
-                            nullptr, nullptr, nullptr) == SQLITE_OK;
-    const sqlite3_int64 upload = sqlite3_last_insert_rowid(db);
-    sqlite3_stmt* add = nullptr;
-    bOk = bOk && sqlite3_prepare_v2(db,
-                                    "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, "
-                                    "row_time, official, country, upload_id) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
-                                    -1, &add, nullptr) == SQLITE_OK;
-    std::uint64_t state = 88172645463325252ull + static_cast<std::uint64_t>(from);
-    for (long long i = from; bOk && i < to; ++i) {
+    const std::string sql =
+        "PRAGMA synchronous = OFF; PRAGMA cache_size = -524288; BEGIN; "
+        "INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, known_rows) "
+        "VALUES (0, '--', 1700000000, '127.0.0.0/24', 0, 0); "
+        "WITH RECURSIVE s (i) AS (SELECT " + std::to_string(from + 1) + " UNION ALL SELECT i + 1 FROM s WHERE i < " +
+        std::to_string(to) + ") " + SEED_COLUMNS + seedSelect("randomblob(16)", "'Seed' || printf('%07d', i)", now) +
+        "(SELECT max(id) FROM uploads) FROM s; COMMIT";
+    char* error = nullptr;
+    const bool bOk = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (!bOk)
+        std::fprintf(stderr, "bench_server: seeding failed: %s\n", error ? error : sqlite3_errmsg(db));
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return bOk;
+}
+
+// The same rows into a PostgreSQL store whose schema a server made.
+bool seedPostgres(testsupport::PostgresCluster& cluster, const std::string& database, long long from, long long to,
+                  long long now) {
+    bool bOk = false;
+    const std::string said = cluster.query(
+        "WITH u AS (INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, known_rows) "
+        "VALUES (0, '--', 1700000000, '127.0.0.0/24', 0, 0) RETURNING id) " + std::string(SEED_COLUMNS) +
+            seedSelect("decode(lpad(to_hex(i), 32, '0'), 'hex')", "'Seed' || lpad(i::text, 7, '0')", now) +
+            "u.id FROM u, generate_series(" + std::to_string(from + 1) + "::bigint, " + std::to_string(to) +
+            ") i",
+        &bOk, database);
+    if (bOk)
+        cluster.query("VACUUM ANALYZE score_rows", &bOk, database);
+    if (!bOk)
+        std::fprintf(stderr, "bench_server: seeding PostgreSQL failed: %s\n", said.c_str());
+    return bOk;
+}
+
+std::string base64Url(const std::string& bytes) {
+    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (unsigned char c : bytes) {
+        bits = bits << 8 | c;
+        count += 8;
+        while (count >= 6) {
+            out += DIGITS[bits >> (count - 6) & 63];
+            count -= 6;
+        }
+    }
+    if (count > 0)
+        out += DIGITS[bits << (6 - count) & 63];
+    return out;
+}
+
+// The table requests of many players, each on their own page: one in four
+// the first page of one of the 81 tables (period, country, difficulty),
+// the others a page after or before a seeded row's place, or about a
+// seeded name, on one of those tables. Only the first pages repeat, so the
+// mix, not a repeat of one URL, sets how often the page cache can answer:
+// at most the share of requests that ask for a page asked for before (the
+// rate the mix gives, returned in repeated).
+std::vector<std::string> tableMix(long long rows, long long now, int count, double& repeated) {
+    static const char* const PERIODS[] = {"", "period=month", "period=week"};
+    static const char* const COUNTRIES[] = {"", "country=DE", "country=FR", "country=IT", "country=ES",
+                                            "country=GB", "country=US", "country=--", "country=SE"};
+    static const char* const DIFFICULTIES[] = {"", "difficulty=0", "difficulty=1"};
+    std::vector<std::string> paths;
+    std::set<std::string> seen;
+    int repeats = 0;
+    std::uint64_t state = 0x9e3779b97f4a7c15ull;
+    for (int n = 0; n < count; ++n) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        std::uint8_t identity[16];
-        for (int k = 0; k < 16; ++k)
-            identity[k] = static_cast<std::uint8_t>(state >> (k % 8 * 8)) ^ static_cast<std::uint8_t>(i >> (k / 8 * 8));
-        char name[32];
-        std::snprintf(name, sizeof name, "Seed%07lld", i);
-        sqlite3_bind_int64(add, 1, 100000000 + i);
-        sqlite3_bind_blob(add, 2, identity, 16, SQLITE_TRANSIENT);
-        sqlite3_bind_text(add, 3, name, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(add, 4, static_cast<sqlite3_int64>(state % 5000000));
-        sqlite3_bind_int(add, 5, static_cast<int>(1 + state % 110));
-        sqlite3_bind_int(add, 6, static_cast<int>(state >> 32 & 1));
-        sqlite3_bind_int64(add, 7, 1700000000 + static_cast<sqlite3_int64>(state % 50000000));
-        sqlite3_bind_text(add, 8, COUNTRIES[state >> 40 & 7], 2, SQLITE_STATIC);
-        sqlite3_bind_int64(add, 9, upload);
-        bOk = sqlite3_step(add) == SQLITE_DONE;
-        sqlite3_reset(add);
+        const std::uint64_t table = state % 81;
+        std::string query;
+        for (const char* part : {PERIODS[table % 3], COUNTRIES[table / 3 % 9], DIFFICULTIES[table / 27]})
+            if (*part)
+                query += (query.empty() ? "" : "&") + std::string(part);
+        const SeedRow row = seedRow(1 + static_cast<long long>(state >> 20) % rows, now);
+        const std::string cursor = base64Url(std::to_string(row.score) + "." + std::to_string(row.wave) + "." +
+                                             std::to_string(row.time) + "." + std::to_string(row.installId) + "." +
+                                             row.name);
+        std::string extra;
+        switch (n % 4) {
+        case 0: break;
+        case 1: extra = "after=" + cursor; break;
+        case 2: extra = "before=" + cursor; break;
+        default: extra = "around=" + row.name; break;
+        }
+        if (!extra.empty())
+            query += (query.empty() ? "" : "&") + extra;
+        const std::string path = "/qzr/highscoretable.php" + (query.empty() ? "" : "?" + query);
+        repeats += seen.insert(path).second ? 0 : 1;
+        paths.push_back(path);
     }
-    sqlite3_finalize(add);
-    bOk = bOk && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!bOk)
-        std::fprintf(stderr, "bench_server: seeding failed: %s\n", sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return bOk;
+    repeated = count ? static_cast<double>(repeats) / count : 0;
+    return paths;
 }
 
 } // namespace
@@ -441,7 +537,8 @@ int main() {
     // server-upload
     const std::string floorPage = (scratch.path / "page.html").string();
     std::ofstream(floorPage) << "<!DOCTYPE html><title>floor</title>\n";
-    std::vector<double> floorRate, sqliteRate, pgRate, sqliteRatio, pgRatio, p50, p99, idleP99;
+    std::vector<double> floorRate, sqliteRate, pgRate, pg2Rate, sqliteRatio, pgRatio, pg2Ratio, p50, p99, idleP99,
+        pgP99;
     long long nextId = 1;
     bool bValid = true;
     for (int round = 0; round < ROUNDS; ++round) {
@@ -489,6 +586,7 @@ int main() {
             const Uploads s = upload(server.port, forms, nextId);
             nextId += s.ok + 1000000;
             pgRate.push_back(s.rate);
+            pgP99.push_back(s.p99Ms);
             bValid = bValid && s.bValid && server.bUp && ok;
             const std::string rows = cluster.query("SELECT count(*) FROM score_rows", nullptr, database);
             if (std::atoll(rows.c_str()) < s.ok || std::atoll(rows.c_str()) > s.ok + CONNECTIONS) {
@@ -497,61 +595,132 @@ int main() {
                 bValid = false;
             }
         }
+        {
+            // Two servers on one database, each sent half the connections
+            // (the benchmark's own round robin), their rates added.
+            const std::string database = "benchtwo" + std::to_string(round);
+            bool ok = false;
+            cluster.query("CREATE DATABASE " + database, &ok, "postgres");
+            DataFolder dataA(uid, gid), dataB(uid, gid);
+            Server a(cluster.url(database), dataA);
+            Server b(cluster.url(database), dataB);
+            auto half = [&](int port, long long first) {
+                return std::async(std::launch::async,
+                                  [&, port, first] { return upload(port, forms, first, SECONDS, CONNECTIONS / 2); });
+            };
+            auto fromA = half(a.port, nextId);
+            auto fromB = half(b.port, nextId + 1000000000);
+            const Uploads ua = fromA.get();
+            const Uploads ub = fromB.get();
+            nextId += ua.ok + 1000000;
+            pg2Rate.push_back(ua.rate + ub.rate);
+            pgP99.push_back(std::max(ua.p99Ms, ub.p99Ms));
+            bValid = bValid && ua.bValid && ub.bValid && a.bUp && b.bUp && ok;
+            const long long rows =
+                std::atoll(cluster.query("SELECT count(*) FROM score_rows", nullptr, database).c_str());
+            if (rows < ua.ok + ub.ok || rows > ua.ok + ub.ok + CONNECTIONS) {
+                std::fprintf(stderr, "bench_server: %lld uploads answered 200 by two servers, %lld rows stored\n",
+                             ua.ok + ub.ok, rows);
+                bValid = false;
+            }
+        }
         sqliteRatio.push_back(sqliteRate.back() / floorRate.back());
         pgRatio.push_back(pgRate.back() / floorRate.back());
+        pg2Ratio.push_back(pg2Rate.back() / floorRate.back());
     }
     spread("server-upload floor (uploads/s)", floorRate);
     spread("server-upload SQLite (uploads/s)", sqliteRate);
     spread("server-upload PostgreSQL (uploads/s)", pgRate);
     spread("server-upload SQLite ratio", sqliteRatio);
+    spread("server-upload PostgreSQL, two servers (uploads/s)", pg2Rate);
     spread("server-upload PostgreSQL ratio", pgRatio);
+    spread("server-upload PostgreSQL ratio, two servers", pg2Ratio);
+    spread("server-upload PostgreSQL p99, one or two servers (ms)", pgP99);
     spread("server-upload SQLite p50 (ms)", p50);
     spread("server-upload SQLite p99 (ms)", p99);
     spread("server-upload SQLite p99 with 1,000 idle connections held (ms)", idleP99);
-    std::printf("BENCH server-upload ours=%.0f peer=%.0f unit=uploads/s speedup=%.2f postgresql=%.2f p50_ms=%.2f "
-                "p99_ms=%.2f\n",
-                median(sqliteRate), median(floorRate), median(sqliteRatio), median(pgRatio), median(p50),
-                median(p99));
+    std::printf("BENCH server-upload ours=%.0f peer=%.0f unit=uploads/s speedup=%.2f postgresql=%.2f "
+                "postgresql2=%.2f p50_ms=%.2f p99_ms=%.2f pg_p99_ms=%.2f\n",
+                median(sqliteRate), median(floorRate), median(sqliteRatio), median(pgRatio), median(pg2Ratio),
+                median(p50), median(p99), median(pgP99));
     std::fflush(stdout);
 
-    // server-table: one store filled to 1,000 rows, measured, then filled on
-    // to 1,000,000 and measured again.
+    // server-table: one store of each kind filled to 1,000 rows, measured,
+    // then filled on to 1,000,000 and measured again, with the same mix of
+    // pages on both.
     const std::string tablePath = "/qzr/highscoretable.php";
-    DataFolder data(uid, gid);
-    std::map<int, std::vector<double>> ours, peer, ratio;
+    const long long now = static_cast<long long>(std::time(nullptr));
+    DataFolder data(uid, gid), pgData(uid, gid);
+    const std::string tableDatabase = "benchtable";
+    std::map<int, std::vector<double>> ours, postgres, peer, ratio, pgRatioOf;
     long long stored = 0;
     {
-        // The store and its schema, made by the server itself.
+        // The stores and their schemas, made by the server itself.
+        bool ok = false;
+        cluster.query("CREATE DATABASE " + tableDatabase, &ok, "postgres");
         Server server("", data);
-        bValid = bValid && server.bUp;
+        Server pgServer(cluster.url(tableDatabase), pgData);
+        bValid = bValid && server.bUp && pgServer.bUp && ok;
     }
     for (int rows : {SMALL_TABLE, LARGE_TABLE}) {
         const auto seedStart = std::chrono::steady_clock::now();
-        const bool bSeeded = seedRows(data, stored, rows);
-        std::fprintf(stderr, "bench_server: seeding to %d rows took %.0f s\n", rows,
+        const bool bSeeded = seedSqlite(data, stored, rows, now) && seedPostgres(cluster, tableDatabase, stored, rows, now);
+        std::fprintf(stderr, "bench_server: seeding both stores to %d rows took %.0f s\n", rows,
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - seedStart).count());
         bValid = bValid && bSeeded;
         stored = sqliteRows(data);
         std::fprintf(stderr, "bench_server: the table holds %lld rows\n", stored);
+        double repeated = 0;
+        const std::vector<std::string> mix = tableMix(rows, now, TABLE_MIX, repeated);
+        const std::string mixFile = (scratch.path / "mix.txt").string();
+        {
+            std::ofstream out(mixFile);
+            for (const std::string& path : mix)
+                out << path << "\n";
+        }
+        chmod(mixFile.c_str(), 0644);
+        std::fprintf(stderr, "bench_server: the table mix of %d rows: %d requests, %.1f%% of them a page asked for "
+                             "before (the page cache's most)\n",
+                     rows, TABLE_MIX, 100 * repeated);
         for (int round = 0; round < ROUNDS; ++round) {
-            Server server("", data);
-            const std::string page = fetch(server.port, tablePath);
+            std::string page;
+            {
+                const auto start = std::chrono::steady_clock::now();
+                Server server("", data);
+                std::fprintf(stderr, "bench_server: SQLite on %d rows answered with its boards made after %.1f s\n",
+                             rows, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                page = fetch(server.port, tablePath);
+                ours[rows].push_back(pages(server.port, tablePath, mixFile));
+            }
+            {
+                const auto start = std::chrono::steady_clock::now();
+                Server server(cluster.url(tableDatabase), pgData);
+                std::fprintf(stderr,
+                             "bench_server: PostgreSQL on %d rows answered with its boards made after %.1f s\n",
+                             rows, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                bValid = bValid && server.bUp;
+                postgres[rows].push_back(pages(server.port, tablePath, mixFile));
+            }
             const std::string pageFile = (scratch.path / "table.html").string();
             std::ofstream(pageFile, std::ios::binary) << page;
-            ours[rows].push_back(pages(server.port, tablePath));
             Floor floor(pageFile);
             peer[rows].push_back(pages(floor.port, tablePath));
             ratio[rows].push_back(ours[rows].back() / std::max(1.0, peer[rows].back()));
+            pgRatioOf[rows].push_back(postgres[rows].back() / std::max(1.0, peer[rows].back()));
             bValid = bValid && !page.empty();
         }
         const std::string label = rows == SMALL_TABLE ? "1,000 rows" : "1,000,000 rows";
-        spread(("server-table " + label + " (pages/s)").c_str(), ours[rows]);
-        spread(("server-table floor with the " + label + " page (pages/s)").c_str(), peer[rows]);
-        spread(("server-table " + label + " ratio").c_str(), ratio[rows]);
+        spread(("server-table SQLite, " + label + ", the mix (pages/s)").c_str(), ours[rows]);
+        spread(("server-table PostgreSQL, " + label + ", the mix (pages/s)").c_str(), postgres[rows]);
+        spread(("server-table floor with the " + label + " first page (pages/s)").c_str(), peer[rows]);
+        spread(("server-table SQLite " + label + " ratio").c_str(), ratio[rows]);
+        spread(("server-table PostgreSQL " + label + " ratio").c_str(), pgRatioOf[rows]);
     }
     const double large = median(ratio[LARGE_TABLE]);
     const double small = median(ratio[SMALL_TABLE]);
-    std::printf("BENCH server-table ours=%.0f peer=%.0f unit=pages/s speedup=%.2f rows1k=%.2f growth=%.2f\n",
-                median(ours[LARGE_TABLE]), median(peer[LARGE_TABLE]), large, small, small > 0 ? large / small : 0);
+    std::printf("BENCH server-table ours=%.0f peer=%.0f unit=pages/s speedup=%.2f postgresql=%.2f rows1k=%.2f "
+                "growth=%.2f\n",
+                median(ours[LARGE_TABLE]), median(peer[LARGE_TABLE]), large, median(pgRatioOf[LARGE_TABLE]), small,
+                small > 0 ? large / small : 0);
     return bValid ? 0 : 1;
 }

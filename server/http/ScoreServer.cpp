@@ -267,8 +267,12 @@ public:
             case RouteKind::ApiCountries: return ScoresApi::countries(pageRequest(request));
             case RouteKind::ApiDescription: return ScoresApi::description();
             case RouteKind::Health: {
-                if (context.store.ping())
-                    return HttpReply{200, "text/plain; charset=utf-8", "ok\n", {}, ""};
+                if (context.store.ping()) {
+                    // Up while the boards are made, saying so; their pages are 503 until then.
+                    const std::string waiting = context.store.readiness();
+                    return HttpReply{200, "text/plain; charset=utf-8", waiting.empty() ? "ok\n" : "ok; " + waiting + "\n",
+                                     {}, ""};
+                }
                 return plain(503, "store-down", "The store does not answer.");
             }
             default: {

@@ -2,20 +2,19 @@
 
 #include "server/store/Migrations.h"
 #include "server/store/UploadRanks.h"
-#include "server/store/PostgresBoards.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
 using Param = PostgresPool::Param;
 
-
-std::string identityBytes(const StoredRow& row) {
-    return std::string(reinterpret_cast<const char*>(row.identity.data()), row.identity.size());
-}
 
 // Runs a migration's text, which may hold several statements (libpq takes
 // them at once only without parameters).
@@ -31,14 +30,135 @@ void execScript(PostgresPool::Lease& lease, const char* sql) {
     }
 }
 
+// The feed's own connection: one, held for as long as the store is open.
+PostgresPool::Settings feedSettings(PostgresPool::Settings settings) {
+    settings.size = 1;
+    // Making the boards reads every row.
+    settings.statementTimeout = std::chrono::milliseconds(0);
+    return settings;
+}
+
+// Write threads: enough that a batch fills while another commits, and
+// never so many that the requests' reads find no connection.
+int writerCount(const PostgresPool::Settings& settings) { return std::clamp(settings.size / 2, 1, 8); }
+
+// An array literal of texts for a text[] parameter.
+std::string textArray(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += i ? ",\"" : "\"";
+        for (char c : items[i]) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+template <class T> std::string numberArray(const std::vector<T>& items) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i ? "," : "") + std::to_string(items[i]);
+    return out + "}";
+}
+
+std::string hexOf(const StoredRow& row) {
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t b : row.identity) {
+        hex += DIGITS[b >> 4];
+        hex += DIGITS[b & 15];
+    }
+    return hex;
+}
+
+// Keeps a batch of uploads in one statement, so in one transaction and one
+// round trip: the uploads' ids are taken first, their rows go in (a row
+// known is left out: a signed one by its tag, an unsigned one for its
+// install and identity; the first of equals in one batch is kept), then
+// the uploads with their counts. It returns one line
+// for each new row (the upload's place in the batch, the row's identity,
+// its id and its transaction), and one with nulls for an upload with none,
+// and notifies the other servers at commit.
+constexpr char KEEP_BATCH[] =
+    "WITH u AS (SELECT t.k, nextval(pg_get_serial_sequence('uploads', 'id')) AS id, t.install_id, t.country, "
+    "t.upload_time, t.client_network, t.sent "
+    "FROM unnest($1::bigint[], $2::text[], $3::bigint[], $4::text[], $5::int[]) WITH ORDINALITY "
+    "AS t (install_id, country, upload_time, client_network, sent, k)), "
+    "r AS (INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
+    "upload_id) "
+    "SELECT u.install_id, decode(s.identity, 'hex'), s.name, s.score, s.wave, s.difficulty, s.row_time, s.official, "
+    "u.country, u.id "
+    "FROM unnest($6::int[], $7::text[], $8::text[], $9::int[], $10::int[], $11::int[], $12::bigint[], $13::int[]) "
+    "WITH ORDINALITY AS s (upload, identity, name, score, wave, difficulty, row_time, official, k) "
+    "JOIN u ON u.k = s.upload ORDER BY s.k "
+    "ON CONFLICT DO NOTHING RETURNING upload_id, identity, id, written_by), "
+    "c AS (INSERT INTO uploads (id, install_id, country, upload_time, client_network, new_rows, known_rows) "
+    "SELECT u.id, u.install_id, u.country, u.upload_time, u.client_network, coalesce(n.rows, 0), "
+    "u.sent - coalesce(n.rows, 0) "
+    "FROM u LEFT JOIN (SELECT upload_id, count(*) AS rows FROM r GROUP BY upload_id) n ON n.upload_id = u.id) "
+    "SELECT u.k, encode(r.identity, 'hex'), r.id, r.written_by::text, "
+    "CASE WHEN r.id IS NOT NULL THEN pg_notify('score_rows', '') END "
+    "FROM u LEFT JOIN r ON r.upload_id = u.id";
+
+// Who holds each of the signed rows named: the install and country of the
+// upload that brought it first.
+constexpr char HOLDERS[] =
+    "SELECT encode(identity, 'hex'), install_id, country FROM score_rows "
+    "WHERE official = 1 AND identity IN (SELECT decode(h, 'hex') FROM unnest($1::text[]) AS h)";
+
+constexpr char LAST_UPLOAD[] = "SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1";
+
+// The official rows as the boards take them, in the order they came.
+constexpr char BOARD_ROWS[] = "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
+                              "WHERE official = 1 ORDER BY id";
+
+// The official rows whose transaction the snapshot sees and $1 did not.
+constexpr char NEW_ROWS[] =
+    "SELECT id, score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
+    "WHERE written_by >= pg_snapshot_xmin($1::pg_snapshot) AND official = 1 "
+    "AND NOT pg_visible_in_snapshot(written_by, $1::pg_snapshot) ORDER BY id";
+
+BoardIndex::Row boardRow(const PostgresPool::Result& result, int i, int first) {
+    return {static_cast<std::int32_t>(result.integer(i, first)), static_cast<std::int32_t>(result.integer(i, first + 1)),
+            result.integer(i, first + 2), static_cast<std::uint32_t>(result.integer(i, first + 3)),
+            result.text(i, first + 4), static_cast<std::int32_t>(result.integer(i, first + 5)),
+            result.text(i, first + 6)};
+}
+
 } // namespace
 
-PostgresStore::PostgresStore(const PostgresPool::Settings& settings) : pool(settings) {
+PostgresStore::PostgresStore(const PostgresPool::Settings& settings, bool bBoards)
+    : pool(settings), feedPool(feedSettings(settings)) {
     try {
         ready();
     } catch (const StoreUnavailable& unavailable) {
         startProblem = unavailable.what();
     }
+    if (!bBoards)
+        return;
+    feedThread = std::thread([this] { feedLoop(); });
+    for (int i = 0; i < writerCount(settings); ++i)
+        writeThreads.emplace_back([this] { writeLoop(); });
+}
+
+PostgresStore::~PostgresStore() {
+    {
+        std::lock_guard<std::mutex> lock(feedMutex);
+        bClosing = true;
+    }
+    feedWake.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        bWritesClosing = true;
+    }
+    writeWanted.notify_all();
+    for (std::thread& thread : writeThreads)
+        thread.join();
+    if (feedThread.joinable())
+        feedThread.join();
 }
 
 void PostgresStore::ready() {
@@ -58,10 +178,6 @@ void PostgresStore::ready() {
 }
 
 void PostgresStore::transaction(const std::function<void(Lease&)>& work) { run("BEGIN", work); }
-
-void PostgresStore::readTransaction(const std::function<void(Lease&)>& work) {
-    run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", work);
-}
 
 void PostgresStore::run(const char* begin, const std::function<void(Lease&)>& work) {
     ready();
@@ -114,62 +230,6 @@ int PostgresStore::schemaVersion() {
     ready();
     Lease lease = pool.lease();
     return static_cast<int>(lease.exec("SELECT coalesce(max(version), 0) FROM schema_version").integer(0, 0));
-}
-
-UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
-    UploadOutcome outcome;
-    transaction([&](Lease& lease) {
-        outcome = {};
-        const std::int64_t uploadId =
-            lease.exec("INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, known_rows) "
-                       "VALUES ($1, $2, $3, $4, 0, 0) RETURNING id",
-                       {Param::of(static_cast<std::int64_t>(upload.installId)), Param::of(upload.country),
-                        Param::of(upload.time), Param::of(upload.clientNetwork)})
-                .integer(0, 0);
-        bool bBestKnown = false;
-        for (const StoredRow& row : upload.rows) {
-            const bool bNew =
-                lease.exec("INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, "
-                           "official, country, upload_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
-                           "ON CONFLICT DO NOTHING RETURNING id",
-                           {Param::of(static_cast<std::int64_t>(upload.installId)), Param::binary(identityBytes(row)),
-                            Param::of(row.name), Param::of(row.score), Param::of(row.wave),
-                            Param::of(row.difficulty), Param::of(row.time), Param::of(row.bOfficial ? 1 : 0),
-                            Param::of(upload.country), Param::of(uploadId)})
-                    .rows() == 1;
-            if (bNew) {
-                ++outcome.newRows;
-                outcome.newOfficialRows += row.bOfficial ? 1 : 0;
-            } else {
-                ++outcome.knownRows;
-            }
-            if (row.bOfficial && (!outcome.best || row.score > outcome.best->score)) {
-                outcome.best = row;
-                bBestKnown = !bNew;
-            }
-        }
-        outcome.bestInstall = upload.installId;
-        outcome.bestCountry = upload.country;
-        if (outcome.best && bBestKnown) {
-            // Another install may have sent it first: the ranks are of its entry.
-            auto holder = lease.exec("SELECT install_id, country FROM score_rows WHERE identity = $1 AND official = 1",
-                                     {Param::binary(identityBytes(*outcome.best))});
-            if (holder.rows() == 1) {
-                outcome.bestInstall = static_cast<std::uint32_t>(holder.integer(0, 0));
-                outcome.bestCountry = holder.text(0, 1);
-            }
-        }
-        lease.exec("UPDATE uploads SET new_rows = $1, known_rows = $2 WHERE id = $3",
-                   {Param::of(outcome.newRows), Param::of(outcome.knownRows), Param::of(uploadId)});
-    });
-    // The ranks are read once the rows are committed, so that the boards'
-    // counters this upload wrote are not held locked while they are read.
-    if (outcome.best)
-        readTransaction([&](Lease& lease) {
-            PostgresBoards boards(lease);
-            outcome.bestRanks = uploadRanks(boards, outcome.bestInstall, outcome.bestCountry, outcome.best->name);
-        });
-    return outcome;
 }
 
 void PostgresStore::countRefusal(const std::string& reason, int rows) {
@@ -285,41 +345,424 @@ std::array<std::uint8_t, 16> PostgresStore::cursorKey() {
     return *cursorKeyBytes;
 }
 
-std::string PostgresStore::version() {
+std::string PostgresStore::readiness() {
+    if (bBoardsMade.load(std::memory_order_acquire))
+        return {};
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boardProblem;
+}
+
+void PostgresStore::boardsReady() {
+    if (!bBoardsMade.load(std::memory_order_acquire))
+        throw StoreUnavailable(readiness());
+}
+
+bool PostgresStore::waitForBoards(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!bBoardsMade.load(std::memory_order_acquire)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The group commit.
+
+UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
     ready();
-    Lease lease = pool.lease();
-    return lease.exec("SELECT pg_current_snapshot()::text").text(0, 0);
+    boardsReady();
+    PendingUpload pending;
+    pending.upload = &upload;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex);
+        if (bWritesClosing)
+            throw StoreUnavailable("the store is closing");
+        waitingUploads.push_back(&pending);
+    }
+    writeWanted.notify_one();
+    pending.done.acquire();
+    if (pending.error)
+        std::rethrow_exception(pending.error);
+    return pending.outcome;
+}
+
+void PostgresStore::writeLoop() {
+    for (;;) {
+        std::vector<PendingUpload*> batch;
+        {
+            std::unique_lock<std::mutex> lock(writeMutex);
+            writeWanted.wait(lock, [&] { return bWritesClosing || !waitingUploads.empty(); });
+            if (waitingUploads.empty())
+                return;
+            const std::size_t taken = std::min<std::size_t>(waitingUploads.size(), BATCH_UPLOADS);
+            batch.assign(waitingUploads.begin(), waitingUploads.begin() + static_cast<std::ptrdiff_t>(taken));
+            waitingUploads.erase(waitingUploads.begin(), waitingUploads.begin() + static_cast<std::ptrdiff_t>(taken));
+            if (!waitingUploads.empty())
+                writeWanted.notify_one();
+        }
+        try {
+            keepBatch(batch);
+        } catch (const StoreUnavailable&) {
+            for (PendingUpload* pending : batch)
+                pending->error = std::current_exception();
+        } catch (const StoreError&) {
+            // A batch the database refused: each upload alone, so that only
+            // the one at fault fails.
+            if (batch.size() == 1) {
+                batch[0]->error = std::current_exception();
+            } else {
+                for (PendingUpload* pending : batch)
+                    try {
+                        keepBatch({pending});
+                    } catch (const StoreError&) {
+                        pending->error = std::current_exception();
+                    }
+            }
+        } catch (...) {
+            for (PendingUpload* pending : batch)
+                pending->error = std::current_exception();
+        }
+        for (PendingUpload* pending : batch)
+            pending->done.release();
+    }
+}
+
+void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
+    std::vector<std::int64_t> installs, times;
+    std::vector<std::string> countries, networks, identities, names;
+    std::vector<int> sent, rowUpload, scores, waves, difficulties, official;
+    std::vector<std::int64_t> rowTimes;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const Upload& upload = *batch[k]->upload;
+        installs.push_back(upload.installId);
+        countries.push_back(upload.country);
+        times.push_back(upload.time);
+        networks.push_back(upload.clientNetwork);
+        sent.push_back(static_cast<int>(upload.rows.size()));
+        for (const StoredRow& row : upload.rows) {
+            rowUpload.push_back(static_cast<int>(k + 1));
+            identities.push_back(hexOf(row));
+            names.push_back(row.name);
+            scores.push_back(row.score);
+            waves.push_back(row.wave);
+            difficulties.push_back(row.difficulty);
+            rowTimes.push_back(row.time);
+            official.push_back(row.bOfficial ? 1 : 0);
+        }
+    }
+    PostgresPool::Result result;
+    {
+        Lease lease = pool.lease();
+        result = lease.exec(KEEP_BATCH, {Param::of(numberArray(installs)), Param::of(textArray(countries)),
+                                         Param::of(numberArray(times)), Param::of(textArray(networks)),
+                                         Param::of(numberArray(sent)), Param::of(numberArray(rowUpload)),
+                                         Param::of(textArray(identities)), Param::of(textArray(names)),
+                                         Param::of(numberArray(scores)), Param::of(numberArray(waves)),
+                                         Param::of(numberArray(difficulties)), Param::of(numberArray(rowTimes)),
+                                         Param::of(numberArray(official))});
+    }
+    // The new rows of each upload: its identities kept, with their ids.
+    std::vector<std::unordered_map<std::string, std::int64_t>> keptOf(batch.size());
+    std::uint64_t xid = 0;
+    for (int i = 0; i < result.rows(); ++i) {
+        if (result.isNull(i, 1))
+            continue;
+        const std::size_t k = static_cast<std::size_t>(result.integer(i, 0) - 1);
+        if (k >= batch.size())
+            throw StoreError("the database answered for an upload it was not sent");
+        keptOf[k].emplace(result.text(i, 1), result.integer(i, 2));
+        xid = std::strtoull(result.text(i, 3).c_str(), nullptr, 10);
+    }
+    std::vector<std::pair<std::int64_t, BoardIndex::Row>> newOfficial;
+    std::vector<bool> bBestKnown(batch.size(), false);
+    std::vector<std::string> knownBest;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const Upload& upload = *batch[k]->upload;
+        UploadOutcome& outcome = batch[k]->outcome;
+        outcome = {};
+        outcome.bestInstall = upload.installId;
+        outcome.bestCountry = upload.country;
+        for (const StoredRow& row : upload.rows) {
+            const auto kept = keptOf[k].find(hexOf(row));
+            const bool bNew = kept != keptOf[k].end();
+            if (row.bOfficial && (!outcome.best || row.score > outcome.best->score)) {
+                outcome.best = row;
+                bBestKnown[k] = !bNew;
+            }
+            if (bNew) {
+                ++outcome.newRows;
+                if (row.bOfficial) {
+                    ++outcome.newOfficialRows;
+                    newOfficial.push_back({kept->second, {row.score, row.wave, row.time, upload.installId, row.name,
+                                                          row.difficulty, upload.country}});
+                }
+                keptOf[k].erase(kept);
+            } else {
+                ++outcome.knownRows;
+            }
+        }
+        if (bBestKnown[k])
+            knownBest.push_back(hexOf(*outcome.best));
+    }
+    // A best row that was known may have come first from another install:
+    // the ranks are those of the entry that holds it.
+    if (!knownBest.empty()) {
+        std::unordered_map<std::string, std::pair<std::uint32_t, std::string>> holders;
+        {
+            Lease lease = pool.lease();
+            const PostgresPool::Result found = lease.exec(HOLDERS, {Param::of(textArray(knownBest))});
+            for (int i = 0; i < found.rows(); ++i)
+                holders[found.text(i, 0)] = {static_cast<std::uint32_t>(found.integer(i, 1)), found.text(i, 2)};
+        }
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            if (!bBestKnown[k])
+                continue;
+            UploadOutcome& outcome = batch[k]->outcome;
+            if (const auto holder = holders.find(hexOf(*outcome.best)); holder != holders.end()) {
+                outcome.bestInstall = holder->second.first;
+                outcome.bestCountry = holder->second.second;
+            }
+        }
+    }
+    // Committed: the rows enter the boards before anyone is answered, unless
+    // the feed has already brought them.
+    std::unique_lock<std::shared_mutex> lock(boardsMutex);
+    if (!newOfficial.empty() && !feedSnapshot.sees(xid)) {
+        for (const auto& [id, row] : newOfficial) {
+            boards.add(row);
+            enteredAhead.insert(id);
+            ++entered;
+        }
+    }
+    ++batchesEntered;
+    for (PendingUpload* pending : batch)
+        noteUploadTime(pending->upload->time);
+    for (PendingUpload* pending : batch)
+        if (pending->outcome.best)
+            pending->outcome.bestRanks = uploadRanks(boards, pending->outcome.bestInstall, pending->outcome.bestCountry,
+                                                     pending->outcome.best->name);
+}
+
+// The boards and the change feed.
+
+PostgresStore::Snapshot PostgresStore::Snapshot::parse(const std::string& text) {
+    Snapshot snapshot;
+    snapshot.text = text;
+    const char* p = text.c_str();
+    char* end = nullptr;
+    snapshot.xmin = std::strtoull(p, &end, 10);
+    if (*end != ':')
+        throw StoreError("the database gave a snapshot this store cannot read: " + text);
+    snapshot.xmax = std::strtoull(end + 1, &end, 10);
+    if (*end != ':')
+        throw StoreError("the database gave a snapshot this store cannot read: " + text);
+    for (p = end + 1; *p;) {
+        snapshot.running.push_back(std::strtoull(p, &end, 10));
+        if (end == p || (*end != ',' && *end != '\0'))
+            throw StoreError("the database gave a snapshot this store cannot read: " + text);
+        p = *end ? end + 1 : end;
+    }
+    return snapshot;
+}
+
+bool PostgresStore::Snapshot::sees(std::uint64_t xid) const {
+    if (text.empty() || xid >= xmax)
+        return false;
+    return xid < xmin || std::find(running.begin(), running.end(), xid) == running.end();
+}
+
+bool PostgresStore::closing() {
+    std::lock_guard<std::mutex> lock(feedMutex);
+    return bClosing;
+}
+
+void PostgresStore::sleepFor(std::chrono::milliseconds time) {
+    std::unique_lock<std::mutex> lock(feedMutex);
+    feedWake.wait_for(lock, time, [&] { return bClosing; });
+}
+
+void PostgresStore::readBoards(Lease& lease, BoardIndex& into, std::int64_t* count) {
+    lease.exec(std::string("DECLARE board_rows NO SCROLL CURSOR FOR ") + BOARD_ROWS);
+    std::vector<BoardIndex::Row> rows;
+    for (;;) {
+        const PostgresPool::Result some = lease.exec("FETCH 50000 FROM board_rows");
+        if (some.rows() == 0)
+            break;
+        for (int i = 0; i < some.rows(); ++i)
+            rows.push_back(boardRow(some, i, 0));
+    }
+    lease.exec("CLOSE board_rows");
+    into.addAll(rows);
+    if (count)
+        *count = static_cast<std::int64_t>(rows.size());
+}
+
+void PostgresStore::buildBoards() {
+    ready();
+    BoardIndex made;
+    std::int64_t rows = 0;
+    Snapshot snapshot;
+    {
+        Lease lease = feedPool.lease();
+        lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        try {
+            snapshot = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
+            readBoards(lease, made, &rows);
+            noteUploadTime(lease.exec(LAST_UPLOAD));
+            lease.exec("COMMIT");
+        } catch (...) {
+            try {
+                lease.exec("ROLLBACK");
+            } catch (const StoreError&) {
+            }
+            throw;
+        }
+    }
+    std::unique_lock<std::shared_mutex> lock(boardsMutex);
+    boards = std::move(made);
+    feedSnapshot = std::move(snapshot);
+    entered = rows;
+    ++batchesEntered;
+    bBoardsMade.store(true, std::memory_order_release);
+}
+
+void PostgresStore::catchUp(Lease& lease) {
+    std::string previous;
+    {
+        std::shared_lock<std::shared_mutex> lock(boardsMutex);
+        previous = feedSnapshot.text;
+    }
+    Snapshot now;
+    PostgresPool::Result rows;
+    lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        now = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
+        rows = lease.exec(NEW_ROWS, {Param::of(previous)});
+        noteUploadTime(lease.exec(LAST_UPLOAD));
+        lease.exec("COMMIT");
+    } catch (...) {
+        try {
+            lease.exec("ROLLBACK");
+        } catch (const StoreError&) {
+        }
+        throw;
+    }
+    std::unique_lock<std::shared_mutex> lock(boardsMutex);
+    bool bEntered = false;
+    for (int i = 0; i < rows.rows(); ++i) {
+        if (enteredAhead.erase(rows.integer(i, 0)))
+            continue;
+        boards.add(boardRow(rows, i, 1));
+        ++entered;
+        bEntered = true;
+    }
+    if (bEntered)
+        ++batchesEntered;
+    feedSnapshot = std::move(now);
+}
+
+void PostgresStore::feedLoop() {
+    while (!closing()) {
+        try {
+            if (!bBoardsMade.load(std::memory_order_acquire))
+                buildBoards();
+            Lease lease = feedPool.lease();
+            lease.exec(std::string("LISTEN ") + FEED_CHANNEL);
+            // What was committed before the LISTEN took hold.
+            catchUp(lease);
+            while (!closing()) {
+                pollfd wanted{PQsocket(lease.raw()), POLLIN, 0};
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(FEED_POLL_MILLISECONDS);
+                bool bWoken = false;
+                while (!bWoken && !closing() && std::chrono::steady_clock::now() < end) {
+                    const int ready = ::poll(&wanted, 1, 100);
+                    if (ready < 0 && errno != EINTR)
+                        throw StoreUnavailable("the feed's connection failed");
+                    if (ready > 0) {
+                        if (PQconsumeInput(lease.raw()) == 0)
+                            throw StoreUnavailable("the feed's connection broke");
+                        while (PGnotify* notice = PQnotifies(lease.raw())) {
+                            PQfreemem(notice);
+                            bWoken = true;
+                        }
+                    }
+                }
+                catchUp(lease);
+            }
+        } catch (const StoreError& error) {
+            {
+                std::unique_lock<std::shared_mutex> lock(boardsMutex);
+                if (!bBoardsMade.load(std::memory_order_relaxed))
+                    boardProblem = std::string("the boards cannot be made yet: ") + error.what();
+            }
+            sleepFor(std::chrono::seconds(1));
+        }
+    }
+}
+
+std::string PostgresStore::version() {
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return std::to_string(batchesEntered);
+}
+
+std::int64_t PostgresStore::rowsEntered() {
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return entered;
+}
+
+std::int64_t PostgresStore::boardEntries() {
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.entryCount();
+}
+
+std::int64_t PostgresStore::boardCount() {
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return static_cast<std::int64_t>(boards.boardCount());
 }
 
 std::int64_t PostgresStore::boardSize(const BoardKey& board) {
-    ready();
-    Lease lease = pool.lease();
-    return PostgresBoards(lease).size(board);
+    boardsReady();
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.size(board);
 }
 
 BoardPage PostgresStore::boardPage(const BoardKey& board, const std::optional<BoardPosition>& after,
                                    const std::optional<BoardPosition>& before, int limit) {
-    BoardPage page;
-    readTransaction([&](Lease& lease) { page = PostgresBoards(lease).page(board, after, before, limit); });
-    return page;
+    boardsReady();
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.page(board, after, before, limit);
 }
 
 std::optional<BoardPage> PostgresStore::boardAround(const BoardKey& board, const std::string& name, int limit,
                                                     BoardPosition& found) {
-    std::optional<BoardPage> page;
-    readTransaction([&](Lease& lease) { page = PostgresBoards(lease).around(board, name, limit, found); });
-    return page;
+    boardsReady();
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.around(board, name, limit, found);
 }
 
 BoardPage PostgresStore::boardNamed(const BoardKey& board, const std::string& name, int limit) {
-    BoardPage page;
-    readTransaction([&](Lease& lease) { page = PostgresBoards(lease).named(board, name, limit); });
-    return page;
+    boardsReady();
+    std::shared_lock<std::shared_mutex> lock(boardsMutex);
+    return boards.named(board, name, limit);
 }
 
 std::int64_t PostgresStore::lastUploadTime() {
+    if (bBoardsMade.load(std::memory_order_acquire))
+        return lastUpload.load(std::memory_order_relaxed);
     ready();
     Lease lease = pool.lease();
-    const PostgresPool::Result last = lease.exec("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
+    const PostgresPool::Result last = lease.exec(LAST_UPLOAD);
     return last.rows() ? last.integer(0, 0) : 0;
+}
+
+void PostgresStore::noteUploadTime(std::int64_t time) {
+    std::int64_t seen = lastUpload.load(std::memory_order_relaxed);
+    while (time > seen && !lastUpload.compare_exchange_weak(seen, time, std::memory_order_relaxed)) {
+    }
+}
+
+void PostgresStore::noteUploadTime(const PostgresPool::Result& last) {
+    if (last.rows())
+        noteUploadTime(last.integer(0, 0));
 }

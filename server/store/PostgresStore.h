@@ -1,10 +1,30 @@
 #pragma once
 // The store on PostgreSQL, for several servers on one database: the same
 // tables and results as the SQLite store, through a pool of libpq
-// connections (PostgresPool). Every operation is one transaction; a commit
-// that returned has reached the database's write-ahead log on disk
-// (synchronous_commit stays on), so an answered upload survives a crash of
-// this server or the database.
+// connections (PostgresPool). A commit that returned has reached the
+// database's write-ahead log on disk (synchronous_commit stays on), so an
+// answered upload survives a crash of this server or the database.
+//
+// The database keeps the rows; the ranked boards live in this server's
+// memory (BoardIndex), as on SQLite. They are made from the official rows
+// on a thread of their own once the schema is up to date; until they are,
+// the boards' reads and the uploads throw StoreUnavailable (503) and
+// readiness says why, while everything else answers. The server's own
+// committed rows enter the boards at once, before their uploads are
+// answered; the rows other servers commit arrive through the change feed:
+// a listening connection woken by NOTIFY at each of their commits, and a
+// look every FEED_POLL_MILLISECONDS whether woken or not (a lost
+// notification, a connection made again). A look reads the rows whose
+// transaction its new snapshot sees and the last one did not, so a row
+// committed out of id order is neither missed nor read twice. A rank may
+// thus trail another server's rows by the feed's delay, at most the poll
+// interval while the database answers.
+//
+// Uploads go through a group commit: the write threads each take every
+// upload waiting and keep them in one statement, one transaction and one
+// round trip; each caller is answered once that commit has returned. A
+// batch the database refuses is kept again upload by upload, so one bad
+// upload fails alone.
 //
 // Before its first operation the store applies the schema's steps
 // (server/store/migrations/postgresql) under a transaction-level advisory lock:
@@ -14,22 +34,40 @@
 // pool's time limits, and the connections (and, for a server that started
 // while the database was away, the migration) are made again when it is
 // back.
-#include "server/store/Store.h"
+#include "server/store/BoardIndex.h"
 #include "server/store/PostgresPool.h"
+#include "server/store/Store.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <semaphore>
+#include <shared_mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 class PostgresStore : public Store {
 public:
-    // Connects and migrates. Throws StoreError when the database's schema
-    // is newer than this program's or a step fails; a database that cannot
-    // be reached now leaves the reason in startProblem, and the store tries
-    // again on later calls.
-    explicit PostgresStore(const PostgresPool::Settings& settings);
+    // How often the change feed looks for other servers' rows when no
+    // notification woke it.
+    static constexpr int FEED_POLL_MILLISECONDS = 1000;
+    // The most uploads one group commit keeps.
+    static constexpr int BATCH_UPLOADS = 256;
+
+    // Connects and migrates, then makes the boards on a thread of its own
+    // (bBoards: false for a store that only copies rows in). Throws
+    // StoreError when the database's schema is newer than this program's
+    // or a step fails; a database that cannot be reached now leaves the
+    // reason in startProblem, and the store tries again on later calls.
+    explicit PostgresStore(const PostgresPool::Settings& settings, bool bBoards = true);
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
 
     UploadOutcome storeUpload(const Upload& upload) override;
     void countRefusal(const std::string& reason, int rows) override;
@@ -44,33 +82,67 @@ public:
     std::optional<BoardPage> boardAround(const BoardKey& board, const std::string& name, int limit,
                                          BoardPosition& found) override;
     BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
+    // Once the boards are made, the latest of this server's uploads and of
+    // those the feed last saw, with no round trip.
     std::int64_t lastUploadTime() override;
     bool ping() override;
     std::array<std::uint8_t, 16> cursorKey() override;
-    // The database's current snapshot (the transactions it has begun and
-    // which of them are still running): it moves with every write that any
-    // server commits, and stays while the database is only read.
+    std::string readiness() override;
+    // The count of row batches that entered this server's boards (its own
+    // commits and the feed's looks that found rows), with the database's
+    // snapshot the feed last read: it moves with any server's write, and
+    // while the boards stay it stays, whatever the database does.
     std::string version() override;
 
     // The schema version the database records.
     int schemaVersion();
+    // Waits until the boards are made; false when that did not happen
+    // within the time.
+    bool waitForBoards(std::chrono::milliseconds time);
+    // Official rows that entered the boards, each once (own and others').
+    std::int64_t rowsEntered();
+    // The boards' entries together, and how many boards there are.
+    std::int64_t boardEntries();
+    std::int64_t boardCount();
+    // Reads every official row in the order of their ids into boards,
+    // inside the caller's transaction.
+    static void readBoards(PostgresPool::Lease& lease, BoardIndex& boards, std::int64_t* rows = nullptr);
 
     // The key of the advisory lock that migrations hold ("tovm").
     static constexpr std::int64_t MIGRATION_LOCK = 0x746f766d;
+    // The channel the uploads notify at commit.
+    static constexpr char FEED_CHANNEL[] = "score_rows";
 
     std::string startProblem;
 
 private:
     using Lease = PostgresPool::Lease;
+
+    // A snapshot of the database as pg_current_snapshot() gives it: every
+    // transaction below xmin has ended, none from xmax on had begun, and
+    // those in running had not ended.
+    struct Snapshot {
+        std::uint64_t xmin = 0;
+        std::uint64_t xmax = 0;
+        std::vector<std::uint64_t> running;
+        std::string text;
+        static Snapshot parse(const std::string& text);
+        // Whether a transaction's writes are seen in it (once committed).
+        bool sees(std::uint64_t xid) const;
+    };
+
+    struct PendingUpload {
+        const Upload* upload;
+        UploadOutcome outcome;
+        std::exception_ptr error;
+        std::binary_semaphore done{0};
+    };
+
     // Runs work inside one transaction on a leased connection; commits when
     // it returns, rolls back when it throws. A connection the database
     // closed while it lay idle is found by the lease and made again, so a
     // restart costs a request nothing once the database is back.
     void transaction(const std::function<void(Lease&)>& work);
-    // Reads that must see one state of the store (a page, its ranks and
-    // its board's size), in one read-only snapshot.
-    void readTransaction(const std::function<void(Lease&)>& work);
-    // Either, begun with begin.
     void run(const char* begin, const std::function<void(Lease&)>& work);
     // Migrates once, before the first operation; throws StoreUnavailable
     // while that cannot be done. A failed try is not repeated for a second,
@@ -78,6 +150,23 @@ private:
     // with the database away, each request gets its 503 at once.
     void ready();
     void migrate();
+    // Throws StoreUnavailable while the boards are being made.
+    void boardsReady();
+
+    // The group commit: keeps batch (one statement, one transaction), and
+    // enters the new official rows into the boards before it returns.
+    void writeLoop();
+    void keepBatch(const std::vector<PendingUpload*>& batch);
+    // Makes the boards, then follows the feed until the store closes.
+    void feedLoop();
+    void buildBoards();
+    // One look: the rows committed since the snapshot last read.
+    void catchUp(Lease& lease);
+    bool closing();
+    // Moves lastUpload up to time (never down).
+    void noteUploadTime(std::int64_t time);
+    void noteUploadTime(const PostgresPool::Result& last);
+    void sleepFor(std::chrono::milliseconds time);
 
     PostgresPool pool;
     // Read once, after the migration that makes it.
@@ -86,4 +175,29 @@ private:
     std::atomic<bool> bMigrated{false};
     std::mutex migrating;
     std::chrono::steady_clock::time_point lastTry{};
+
+    std::mutex writeMutex;
+    std::condition_variable writeWanted;
+    std::vector<PendingUpload*> waitingUploads;
+    bool bWritesClosing = false;
+    std::vector<std::thread> writeThreads;
+
+    // Guards the boards, the feed's snapshot and the rows entered ahead.
+    std::shared_mutex boardsMutex;
+    BoardIndex boards;
+    std::atomic<bool> bBoardsMade{false};
+    std::string boardProblem = "the boards are being made";
+    Snapshot feedSnapshot;
+    // Ids of this server's rows that entered the boards before the feed's
+    // snapshot saw their transaction; the feed passes them over once.
+    std::unordered_set<std::int64_t> enteredAhead;
+    std::int64_t entered = 0;
+    std::uint64_t batchesEntered = 0;
+    std::atomic<std::int64_t> lastUpload{0};
+
+    PostgresPool feedPool;
+    std::mutex feedMutex;
+    std::condition_variable feedWake;
+    bool bClosing = false;
+    std::thread feedThread;
 };

@@ -157,6 +157,9 @@ public:
 
     // True when the database answers.
     virtual bool ping() = 0;
+    // Empty when every call can be answered; else why the boards' reads
+    // and the uploads are refused for now (the boards are being made).
+    virtual std::string readiness() { return {}; }
 
     // The key that hides the install ids in paging cursors (ScoreQueries):
     // drawn when the store was made and kept in it, the same for every

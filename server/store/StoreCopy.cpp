@@ -151,7 +151,7 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
         // A large store takes longer than a request may.
         settings.statementTimeout = std::chrono::milliseconds(0);
         {
-            PostgresStore target(settings);
+            PostgresStore target(settings, false);
             if (!target.startProblem.empty())
                 throw CopyFailed(target.startProblem);
         }
@@ -171,9 +171,6 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
             bSame = bSame && from == to;
             lines.push_back(what + " " + std::to_string(from) + " " + std::to_string(to));
         };
-        // The boards are made once all the rows are in, rather than by the
-        // rows' trigger one row at a time.
-        lease.exec("ALTER TABLE score_rows DISABLE TRIGGER score_row_ranked");
         for (const CopiedTable& table : TABLES) {
             copyTable(sqlite.db, lease, table);
             compare(table.name, sqliteCount(sqlite.db, table.name),
@@ -181,14 +178,12 @@ int StoreCopy::sqliteToPostgres(const std::string& sqliteFolder, const std::stri
         }
         lease.exec("UPDATE server_keys SET key = $1 WHERE name = 'cursor'",
                    {Param::binary(std::string(cursorKey.begin(), cursorKey.end()))});
-        lease.exec("SELECT boards_build()");
-        lease.exec("ALTER TABLE score_rows ENABLE TRIGGER score_row_ranked");
-        // The boards made from the rows copied hold as many entries on as
-        // many boards as the SQLite store's.
-        compare("board_entries", boardEntries,
-                lease.exec("SELECT count(*) FROM board_entries").integer(0, 0));
-        compare("board_sizes", boardCount,
-                lease.exec("SELECT count(DISTINCT (period, country, difficulty)) FROM board_sizes").integer(0, 0));
+        // The boards a server makes from the rows copied hold as many
+        // entries on as many boards as the SQLite store's.
+        BoardIndex copied;
+        PostgresStore::readBoards(lease, copied);
+        compare("board_entries", boardEntries, copied.entryCount());
+        compare("board_sizes", boardCount, static_cast<std::int64_t>(copied.boardCount()));
         for (const std::string& line : lines)
             std::fprintf(out, "%s\n", line.c_str());
         if (!bSame)

@@ -4,9 +4,8 @@
 // the boards) in the all-time table, world-wide and in the install's
 // country (none for "--"), and the size of each, as the tables show them.
 // The install and country are the upload's, or those of the upload that
-// first brought its best row. Boards is
-// BoardIndex (SQLite's, after the commit) or PostgresBoards (inside the
-// upload's transaction).
+// first brought its best row. Boards is either store's BoardIndex, after
+// the commit.
 #include "server/store/Store.h"
 #include "server/pages/BoardTypes.h"
 

@@ -8,6 +8,7 @@
 #include "support/UploadBurst.h"
 
 #include "server/store/Migrations.h"
+#include "server/store/PostgresStore.h"
 #include "support/PostgresCluster.h"
 #include "support/ServerProcess.h"
 
@@ -149,14 +150,21 @@ TEST_F(PostgresServers, ServersStartedTogetherMigrateOnceAndShowEachOthersRows) 
     const std::string expected = std::to_string(postgresqlMigrations().size());
     EXPECT_EQ(steps, expected + "|" + expected + "\n");
 
-    // A row sent to one server is on every other's next page.
+    // A row sent to one server is on its own next page, and on every
+    // other's within the change feed's poll interval.
     std::vector<std::string> forms;
     for (int from = 0; from < SERVERS; ++from) {
         const std::string name = "Pilot" + std::to_string(from);
         forms.push_back(formOf(500 + from, name, 200000 + from));
         ASSERT_EQ(post(servers[from]->port, forms.back()).status, 200);
+        EXPECT_NE(get(servers[from]->port, TABLE_PATH).body.find(name), std::string::npos) << "own row missing";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PostgresStore::FEED_POLL_MILLISECONDS);
         for (auto& other : servers) {
-            const Reply page = get(other->port, TABLE_PATH);
+            Reply page = get(other->port, TABLE_PATH);
+            while (page.body.find(name) == std::string::npos && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                page = get(other->port, TABLE_PATH);
+            }
             EXPECT_EQ(page.status, 200);
             EXPECT_NE(page.body.find(name), std::string::npos) << "server " << from << "'s row missing";
         }
@@ -179,7 +187,11 @@ TEST_F(PostgresServers, WhileTheDatabaseIsAwayRequestsGet503AndTheServersComeBac
     EXPECT_EQ(refused.status, 503);
     EXPECT_TRUE(refused.bRetryAfter);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
-    EXPECT_EQ(get(running.port, TABLE_PATH).status, 503);
+    // The table comes from the server's boards: nobody can add a row to the
+    // database while it is away, so they are as current as they can be.
+    const Reply table = get(running.port, TABLE_PATH);
+    EXPECT_EQ(table.status, 200);
+    EXPECT_NE(table.body.find("Before"), std::string::npos);
     EXPECT_EQ(get(running.port, "/healthz").status, 503);
 
     // A server started while the database is away serves its 503s and
@@ -200,8 +212,10 @@ TEST_F(PostgresServers, WhileTheDatabaseIsAwayRequestsGet503AndTheServersComeBac
 }
 
 // A server keeps its statements prepared. When another server's migration
-// changes what one of them returns, it answers 503 while a connection holds
-// the old one and prepares it again on a new connection.
+// changes what one of them returns, the statement is prepared again on a
+// new connection: the uploads go on (a 503 at most while a connection
+// holds the old one), and the change feed, whose look at the rows is such
+// a statement, brings the other server's rows again.
 TEST_F(PostgresServers, AStatementThatAnotherServersMigrationMadeStaleIsPreparedAgain) {
     ServerProcess running(data, args());
     ASSERT_TRUE(running.started()) << running.output();
@@ -209,16 +223,22 @@ TEST_F(PostgresServers, AStatementThatAnotherServersMigrationMadeStaleIsPrepared
     ASSERT_EQ(get(running.port, "/api/v1/scores").status, 200);
 
     bool bOk = false;
-    const std::string said =
-        cluster.query("ALTER TABLE board_entries ALTER COLUMN row_country TYPE VARCHAR(2)", &bOk);
+    const std::string said = cluster.query("ALTER TABLE score_rows ALTER COLUMN wave TYPE BIGINT", &bOk);
     ASSERT_TRUE(bOk) << said;
-    std::vector<int> statuses;
-    while (statuses.size() < 20 && (statuses.empty() || statuses.back() != 200))
-        statuses.push_back(get(running.port, "/api/v1/scores").status);
-    EXPECT_EQ(statuses.back(), 200) << testing::PrintToString(statuses);
-    for (int status : statuses)
-        EXPECT_TRUE(status == 200 || status == 503) << testing::PrintToString(statuses);
-    EXPECT_NE(get(running.port, "/api/v1/scores").body.find("Before"), std::string::npos);
+    EXPECT_TRUE(uploadsAgainWithin(running.port, formOf(2, "Own", 140000), std::chrono::seconds(10)));
+    ServerData otherData;
+    ASSERT_EQ(otherData.whyNot, "");
+    ServerProcess other(otherData, args());
+    ASSERT_TRUE(other.started()) << other.output();
+    EXPECT_TRUE(uploadsAgainWithin(other.port, formOf(3, "Other", 130000), std::chrono::seconds(10)));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Reply scores = get(running.port, "/api/v1/scores");
+    while (scores.body.find("Other") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        scores = get(running.port, "/api/v1/scores");
+    }
+    for (const char* name : {"Before", "Own", "Other"})
+        EXPECT_NE(scores.body.find(name), std::string::npos) << name;
 }
 
 // The same uploads, one after another, on an SQLite server and on a

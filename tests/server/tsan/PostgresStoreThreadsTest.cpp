@@ -22,6 +22,7 @@ TEST(PostgresStoreThreads, ThreadsShareTheConnectionsThroughARestartAndKeepEvery
     settings.size = 3;
     PostgresStore store(settings);
     ASSERT_EQ(store.startProblem, "");
+    ASSERT_TRUE(store.waitForBoards(std::chrono::seconds(10)));
 
     constexpr int THREADS = 8;
     constexpr int EACH = 40;

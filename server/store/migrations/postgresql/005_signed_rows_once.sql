@@ -13,7 +13,8 @@ BEGIN
     DELETE FROM score_rows
         WHERE official = 1
           AND id NOT IN (SELECT min(id) FROM score_rows WHERE official = 1 GROUP BY identity);
-    IF FOUND THEN
+    -- A store whose boards have already left the database has nothing to make.
+    IF FOUND AND to_regprocedure('boards_build()') IS NOT NULL THEN
         PERFORM boards_build();
     END IF;
 END
