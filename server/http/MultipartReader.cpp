@@ -98,11 +98,14 @@ bool MultipartReader::step() {
     case State::Preamble: {
         // The body begins with the boundary (a preamble before it is allowed).
         std::size_t at = pending.rfind(boundary, 0) == 0 ? 0 : pending.find(delimiter);
+        // However the bytes are cut, a preamble past PART_HEADERS_MAX fails.
         if (at == std::string::npos) {
-            if (pending.size() > PART_HEADERS_MAX)
+            if (pending.size() >= PART_HEADERS_MAX + delimiter.size())
                 return fail();
             return false;
         }
+        if (at > PART_HEADERS_MAX)
+            return fail();
         pending.erase(0, at + (at == 0 && pending.rfind(boundary, 0) == 0 ? boundary.size() : delimiter.size()));
         state = State::AfterBoundary;
         return true;
@@ -123,7 +126,7 @@ bool MultipartReader::step() {
     case State::Headers: {
         const std::size_t end = pending.find("\r\n\r\n");
         if (end == std::string::npos) {
-            if (pending.size() > PART_HEADERS_MAX)
+            if (pending.size() >= PART_HEADERS_MAX + 4)
                 return fail();
             return false;
         }
