@@ -8,7 +8,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
@@ -446,13 +445,16 @@ private:
     }
 
     // The handler's reply, made on a worker; empty when no worker took it.
-    asio::awaitable<std::optional<std::string>> answer(const HttpRequest& request, UploadForm* form, bool bHead,
-                                                       bool bClose) {
+    // Not a coroutine itself: the worker resumes the caller through the
+    // completion handler, on the connection's strand, and holds the
+    // front's threads to their work until it has.
+    auto answer(const HttpRequest& request, UploadForm* form, bool bHead, bool bClose) {
         HttpFront& owner = front;
-        auto work = asio::make_work_guard(beast::get_lowest_layer(stream).get_executor());
-        co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
-            [&owner, &request, form, bHead, bClose, work](auto handler) mutable {
-                auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+        return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
+            [&owner, &request, form, bHead, bClose](auto handler) {
+                using Handler = decltype(handler);
+                auto shared = std::make_shared<Handler>(std::move(handler));
+                std::shared_ptr<void> work = owner.holdWork();
                 const bool bTaken = owner.pool.post([&owner, &request, form, bHead, bClose, shared, work] {
                     HttpReply reply = owner.service.answer(request, form);
                     const std::string acceptEncoding = request.header("Accept-Encoding");
@@ -464,11 +466,17 @@ private:
                     owner.service.answered(request, reply.status, reply.body.size(), reply.refusal);
                     std::optional<std::string> bytes = serialized(reply, bHead, bClose);
                     auto executor = asio::get_associated_executor(*shared);
-                    asio::dispatch(executor, [shared, bytes = std::move(bytes)]() mutable { (*shared)(std::move(bytes)); });
+                    asio::post(executor, [shared, work, bytes = std::move(bytes)]() mutable {
+                        Handler resume = std::move(*shared);
+                        std::move(resume)(std::move(bytes));
+                    });
                 });
                 if (!bTaken) {
                     auto executor = asio::get_associated_executor(*shared);
-                    asio::post(executor, [shared]() mutable { (*shared)(std::nullopt); });
+                    asio::post(executor, [shared]() mutable {
+                        Handler resume = std::move(*shared);
+                        std::move(resume)(std::nullopt);
+                    });
                 }
             },
             asio::use_awaitable);

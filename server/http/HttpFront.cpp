@@ -2,6 +2,7 @@
 
 #include "server/http/HttpConnection.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -125,6 +126,11 @@ void HttpFront::leave(std::uint64_t id, const std::string& gateKey) {
             return;
     }
     gate.leave(gateKey);
+}
+
+std::shared_ptr<void> HttpFront::holdWork() {
+    using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+    return std::make_shared<Guard>(io->get_executor());
 }
 
 void HttpFront::accept() {

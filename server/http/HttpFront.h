@@ -72,6 +72,8 @@ public:
     // A connection's call to end its wait for a request when the server stops.
     std::uint64_t enrol(std::function<void()> onStop);
     void leave(std::uint64_t id, const std::string& gateKey);
+    // Keeps the front's threads running (a request on a worker) while held.
+    std::shared_ptr<void> holdWork();
 
 private:
     struct Listener;
