@@ -77,7 +77,7 @@ std::string percentDecoded(std::string_view text) {
     return out;
 }
 
-void splitTarget(HttpRequest& request) {
+void splitTarget(IncomingRequest& request) {
     const std::size_t question = request.target.find('?');
     request.path = request.target.substr(0, question);
     if (question == std::string::npos)
@@ -116,7 +116,7 @@ struct Framing {
     std::uint64_t length = 0;
 };
 
-Framing framingOf(const HttpRequest& request) {
+Framing framingOf(const IncomingRequest& request) {
     Framing framing;
     const std::vector<std::string> lengths = request.headerValues("Content-Length");
     const std::vector<std::string> codings = request.headerValues("Transfer-Encoding");
@@ -237,7 +237,7 @@ private:
     }
 
     // Refuses the request and closes: the bytes after it cannot be trusted.
-    asio::awaitable<void> refuse(const HttpRequest& request, HttpReply reply) {
+    asio::awaitable<void> refuse(const IncomingRequest& request, HttpReply reply) {
         front.service.answered(request, reply.status, reply.body.size(), reply.refusal);
         std::string bytes = serialized(reply, request.method == "HEAD", true);
         co_await send(std::move(bytes));
@@ -300,7 +300,7 @@ private:
     }
 
     // Fills the request from its parsed head; the refusal it earns, if any.
-    std::optional<HttpReply> takeHead(const http::request_parser<http::buffer_body>& parser, HttpRequest& request,
+    std::optional<HttpReply> takeHead(const http::request_parser<http::buffer_body>& parser, IncomingRequest& request,
                                       Framing& framing) const {
         const auto& head = parser.get();
         request.method = std::string(head.method_string());
@@ -324,7 +324,7 @@ private:
         beast::error_code error;
         const HttpFrontLimits& limits = front.limits;
         phase = Phase::Head;
-        HttpRequest request;
+        IncomingRequest request;
         request.peerAddress = peerAddress;
         request.peerPort = peerPort;
         request.start = std::chrono::steady_clock::now();
@@ -448,7 +448,7 @@ private:
     // Not a coroutine itself: the worker resumes the caller through the
     // completion handler, on the connection's strand, and holds the
     // front's threads to their work until it has.
-    auto answer(const HttpRequest& request, UploadForm* form, bool bHead, bool bClose) {
+    auto answer(const IncomingRequest& request, UploadForm* form, bool bHead, bool bClose) {
         HttpFront& owner = front;
         return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
             [&owner, &request, form, bHead, bClose](auto handler) {

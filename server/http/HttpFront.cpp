@@ -144,7 +144,7 @@ void HttpFront::accept() {
             const std::string address = peer.address().to_string();
             const std::string key = service.connectionKey(address);
             if (!gate.enter(key)) {
-                HttpRequest request;
+                IncomingRequest request;
                 request.peerAddress = address;
                 request.peerPort = peer.port();
                 request.start = std::chrono::steady_clock::now();

@@ -10,14 +10,14 @@ bool sameName(const std::string& a, std::string_view b) {
 
 } // namespace
 
-std::string HttpRequest::header(std::string_view name) const {
+std::string IncomingRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers)
         if (sameName(key, name))
             return value;
     return "";
 }
 
-std::vector<std::string> HttpRequest::headerValues(std::string_view name) const {
+std::vector<std::string> IncomingRequest::headerValues(std::string_view name) const {
     std::vector<std::string> values;
     for (const auto& [key, value] : headers)
         if (sameName(key, name))
@@ -25,14 +25,14 @@ std::vector<std::string> HttpRequest::headerValues(std::string_view name) const 
     return values;
 }
 
-bool HttpRequest::hasHeader(std::string_view name) const {
+bool IncomingRequest::hasHeader(std::string_view name) const {
     for (const auto& header : headers)
         if (sameName(header.first, name))
             return true;
     return false;
 }
 
-std::string HttpRequest::param(const std::string& name) const {
+std::string IncomingRequest::param(const std::string& name) const {
     const auto found = params.find(name);
     return found == params.end() ? "" : found->second;
 }

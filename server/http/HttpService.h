@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-struct HttpRequest {
+struct IncomingRequest {
     // "-" until the request line has been read.
     std::string method = "-";
     std::string target = "-";
@@ -47,11 +47,11 @@ struct HttpAdmission {
 class HttpService {
 public:
     virtual ~HttpService() = default;
-    virtual HttpAdmission admit(const HttpRequest& request) = 0;
+    virtual HttpAdmission admit(const IncomingRequest& request) = 0;
     // form: the body read as a form when the path takes one (its fault set
     // when it could not be read whole), else null.
-    virtual HttpReply answer(const HttpRequest& request, UploadForm* form) = 0;
-    virtual void answered(const HttpRequest& request, int status, std::size_t bytes, const std::string& refusal) = 0;
+    virtual HttpReply answer(const IncomingRequest& request, UploadForm* form) = 0;
+    virtual void answered(const IncomingRequest& request, int status, std::size_t bytes, const std::string& refusal) = 0;
     // The key a connection from this peer is counted under for the cap per
     // client, or empty when the peer is not capped (a trusted proxy carries
     // many clients).

@@ -79,7 +79,7 @@ std::vector<std::string> routePaths() {
 // What a page depends on besides the store and the hour: the path and its
 // query, and the headers that choose its language, its encoding and
 // whether it is asked for only if changed.
-std::string pageKey(const HttpRequest& request) {
+std::string pageKey(const IncomingRequest& request) {
     std::string key = request.method + " " + request.target;
     for (const char* header : {"Accept-Language", "Accept-Encoding", "If-None-Match", "If-Modified-Since"})
         key += "\n" + request.header(header);
@@ -87,7 +87,7 @@ std::string pageKey(const HttpRequest& request) {
 }
 
 // What the pages read of a GET request.
-PageRequest pageRequest(const HttpRequest& request) {
+PageRequest pageRequest(const IncomingRequest& request) {
     return PageRequest{request.params, request.header("Accept-Language"), request.header("If-None-Match"),
                        request.header("If-Modified-Since")};
 }
@@ -119,7 +119,7 @@ public:
         proxies = std::move(renewed);
     }
 
-    IpAddress clientOf(const HttpRequest& request) {
+    IpAddress clientOf(const IncomingRequest& request) {
         std::optional<IpAddress> client =
             ClientAddress::resolve(request.peerAddress, request.headerValues("X-Forwarded-For"), *trustedProxies());
         return client.value_or(*IpAddress::parse("0.0.0.0"));
@@ -135,7 +135,7 @@ public:
         return peer->rateKey();
     }
 
-    HttpAdmission admit(const HttpRequest& request) override {
+    HttpAdmission admit(const IncomingRequest& request) override {
         const ServerLimits& limits = owner.settings.limits;
         HttpAdmission admission;
         auto refuse = [&](const HttpReply& reply) {
@@ -190,7 +190,7 @@ public:
         return admission;
     }
 
-    HttpReply answer(const HttpRequest& request, UploadForm* form) override {
+    HttpReply answer(const IncomingRequest& request, UploadForm* form) override {
         const Route* route = findRoute(request.path);
         if (route == nullptr)
             return plain(404, "not-found", "Nothing is served at this path.");
@@ -199,7 +199,7 @@ public:
         return onGet(*route, request);
     }
 
-    HttpReply onForm(const Route& route, const HttpRequest& request, UploadForm& form) {
+    HttpReply onForm(const Route& route, const IncomingRequest& request, UploadForm& form) {
         HttpReply reply;
         const FormFault fault = form.fault();
         if (fault != FormFault::None) {
@@ -223,7 +223,7 @@ public:
         return reply;
     }
 
-    HttpReply onGet(const Route& route, const HttpRequest& request) {
+    HttpReply onGet(const Route& route, const IncomingRequest& request) {
         return guarded([&](HandlerContext& context) {
             switch (route.kind) {
             case RouteKind::Start: return StartPage::answer(pageRequest(request));
@@ -256,7 +256,7 @@ public:
 
     // Runs a handler with its context; a store that fails gives 503.
     template <class Handler>
-    HttpReply guarded(Handler&& handler, const HttpRequest& request) {
+    HttpReply guarded(Handler&& handler, const IncomingRequest& request) {
         HandlerContext context{*store, owner.counts, owner.settings.tagKey, unixNow(), clientOf(request),
                                request.param("lang")};
         try {
@@ -269,7 +269,7 @@ public:
         }
     }
 
-    void answered(const HttpRequest& request, int status, std::size_t bytes, const std::string& given) override {
+    void answered(const IncomingRequest& request, int status, std::size_t bytes, const std::string& given) override {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - request.start).count();
         std::string refusal = given;
         if (refusal.empty() && status >= 400)
