@@ -193,8 +193,9 @@ struct DataFolder {
 };
 
 // The score server: started as an unprivileged account when this runs as
-// root (it refuses root itself), with no rate limit (every request here
-// comes from one address) and the given back end.
+// root (it refuses root itself), with no rate limit and room for all the
+// connections under its cap per client (every request here comes from one
+// address), and the given back end.
 class Server {
 public:
     Server(const std::string& database, const DataFolder& data) {
@@ -205,7 +206,10 @@ public:
                                       "--data",
                                       data.path.string(),
                                       "--rate-limit",
-                                      "0"};
+                                      "0",
+                                      // The idle connections and wrk's all come from one address.
+                                      "--max-connections-per-client",
+                                      std::to_string(IDLE_CONNECTIONS + 2 * CONNECTIONS)};
         if (!database.empty()) {
             argv.push_back("--database");
             argv.push_back(database);
