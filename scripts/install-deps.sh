@@ -13,9 +13,10 @@ packages=(
   zlib1g-dev libjpeg-dev libjpeg62-turbo-dev
   libvorbis-dev libogg-dev
   libcurl4-openssl-dev
-  # the score server: its HTTP library (with TLS), its databases (SQLite,
-  # and PostgreSQL's client library), and the cluster its tests start
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libpq-dev postgresql
+  # the score server: its HTTP front (Boost.Asio and Beast, with OpenSSL),
+  # its tests' HTTP client, its databases (SQLite, and PostgreSQL's client
+  # library), and the cluster its tests start
+  libboost-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libpq-dev postgresql
   # its JSON API
   nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

@@ -17,6 +17,7 @@ constexpr char USAGE[] =
     "                      [--tls-cert FILE --tls-key FILE] [--rate-limit N]\n"
     "                      [--trusted-proxy ADDR]... [--tag-key N] [--config FILE]\n"
     "                      [--database postgresql://...] [--pool-size N]\n"
+    "                      [--max-connections N] [--max-connections-per-client N]\n"
     "       tovmira-server migrate-to postgresql://... [--data DIR]\n"
     "       tovmira-server crash-reports [--data DIR]\n"
     "       tovmira-server crash-report ID [--data DIR] --out FOLDER\n"
@@ -29,7 +30,7 @@ constexpr char DATA_FOLDER_NAME[] = "tovmira-server";
 // the configuration file's keys (config itself excepted).
 constexpr const char* VALUE_OPTIONS[] = {"listen",     "data",          "user",    "tls-cert", "tls-key",
                                          "rate-limit", "trusted-proxy", "tag-key", "config",   "out",
-                                         "database",   "pool-size"};
+                                         "database",   "pool-size",     "max-connections", "max-connections-per-client"};
 
 // What libpq takes as a connection URI.
 bool isPostgresUrl(const std::string& text) {
@@ -172,6 +173,19 @@ bool apply(ServerOptions& options, const std::string& key, const std::string& va
             return false;
         }
         options.limits.databaseConnections = static_cast<int>(number);
+    } else if (key == "max-connections") {
+        if (!readNumber(value, 1000000, number) || number == 0) {
+            options.problem = "--max-connections takes a number of connections from 1 to 1000000, not '" + value + "'";
+            return false;
+        }
+        options.limits.maxConnections = static_cast<int>(number);
+    } else if (key == "max-connections-per-client") {
+        if (!readNumber(value, 1000000, number) || number == 0) {
+            options.problem =
+                "--max-connections-per-client takes a number of connections from 1 to 1000000, not '" + value + "'";
+            return false;
+        }
+        options.limits.maxConnectionsPerClient = static_cast<int>(number);
     }
     return true;
 }
@@ -310,6 +324,10 @@ int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
                      "                         its password from the file PGPASSFILE names), for several\n"
                      "                         servers on one database; default SQLite in --data\n"
                      "  --pool-size N          connections to the store's database (default %d)\n"
+                     "  --max-connections N    open connections at most (default %d)\n"
+                     "  --max-connections-per-client N\n"
+                     "                         open connections from one address at most (default %d;\n"
+                     "                         a trusted proxy counts toward the whole only)\n"
                      "  --config FILE          read these settings from FILE, one key=value a line\n"
                      "                         (the long names above); the command line wins\n"
                      "  -h, --help             print this help and exit\n"
@@ -321,10 +339,12 @@ int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
                      "  crash-report ID --out FOLDER\n"
                      "                         write the files of report ID into FOLDER\n"
                      "\n"
-                     "SIGTERM ends the server once the requests in hand are answered.\n"
+                     "SIGTERM ends the server once the requests in hand are answered; SIGHUP reads\n"
+                     "the TLS certificate and key, the rate limit and the trusted proxies again.\n"
                      "The paths and files are described in tovmira-server(6).\n",
                      DEFAULT_HOST, DEFAULT_PORT, ServerLimits{}.rateLimitPerMinute,
-                     ServerLimits{}.databaseConnections);
+                     ServerLimits{}.databaseConnections, ServerLimits{}.maxConnections,
+                     ServerLimits{}.maxConnectionsPerClient);
         return 0;
     case VERSION:
         std::fprintf(out, "%s %s (built %s)\n", PROGRAM_NAME, buildinfo::VERSION, buildinfo::BUILD_DATE);

@@ -5,6 +5,7 @@
 //                  [--tls-cert FILE --tls-key FILE] [--rate-limit N]
 //                  [--trusted-proxy ADDR]... [--tag-key N] [--config FILE]
 //                  [--database postgresql://...] [--pool-size N]
+//                  [--max-connections N] [--max-connections-per-client N]
 //   tovmira-server migrate-to postgresql://... [--data DIR]
 //   tovmira-server crash-reports [--data DIR]
 //   tovmira-server crash-report ID [--data DIR] --out FOLDER
@@ -13,7 +14,8 @@
 // Options take their value as the next word or after '=' (--listen=...).
 // --config FILE reads key=value lines whose keys are the long options'
 // names (listen, data, user, tls-cert, tls-key, rate-limit, trusted-proxy,
-// tag-key, database, pool-size), '#' starting a comment line; the command line wins over the
+// tag-key, database, pool-size, max-connections,
+// max-connections-per-client), '#' starting a comment line; the command line wins over the
 // file, and trusted proxies given on it replace the file's. Nothing here
 // touches the network or the data folder: parse decides and main acts.
 #include "common/HighscoreTag.h"

@@ -124,7 +124,35 @@ int runCommand(const ServerOptions& options) {
     return writeReport(report, options);
 }
 
-int serve(const ServerOptions& options) {
+ServerSettings settingsOf(const ServerOptions& options) {
+    ServerSettings settings;
+    settings.limits = options.limits;
+    settings.tagKey = options.tagKey;
+    settings.trustedProxies = options.trustedProxies;
+    settings.tlsCert = options.tlsCert;
+    settings.tlsKey = options.tlsKey;
+    return settings;
+}
+
+// SIGHUP: the command line and its --config file read again; what can
+// change without a new listener is taken (the certificate and key, the
+// rate limit, the trusted proxies), the rest waits for a restart.
+void reload(ScoreServer& server, const std::vector<std::string>& words) {
+    const ServerOptions renewed = ServerOptions::parse(words);
+    if (renewed.action != ServerOptions::SERVE) {
+        RequestLog::note("reload on SIGHUP: the settings cannot be read (" + renewed.problem +
+                         "); serving on with the ones in use");
+        return;
+    }
+    std::string error;
+    if (server.reload(settingsOf(renewed), error))
+        RequestLog::note("reloaded on SIGHUP: the TLS certificate and key, the rate limit and the trusted proxies");
+    else
+        RequestLog::note("reload on SIGHUP: " + error +
+                         "; the certificate in use stays, the rate limit and the trusted proxies are taken");
+}
+
+int serve(const ServerOptions& options, const std::vector<std::string>& words) {
     std::optional<Account> account;
     if (!options.user.empty()) {
         std::string error;
@@ -136,21 +164,16 @@ int serve(const ServerOptions& options) {
                     "root and then serves as NAME");
     }
 
-    // The signals that end the server are taken by this thread alone, with
-    // sigwait; every thread made from here on inherits the mask.
+    // The signals that end the server, and SIGHUP that reloads it, are
+    // taken by this thread alone, with sigwait; every thread made from here
+    // on inherits the mask.
     sigset_t stopping;
     sigemptyset(&stopping);
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         sigaddset(&stopping, signal);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
-    ServerSettings settings;
-    settings.limits = options.limits;
-    settings.tagKey = options.tagKey;
-    settings.trustedProxies = options.trustedProxies;
-    settings.tlsCert = options.tlsCert;
-    settings.tlsKey = options.tlsKey;
-    ScoreServer server(settings);
+    ScoreServer server(settingsOf(options));
     std::string error;
     if (!server.bind(options.host, options.port, error))
         return fail(error);
@@ -204,7 +227,12 @@ int serve(const ServerOptions& options) {
         kill(getpid(), SIGUSR1);
     });
     int signal = 0;
-    sigwait(&stopping, &signal);
+    for (;;) {
+        sigwait(&stopping, &signal);
+        if (signal != SIGHUP)
+            break;
+        reload(server, words);
+    }
     if (signal != SIGUSR1)
         RequestLog::note(std::string("stopping on ") + sigabbrev_np(signal) + ", after the requests in hand");
     server.stop();
@@ -241,5 +269,5 @@ int main(int argc, char** argv) {
     if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT ||
         options.action == ServerOptions::MIGRATE_TO)
         return runCommand(options);
-    return serve(options);
+    return serve(options, std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,6 +1,8 @@
 // The score server under load, measured from outside with wrk over
-// loopback, against the floor program (tovmira-server-floor: the same HTTP
-// library doing only the transfer, the limit of this machine for it).
+// loopback, against the floor: the faster of two bare programs doing only
+// the transfer, the limit of this machine for it (tovmira-server-floor on
+// cpp-httplib, tovmira-server-floor-beast on the server's own Boost.Asio
+// and Beast), both measured in each round.
 //
 //   server-upload: uploads answered 200 a second, 64 connections, each
 //     request the game's upload form with a record whose one signed row
@@ -198,8 +200,9 @@ struct DataFolder {
 };
 
 // The score server: started as an unprivileged account when this runs as
-// root (it refuses root itself), with no rate limit (every request here
-// comes from one address) and the given back end.
+// root (it refuses root itself), with no rate limit and room for all the
+// connections under its cap per client (every request here comes from one
+// address), and the given back end.
 class Server {
 public:
     Server(const std::string& database, const DataFolder& data) {
@@ -210,7 +213,10 @@ public:
                                       "--data",
                                       data.path.string(),
                                       "--rate-limit",
-                                      "0"};
+                                      "0",
+                                      // The idle connections and wrk's all come from one address.
+                                      "--max-connections-per-client",
+                                      std::to_string(IDLE_CONNECTIONS + 2 * CONNECTIONS)};
         if (!database.empty()) {
             argv.push_back("--database");
             argv.push_back(database);
@@ -322,10 +328,14 @@ struct IdleConnections {
     }
 };
 
+// The floors: the bare transfer on cpp-httplib, and on the server's own
+// HTTP libraries (Boost.Asio and Beast); each run takes the faster.
+const char* const FLOORS[] = {"tovmira-server-floor", "tovmira-server-floor-beast"};
+
 class Floor {
 public:
-    explicit Floor(const std::string& page) {
-        child = spawn({ownFolder() + "/tovmira-server-floor", "--page", page, "--threads", std::to_string(WORKERS),
+    Floor(const std::string& page, const char* program) {
+        child = spawn({ownFolder() + "/" + program, "--page", page, "--threads", std::to_string(WORKERS),
                        "--keep-alive", std::to_string(ServerLimits{}.keepAliveRequests)});
         char line[64];
         if (child.out && std::fgets(line, sizeof line, child.out))
@@ -543,11 +553,16 @@ int main() {
     bool bValid = true;
     for (int round = 0; round < ROUNDS; ++round) {
         {
-            Floor floor(floorPage);
-            const Uploads f = upload(floor.port, forms, nextId);
-            nextId += f.ok + 1000000;
-            floorRate.push_back(f.rate);
-            bValid = bValid && f.bValid;
+            double faster = 0;
+            for (const char* program : FLOORS) {
+                Floor floor(floorPage, program);
+                const Uploads f = upload(floor.port, forms, nextId);
+                nextId += f.ok + 1000000;
+                std::fprintf(stderr, "bench_server: %s %.0f uploads/s\n", program, f.rate);
+                faster = std::max(faster, f.rate);
+                bValid = bValid && f.bValid;
+            }
+            floorRate.push_back(faster);
         }
         {
             DataFolder data(uid, gid);
@@ -703,8 +718,14 @@ int main() {
             }
             const std::string pageFile = (scratch.path / "table.html").string();
             std::ofstream(pageFile, std::ios::binary) << page;
-            Floor floor(pageFile);
-            peer[rows].push_back(pages(floor.port, tablePath));
+            double faster = 0;
+            for (const char* program : FLOORS) {
+                Floor floor(pageFile, program);
+                const double rate = pages(floor.port, tablePath);
+                std::fprintf(stderr, "bench_server: %s %.0f pages/s\n", program, rate);
+                faster = std::max(faster, rate);
+            }
+            peer[rows].push_back(faster);
             ratio[rows].push_back(ours[rows].back() / std::max(1.0, peer[rows].back()));
             pgRatioOf[rows].push_back(postgres[rows].back() / std::max(1.0, peer[rows].back()));
             bValid = bValid && !page.empty();

@@ -16,10 +16,10 @@ double secondsBetween(RateLimiter::Clock::time_point from, RateLimiter::Clock::t
 } // namespace
 
 int RateLimiter::admit(const std::string& key, Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex);
     if (perMinute <= 0)
         return 0;
     const double rate = perMinute / SECONDS_PER_MINUTE;
-    std::lock_guard<std::mutex> lock(mutex);
     if (now - lastSweep >= SWEEP_PERIOD)
         forgetFullBuckets(now);
     auto [it, bNew] = buckets.try_emplace(key, Bucket{double(perMinute), now});

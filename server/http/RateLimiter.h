@@ -16,6 +16,12 @@ public:
 
     explicit RateLimiter(int perMinute) : perMinute(perMinute) {}
 
+    // A new rate (a reloaded setting); buckets already held keep their tokens.
+    void setPerMinute(int rate) {
+        std::lock_guard<std::mutex> lock(mutex);
+        perMinute = rate;
+    }
+
     // 0 when the request may go on, else the whole seconds to wait (at least 1).
     int admit(const std::string& key, Clock::time_point now = Clock::now());
 
@@ -29,7 +35,7 @@ private:
     };
     void forgetFullBuckets(Clock::time_point now);
 
-    const int perMinute;
+    int perMinute;
     std::mutex mutex;
     std::unordered_map<std::string, Bucket> buckets;
     Clock::time_point lastSweep{};

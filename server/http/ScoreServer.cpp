@@ -1,7 +1,7 @@
 #include "server/http/ScoreServer.h"
 
-#include "server/http/BodyDeadline.h"
-#include "server/http/ConnectionPool.h"
+#include "server/http/HttpFront.h"
+#include "server/http/MultipartReader.h"
 #include "server/endpoints/CrashReportHandler.h"
 #include "server/endpoints/HandlerContext.h"
 #include "server/endpoints/NetTestHandler.h"
@@ -18,14 +18,11 @@
 #include "server/pages/StartPage.h"
 #include "server/pages/StaticFiles.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <mutex>
 
 namespace {
 
@@ -79,57 +76,20 @@ std::vector<std::string> routePaths() {
     return paths;
 }
 
-// The library takes a route's path as a regular expression.
-std::string exactPattern(const char* path) {
-    std::string pattern;
-    for (const char* c = path; *c; ++c) {
-        if (*c == '.')
-            pattern += '\\';
-        pattern += *c;
-    }
-    return pattern;
-}
-
-// What the request log and the metrics need of the request this thread
-// serves: set when its headers have been read, taken when it is answered.
-struct RequestState {
-    bool bStarted = false;
-    std::chrono::steady_clock::time_point start;
-    std::string refusal;
-};
-thread_local RequestState tRequest;
-
 // What a page depends on besides the store and the hour: the path and its
 // query, and the headers that choose its language, its encoding and
 // whether it is asked for only if changed.
-std::string pageKey(const httplib::Request& request) {
+std::string pageKey(const IncomingRequest& request) {
     std::string key = request.method + " " + request.target;
     for (const char* header : {"Accept-Language", "Accept-Encoding", "If-None-Match", "If-Modified-Since"})
-        key += "\n" + request.get_header_value(header);
+        key += "\n" + request.header(header);
     return key;
 }
 
-std::vector<std::string> forwardedFor(const httplib::Request& request) {
-    std::vector<std::string> values;
-    const std::size_t count = request.get_header_value_count("X-Forwarded-For");
-    for (std::size_t i = 0; i < count; ++i)
-        values.push_back(request.get_header_value("X-Forwarded-For", i));
-    return values;
-}
-
 // What the pages read of a GET request.
-PageRequest pageRequest(const httplib::Request& request) {
-    return PageRequest{request.params, request.get_header_value("Accept-Language"),
-                       request.get_header_value("If-None-Match"), request.get_header_value("If-Modified-Since")};
-}
-
-void write(httplib::Response& response, const HttpReply& reply) {
-    response.status = reply.status;
-    for (const auto& [name, value] : reply.headers)
-        response.set_header(name, value);
-    response.set_content(reply.body, reply.contentType);
-    if (!reply.refusal.empty())
-        tRequest.refusal = reply.refusal;
+PageRequest pageRequest(const IncomingRequest& request) {
+    return PageRequest{request.params, request.header("Accept-Language"), request.header("If-None-Match"),
+                       request.header("If-Modified-Since")};
 }
 
 HttpReply plain(int status, const char* reason, const std::string& text) {
@@ -143,28 +103,47 @@ std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 } // namespace
 
 // The handlers and the checks before them, with what they share.
-class ScoreServer::Routes {
+class ScoreServer::Routes : public HttpService {
 public:
     explicit Routes(ScoreServer& owner)
         : owner(owner), limiter(owner.settings.limits.rateLimitPerMinute),
-          bodyDeadline(std::chrono::seconds(owner.settings.limits.readTimeoutSeconds)) {}
+          proxies(std::make_shared<const std::vector<IpAddress>>(owner.settings.trustedProxies)) {}
 
-    IpAddress clientOf(const httplib::Request& request) const {
+    std::shared_ptr<const std::vector<IpAddress>> trustedProxies() {
+        std::lock_guard<std::mutex> lock(proxiesMutex);
+        return proxies;
+    }
+    void setTrustedProxies(const std::vector<IpAddress>& given) {
+        auto renewed = std::make_shared<const std::vector<IpAddress>>(given);
+        std::lock_guard<std::mutex> lock(proxiesMutex);
+        proxies = std::move(renewed);
+    }
+
+    IpAddress clientOf(const IncomingRequest& request) {
         std::optional<IpAddress> client =
-            ClientAddress::resolve(request.remote_addr, forwardedFor(request), owner.settings.trustedProxies);
+            ClientAddress::resolve(request.peerAddress, request.headerValues("X-Forwarded-For"), *trustedProxies());
         return client.value_or(*IpAddress::parse("0.0.0.0"));
     }
 
-    httplib::Server::HandlerResponse beforeRouting(const httplib::Request& request, httplib::Response& response) {
-        tRequest = RequestState{true, std::chrono::steady_clock::now(), ""};
+    std::string connectionKey(const std::string& peerAddress) override {
+        const std::optional<IpAddress> peer = IpAddress::parse(peerAddress);
+        if (!peer)
+            return "?";
+        for (const IpAddress& proxy : *trustedProxies())
+            if (proxy == *peer)
+                return "";
+        return peer->rateKey();
+    }
+
+    HttpAdmission admit(const IncomingRequest& request) override {
         const ServerLimits& limits = owner.settings.limits;
+        HttpAdmission admission;
         auto refuse = [&](const HttpReply& reply) {
-            write(response, reply);
-            // The body, if any, is left unread: the connection cannot carry another request.
-            response.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
+            admission.bRefused = true;
+            admission.refusal = reply;
+            return admission;
         };
-        if (ConnectionPool::isRefusing()) {
+        if (owner.http->pool.full()) {
             HttpReply reply = plain(503, "overloaded", "The server is busy; please try again shortly.");
             reply.headers.emplace_back("Retry-After", std::to_string(BUSY_RETRY_SECONDS));
             return refuse(reply);
@@ -172,7 +151,7 @@ public:
         // Every request counts toward its client's rate, a path that is not
         // served too; the health check and the metrics do not.
         const Route* route = findRoute(request.path);
-        if ((route == nullptr || route->bRateLimited) && limits.rateLimitPerMinute > 0) {
+        if ((route == nullptr || route->bRateLimited)) {
             if (const int wait = limiter.admit(clientOf(request).rateKey()); wait > 0) {
                 HttpReply reply = plain(429, "rate-limited", "Too many requests; please wait a moment.");
                 reply.headers.emplace_back("Retry-After", std::to_string(wait));
@@ -187,71 +166,65 @@ public:
             reply.headers.emplace_back("Allow", bGet ? "GET, HEAD" : route->method);
             return refuse(reply);
         }
-        const std::size_t cap = limits.*(route->bodyMax);
-        const bool bChunked = request.get_header_value("Transfer-Encoding") == "chunked";
-        if (request.has_header("Content-Length")) {
-            const std::string length = request.get_header_value("Content-Length");
-            char* end = nullptr;
-            const unsigned long long declared = std::strtoull(length.c_str(), &end, 10);
-            if (length.empty() || *end != 0 || length[0] == '-')
-                return refuse(plain(400, "bad-length", "The body's length cannot be read."));
-            if (declared > cap)
+        admission.bodyMax = limits.*(route->bodyMax);
+        if (request.hasHeader("Content-Length")) {
+            const std::string length = request.header("Content-Length");
+            if (std::strtoull(length.c_str(), nullptr, 10) > admission.bodyMax)
                 return refuse(plain(413, "too-large", "The body is larger than this path takes."));
-        } else if (bChunked && cap == 0) {
+        } else if (request.hasHeader("Transfer-Encoding") && admission.bodyMax == 0) {
             return refuse(plain(413, "too-large", "This path takes no body."));
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        if (bGet)
+            return admission;
+        if (MultipartReader::boundaryOf(request.header("Content-Type")).empty()) {
+            HttpReply reply = plain(400, "not-a-form", "The body is not a multipart form.");
+            reply.headers.emplace_back("Cache-Control", "no-store");
+            return refuse(reply);
+        }
+        admission.bForm = true;
+        switch (route->kind) {
+        case RouteKind::Upload: admission.formFields = UploadHandler::fields(); break;
+        case RouteKind::NetTest: admission.formFields = NetTestHandler::fields(); break;
+        default: admission.formFields = CrashReportHandler::fields(); break;
+        }
+        return admission;
     }
 
-    void onForm(const Route& route, const httplib::Request& request, httplib::Response& response,
-                const httplib::ContentReader& reader) {
-        std::span<const FormField> fields;
-        switch (route.kind) {
-        case RouteKind::Upload: fields = UploadHandler::fields(); break;
-        case RouteKind::NetTest: fields = NetTestHandler::fields(); break;
-        case RouteKind::CrashReport: fields = CrashReportHandler::fields(); break;
-        default: break;
-        }
-        response.set_header("Cache-Control", "no-store");
-        if (!request.is_multipart_form_data()) {
-            write(response, plain(400, "not-a-form", "The body is not a multipart form."));
-            response.set_header("Connection", "close");
-            return;
-        }
-        UploadForm form(fields);
-        bodyDeadline.begin(request.remote_addr, request.remote_port);
-        const bool bRead = reader([&](const httplib::MultipartFormData& part) { return form.beginPart(part.name); },
-                                  [&](const char* data, std::size_t length) { return form.addData(data, length); });
-        if (bodyDeadline.end()) {
-            write(response, plain(408, "too-slow", "The body did not arrive within the read time-out."));
-            response.set_header("Connection", "close");
-            return;
-        }
-        const FormFault fault = form.finish(bRead);
+    HttpReply answer(const IncomingRequest& request, UploadForm* form) override {
+        const Route* route = findRoute(request.path);
+        if (route == nullptr)
+            return plain(404, "not-found", "Nothing is served at this path.");
+        if (form != nullptr)
+            return onForm(*route, request, *form);
+        return onGet(*route, request);
+    }
+
+    HttpReply onForm(const Route& route, const IncomingRequest& request, UploadForm& form) {
+        HttpReply reply;
+        const FormFault fault = form.fault();
         if (fault != FormFault::None) {
-            // The library says 413 itself for a body of undeclared length past its cap.
-            const bool bTooLarge = fault == FormFault::FieldTooLarge || response.status == 413;
-            const int status = bTooLarge ? 413 : 400;
-            HttpReply reply = HttpReply::refused(status, UploadForm::faultWord(fault), "");
+            const int status = fault == FormFault::FieldTooLarge ? 413 : 400;
+            reply = HttpReply::refused(status, UploadForm::faultWord(fault), "");
             reply.body = ReplyCatalogue::line(LANGUAGE_ENGLISH, route.kind == RouteKind::CrashReport
                                                                      ? ReplyId::CrashReportBadForm
                                                                      : ReplyId::BadForm) +
                          "\n";
-            write(response, reply);
-            response.set_header("Connection", "close");
-            return;
+            reply.headers.emplace_back("Connection", "close");
+        } else {
+            reply = guarded([&](HandlerContext& context) {
+                switch (route.kind) {
+                case RouteKind::Upload: return UploadHandler::answer(form, context);
+                case RouteKind::NetTest: return NetTestHandler::answer(form, context);
+                default: return CrashReportHandler::answer(form, context);
+                }
+            }, request);
         }
-        guarded(response, [&](HandlerContext& context) {
-            switch (route.kind) {
-            case RouteKind::Upload: return UploadHandler::answer(form, context);
-            case RouteKind::NetTest: return NetTestHandler::answer(form, context);
-            default: return CrashReportHandler::answer(form, context);
-            }
-        }, request);
+        reply.headers.emplace_back("Cache-Control", "no-store");
+        return reply;
     }
 
-    void onGet(const Route& route, const httplib::Request& request, httplib::Response& response) {
-        guarded(response, [&](HandlerContext& context) {
+    HttpReply onGet(const Route& route, const IncomingRequest& request) {
+        return guarded([&](HandlerContext& context) {
             switch (route.kind) {
             case RouteKind::Start: return StartPage::answer(pageRequest(request));
             case RouteKind::Table:
@@ -287,132 +260,89 @@ public:
 
     // Runs a handler with its context; a store that fails gives 503.
     template <class Handler>
-    void guarded(httplib::Response& response, Handler&& handler, const httplib::Request& request) {
+    HttpReply guarded(Handler&& handler, const IncomingRequest& request) {
         HandlerContext context{*store, owner.counts, owner.settings.tagKey, unixNow(), clientOf(request),
-                               request.get_param_value("lang")};
+                               request.param("lang")};
         try {
-            write(response, handler(context));
+            return handler(context);
         } catch (const StoreError& error) {
             RequestLog::note(std::string("store: ") + error.what());
             HttpReply reply = plain(503, "store-error", "The server cannot keep anything just now; please try again.");
             reply.headers.emplace_back("Retry-After", std::to_string(BUSY_RETRY_SECONDS));
-            write(response, reply);
+            return reply;
         }
     }
 
-    void afterAnswer(const httplib::Request& request, const httplib::Response& response) {
-        double seconds = 0;
-        if (tRequest.bStarted)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tRequest.start).count();
-        std::string refusal = tRequest.refusal;
-        if (refusal.empty() && response.status >= 400)
+    void answered(const IncomingRequest& request, int status, std::size_t bytes, const std::string& given) override {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - request.start).count();
+        std::string refusal = given;
+        if (refusal.empty() && status >= 400)
             refusal = "bad-request";
-        tRequest = RequestState{};
-        const std::optional<IpAddress> client = IpAddress::parse(request.remote_addr);
+        const std::optional<IpAddress> client = IpAddress::parse(request.peerAddress);
         const std::string network = client ? clientOf(request).network() : "-";
-        RequestLog::request(request.method, request.path, response.status, response.body.size(), seconds, network,
-                            refusal);
-        owner.counts.countRequest(request.path, response.status, seconds);
+        RequestLog::request(request.method, request.path, status, bytes, seconds, network, refusal);
+        owner.counts.countRequest(request.path, status, seconds);
         if (!refusal.empty())
             owner.counts.countRefusal(refusal);
     }
 
     ScoreServer& owner;
     RateLimiter limiter;
-    BodyDeadline bodyDeadline;
+    std::mutex proxiesMutex;
+    std::shared_ptr<const std::vector<IpAddress>> proxies;
     PageCache pageCache;
     Store* store = nullptr;
 };
 
+namespace {
+
+HttpFrontLimits frontLimits(const ServerLimits& limits) {
+    HttpFrontLimits front;
+    front.idleSeconds = limits.idleSeconds;
+    front.headSeconds = limits.readTimeoutSeconds;
+    front.bodySeconds = limits.readTimeoutSeconds;
+    front.writeSeconds = limits.writeTimeoutSeconds;
+    front.requestLineMax = ServerLimits::REQUEST_LINE_MAX;
+    front.headerBytesMax = ServerLimits::HEADER_BYTES_MAX;
+    front.headerLinesMax = ServerLimits::HEADER_LINES_MAX;
+    front.keepAliveRequests = limits.keepAliveRequests;
+    front.maxConnections = limits.maxConnections;
+    front.maxConnectionsPerClient = limits.maxConnectionsPerClient;
+    front.workerThreads = limits.workerThreads;
+    front.waitingRequests = limits.waitingConnections;
+    return front;
+}
+
+} // namespace
+
 ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(routePaths()) {
-    if (!settings.tlsCert.empty())
-        http = std::make_unique<httplib::SSLServer>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
-    else
-        http = std::make_unique<httplib::Server>();
     routes = std::make_unique<Routes>(*this);
-    const ServerLimits& limits = settings.limits;
-    http->new_task_queue = [limits] { return new ConnectionPool(limits.workerThreads, limits.waitingConnections); };
-    // Replies go out at once: with Nagle's wait, a small reply written in two
-    // pieces waits for the client's delayed acknowledgement (some 40 ms).
-    http->set_tcp_nodelay(true);
-    http->set_read_timeout(limits.readTimeoutSeconds);
-    http->set_write_timeout(limits.writeTimeoutSeconds);
-    // The library waits this long for a connection's first bytes too.
-    http->set_keep_alive_timeout(limits.idleSeconds);
-    http->set_keep_alive_max_count(static_cast<std::size_t>(limits.keepAliveRequests));
-    // The largest path's cap: a bound on a body whose length is not declared.
-    std::size_t largest = 0;
-    for (const Route& route : ROUTES)
-        largest = std::max(largest, limits.*(route.bodyMax));
-    http->set_payload_max_length(largest);
-    // One server on a port: no SO_REUSEPORT, which would let a second one
-    // share it unseen.
-    http->set_socket_options([this](socket_t socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = socket;
-    });
-    http->set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-    http->set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            return routes->beforeRouting(request, response);
-        });
-    // Called with every answer just before it is written, the library's own
-    // ones too: the answer is counted before the client can see it.
-    http->set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        routes->afterAnswer(request, response);
-    });
-    for (const Route& route : ROUTES) {
-        const std::string pattern = exactPattern(route.path);
-        if (route.kind == RouteKind::Upload || route.kind == RouteKind::NetTest || route.kind == RouteKind::CrashReport)
-            http->Post(pattern, [this, &route](const httplib::Request& request, httplib::Response& response,
-                                               const httplib::ContentReader& reader) {
-                routes->onForm(route, request, response, reader);
-            });
-        else
-            http->Get(pattern, [this, &route](const httplib::Request& request, httplib::Response& response) {
-                routes->onGet(route, request, response);
-            });
-    }
+    http = std::make_unique<HttpFront>(*routes, frontLimits(settings.limits));
+    if (!settings.tlsCert.empty() && !http->useTls(settings.tlsCert, settings.tlsKey, tlsProblem) && tlsProblem.empty())
+        tlsProblem = "cannot load the TLS certificate " + settings.tlsCert + " or its key " + settings.tlsKey;
 }
 
 ScoreServer::~ScoreServer() = default;
 
-// The library listens with a backlog of 5: connections that arrive faster
-// than it accepts them would be dropped and tried again by their clients a
-// second later. Listening again on the bound socket takes the system's
-// largest backlog instead.
-void ScoreServer::widenBacklog() {
-    if (listening >= 0)
-        ::listen(listening, SOMAXCONN);
-}
+int ScoreServer::port() const { return http->port(); }
 
 bool ScoreServer::bind(const std::string& host, int port, std::string& error) {
-    if (!http->is_valid()) {
-        error = "cannot load the TLS certificate " + settings.tlsCert + " or its key " + settings.tlsKey;
+    if (!tlsProblem.empty()) {
+        error = tlsProblem;
         return false;
     }
-    if (port == 0) {
-        boundPort = http->bind_to_any_port(host);
-        if (boundPort <= 0) {
-            error = "cannot listen on " + host;
-            return false;
-        }
-        widenBacklog();
-        return true;
-    }
-    if (!http->bind_to_port(host, port)) {
-        error = "cannot listen on " + host + ":" + std::to_string(port);
-        return false;
-    }
-    boundPort = port;
-    widenBacklog();
-    return true;
+    return http->bind(host, port, error);
 }
 
 bool ScoreServer::serve(Store& store) {
     routes->store = &store;
-    return http->listen_after_bind();
+    return http->serve();
 }
 
 void ScoreServer::stop() { http->stop(); }
+
+bool ScoreServer::reload(const ServerSettings& renewed, std::string& error) {
+    routes->limiter.setPerMinute(renewed.limits.rateLimitPerMinute);
+    routes->setTrustedProxies(renewed.trustedProxies);
+    return http->reloadTls(error);
+}

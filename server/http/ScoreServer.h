@@ -1,7 +1,8 @@
 #pragma once
 // The score server's HTTP side: the routes (the game's paths, the pages,
-// /healthz and /metrics), and the limits every request meets before its
-// handler runs, in this order: a connection past the waiting line gets 503;
+// /healthz and /metrics) on the HTTP front (HttpFront: connections, framing,
+// deadlines and caps), and the limits every request meets before its
+// handler runs, in this order: a request past the workers' line gets 503;
 // a client over its rate 429 with Retry-After (every path counts but
 // /healthz and /metrics); an unknown path 404; a method the path does not
 // take 405 with Allow; a body declared larger than the path's cap 413
@@ -14,7 +15,8 @@
 //
 // Use: construct; bind (as root if the port needs it); then serve with the
 // store, which blocks until stop() (from any thread) has let the requests
-// in hand finish.
+// in hand finish. reload (any thread, while it serves) takes a new TLS
+// certificate and key, rate limit and trusted proxies.
 #include "server/http/ClientAddress.h"
 #include "server/http/Metrics.h"
 #include "server/http/ServerLimits.h"
@@ -24,9 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+class HttpFront;
 class Store;
 
 struct ServerSettings {
@@ -48,10 +48,15 @@ public:
     // Binds host:port (port 0: a free one); false with the reason in error.
     bool bind(const std::string& host, int port, std::string& error);
     // The port bound.
-    int port() const { return boundPort; }
+    int port() const;
     // Serves until stop(); false when the listening socket failed.
     bool serve(Store& store);
     void stop();
+    // Reads the TLS certificate and key again and takes the settings'
+    // rate limit and trusted proxies. False with the reason when the
+    // certificate or key cannot be read: the ones in use stay (the other
+    // settings are taken all the same).
+    bool reload(const ServerSettings& renewed, std::string& error);
 
     Metrics& metrics() { return counts; }
 
@@ -60,9 +65,7 @@ public:
 private:
     ServerSettings settings;
     Metrics counts;
-    std::unique_ptr<httplib::Server> http;
     std::unique_ptr<Routes> routes;
-    int boundPort = 0;
-    int listening = -1; // the listening socket, once made
-    void widenBacklog();
+    std::unique_ptr<HttpFront> http;
+    std::string tlsProblem;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Every limit of the score server, each a named setting, with its default
 // here and nowhere else: body sizes, time-outs, the connection pool and the
-// rate limit. ServerOptions fills the ones an operator may set from the
+// connection caps and the rate limit. ServerOptions fills the ones an operator may set from the
 // command line and the configuration file; the rest keep these values.
 #include <cstddef>
 #include <cstdint>
@@ -22,28 +22,37 @@ struct ServerLimits {
     // Pages and the other GET paths take no body.
     std::size_t pageBodyMax = 0;
 
-    // Seconds a connection may wait for the next bytes of a request, and for
-    // the client to take the next bytes of a reply; a request's whole body
-    // must arrive within readTimeoutSeconds of its headers (BodyDeadline).
+    // Seconds: the whole head of a request from its first byte, and its
+    // whole body from its head (past either it is answered 408 and closed);
+    // the whole of a reply, for the client to take it.
     int readTimeoutSeconds = 10;
     int writeTimeoutSeconds = 10;
-    // Seconds a connection may stay silent before its request begins; then
-    // it is closed.
+    // Seconds a connection may stay silent before a request begins (its
+    // first one, or the next one it keeps the connection for); then it is
+    // closed.
     int idleSeconds = 5;
-    // How many requests one connection may carry. One: the game opens a
-    // connection for each request anyway, a kept connection holds a worker
-    // while it idles, and a request refused before its body was read leaves
-    // that body unread, so the connection could not carry another request.
-    int keepAliveRequests = 1;
+    // How many requests one connection may carry (HTTP/1.1 keep-alive);
+    // a refusal closes it whatever this says.
+    int keepAliveRequests = 100;
+    // The request line, the header block (request line included) and its
+    // count of header lines: past them 414, 431, 431.
+    static constexpr std::size_t REQUEST_LINE_MAX = 8192;
+    static constexpr std::size_t HEADER_BYTES_MAX = 16384;
+    static constexpr int HEADER_LINES_MAX = 100;
 
-    // Connections served at once (the worker threads), and accepted
-    // connections that may wait for a worker; past that a connection is
-    // answered 503 at once. The library gives each connection a thread for
-    // as long as it is open, idle ones too (up to idleSeconds), so there are enough
-    // for a thousand idle clients held open beside the ones that upload. An
-    // idle thread costs its stack's few touched pages.
-    int workerThreads = 1100;
-    int waitingConnections = 256;
+    // Open connections (--max-connections), and from one client address
+    // (--max-connections-per-client: IPv4, or the /64 of IPv6; a trusted
+    // proxy counts toward the whole only). A connection past either is
+    // closed at once. An open connection costs its buffers (some 20 KB),
+    // not a thread.
+    int maxConnections = 4096;
+    int maxConnectionsPerClient = 256;
+
+    // The threads that run the handlers (they may wait on the store), and
+    // the requests that may wait for one; past that a request is answered
+    // 503 at once.
+    int workerThreads = 64;
+    int waitingConnections = 1024;
 
     // Connections to the store's database (--pool-size), shared by the
     // workers: PostgreSQL's pool, or SQLite's readers beside its one

@@ -36,6 +36,8 @@ TEST(ServerOptions, TheCommandLineNamesWhatToDo) {
         {{"--rate-limit", "-1"}, ServerOptions::BAD_USAGE},
         {{"--rate-limit", "ten"}, ServerOptions::BAD_USAGE},
         {{"--tag-key", "4294967296"}, ServerOptions::BAD_USAGE},
+        {{"--max-connections", "0"}, ServerOptions::BAD_USAGE},
+        {{"--max-connections-per-client", "lots"}, ServerOptions::BAD_USAGE},
         {{"--trusted-proxy", "proxy.example"}, ServerOptions::BAD_USAGE},
         {{"--tls-cert", "c.pem"}, ServerOptions::BAD_USAGE},               // without its key
         {{"--config", "/no/such/file"}, ServerOptions::BAD_USAGE},
@@ -82,7 +84,9 @@ TEST(ServerOptions, TheConfigurationFileTakesTheSameNamesAndTheCommandLineWins) 
                            "rate-limit=120\r\n"
                            "trusted-proxy=10.0.0.1\n"
                            "trusted-proxy=10.0.0.2\n"
-                           "data=/var/lib/scores\n";
+                           "data=/var/lib/scores\n"
+                           "max-connections=500\n"
+                           "max-connections-per-client=8\n";
     const ServerOptions fromFile = parse({"--config", file.string()});
     ASSERT_EQ(fromFile.action, ServerOptions::SERVE) << fromFile.problem;
     EXPECT_EQ(fromFile.host, "0.0.0.0");
@@ -90,6 +94,8 @@ TEST(ServerOptions, TheConfigurationFileTakesTheSameNamesAndTheCommandLineWins) 
     EXPECT_EQ(fromFile.limits.rateLimitPerMinute, 120);
     EXPECT_EQ(fromFile.trustedProxies.size(), 2u);
     EXPECT_EQ(fromFile.data, "/var/lib/scores");
+    EXPECT_EQ(fromFile.limits.maxConnections, 500);
+    EXPECT_EQ(fromFile.limits.maxConnectionsPerClient, 8);
 
     const ServerOptions both =
         parse({"--rate-limit", "5", "--config", file.string(), "--trusted-proxy", "127.0.0.1"});

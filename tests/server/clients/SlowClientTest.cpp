@@ -45,7 +45,8 @@ protected:
         getrlimit(RLIMIT_NOFILE, &files);
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
-        server.emplace(data, std::vector<std::string>{"--rate-limit", "0"});
+        // The thousand come from one address: its cap is lifted above them.
+        server.emplace(data, std::vector<std::string>{"--rate-limit", "0", "--max-connections-per-client", "2000"});
         ASSERT_TRUE(server->started()) << server->output();
     }
     ServerData data;
@@ -65,7 +66,7 @@ TEST_F(SlowClients, AThousandIdleConnectionsHeldOpenDoNotStopTheUploads) {
     double slowest = 0;
     for (const BurstAnswer& answer : burst.answers)
         slowest = std::max(slowest, answer.seconds);
-    // Far below the five seconds an idle connection holds a worker.
+    // Far below the five seconds an idle connection stays open.
     EXPECT_LT(slowest, 2.0);
     for (int s : idle)
         close(s);
@@ -111,9 +112,7 @@ TEST_F(SlowClients, ABodySentAByteASecondIsCutOffAtTheReadTimeoutWhileOthersAreS
     EXPECT_GE(seconds, limit - 0.5);
     EXPECT_LT(seconds, limit + 3.0);
     EXPECT_LT(sent, form.size() / 10);
-    // The library closes the connection without sending the answer it was
-    // given; the log and the metrics have the refusal.
-    EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 408", 0) == 0) << answer;
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
     EXPECT_NE(server->output().find(" 408 "), std::string::npos) << server->output();
     EXPECT_NE(server->output().find("too-slow"), std::string::npos);
     EXPECT_TRUE(bOthersServed);

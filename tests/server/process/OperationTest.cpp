@@ -7,6 +7,8 @@
 #include "support/CapturedRun.h"
 
 #include <arpa/inet.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <atomic>
 #include <ctime>
 #include <netinet/in.h>
@@ -291,6 +293,104 @@ TEST_F(Operation, HttpsServesWithTheGivenCertificate) {
     EXPECT_NE(server->output().find("(HTTPS)"), std::string::npos);
     httplib::Client plain("127.0.0.1", server->port);
     EXPECT_FALSE(plain.Get("/healthz") && plain.Get("/healthz")->status == 200) << "no plain HTTP beside it";
+}
+
+// A TLS connection to the server, held open: the certificate it was
+// shown, and requests on it one after another.
+class TlsConnection {
+public:
+    explicit TlsConnection(int port) : context(SSL_CTX_new(TLS_client_method())) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return;
+        ssl = SSL_new(context);
+        SSL_set_fd(ssl, fd);
+        if (SSL_connect(ssl) != 1)
+            return;
+        if (X509* cert = SSL_get1_peer_certificate(ssl)) {
+            char name[256] = {};
+            X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, name, sizeof name);
+            commonName = name;
+            X509_free(cert);
+        }
+    }
+    ~TlsConnection() {
+        if (ssl != nullptr)
+            SSL_free(ssl);
+        SSL_CTX_free(context);
+        close(fd);
+    }
+    // The status line of the answer to GET path, the connection kept.
+    std::string get(const std::string& path) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        if (ssl == nullptr || SSL_write(ssl, request.data(), static_cast<int>(request.size())) <= 0)
+            return "";
+        std::string answer;
+        char buffer[4096];
+        while (answer.find("\r\n\r\n") == std::string::npos) {
+            const int n = SSL_read(ssl, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        return answer.substr(0, answer.find("\r\n"));
+    }
+
+    std::string commonName;
+
+private:
+    SSL_CTX* context;
+    SSL* ssl = nullptr;
+    int fd = -1;
+};
+
+TEST_F(Operation, SighupTakesARenewedCertificateAndKeepsItsConnectionsAndStore) {
+    const std::filesystem::path key = data.logs() / "renewed-key.pem";
+    const std::filesystem::path cert = data.logs() / "renewed-cert.pem";
+    auto make = [&](const char* name) {
+        const testsupport::CapturedRun made = testsupport::runCaptured(
+            "/usr/bin/openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                 std::string("/CN=") + name, "-keyout", key.string(), "-out", cert.string()},
+            {});
+        // The server reads them again as the user it serves as.
+        std::filesystem::permissions(key, std::filesystem::perms(0644));
+        return made.status;
+    };
+    const int status = make("first");
+    if (status == 127)
+        GTEST_SKIP() << "openssl is not installed";
+    ASSERT_EQ(status, 0);
+    start({"--tls-cert", cert.string(), "--tls-key", key.string()});
+    const pid_t pid = server->pid();
+    TlsConnection kept(server->port);
+    ASSERT_EQ(kept.commonName, "first");
+    EXPECT_EQ(kept.get("/healthz"), "HTTP/1.1 200 OK");
+
+    ASSERT_EQ(make("second"), 0);
+    kill(pid, SIGHUP);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server->output().find("reloaded on SIGHUP") == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(server->output().find("reloaded on SIGHUP"), std::string::npos) << server->output();
+    EXPECT_EQ(TlsConnection(server->port).commonName, "second");
+    EXPECT_EQ(kept.get("/healthz"), "HTTP/1.1 200 OK") << "the connection made before stays";
+
+    // A certificate that cannot be read leaves the one in use.
+    std::ofstream(cert) << "not a certificate\n";
+    kill(pid, SIGHUP);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server->output().find("the certificate in use stays") == std::string::npos &&
+           std::chrono::steady_clock::now() < later)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(server->output().find("cannot load the TLS certificate"), std::string::npos) << server->output();
+    EXPECT_EQ(TlsConnection(server->port).commonName, "second");
+    EXPECT_EQ(TlsConnection(server->port).get("/healthz"), "HTTP/1.1 200 OK") << "the store still answers";
+    EXPECT_EQ(server->pid(), pid);
+    EXPECT_EQ(server->terminate(), 0);
 }
 
 TEST_F(Operation, MetricsCountRequestsRowsAndRefusals) {
