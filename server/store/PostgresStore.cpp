@@ -600,6 +600,9 @@ void PostgresStore::readBoards(Lease& lease, BoardIndex& into, std::int64_t* cou
 
 void PostgresStore::buildBoards() {
     ready();
+    // The pages' cursors need the key: read before the boards are ready, so
+    // that the pages come from memory alone while the database is away.
+    cursorKey();
     BoardIndex made;
     std::int64_t rows = 0;
     Snapshot snapshot;

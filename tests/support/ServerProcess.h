@@ -6,18 +6,24 @@
 // --user nobody and its data lies in a SharedScratchFolder that nobody
 // owns; otherwise it runs as the test's own user. Its standard output and
 // error go to a log file the test reads; the port is a free one the server
-// picks and names in its first line.
+// picks and names in its first line. A server on PostgreSQL makes its boards
+// once it serves (its /healthz says "ok; ..." meanwhile): it is waited for,
+// so that a test's first upload does not meet the 503 of a starting server.
 #include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <netdb.h>
 #include <pwd.h>
 #include <regex>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -88,6 +94,8 @@ public:
             if (std::regex_search(text, match, serving)) {
                 port = std::stoi(match[2].str());
                 hostText = match[1].str() + ":" + match[2].str();
+                if (std::find(args.begin(), args.end(), "--database") != args.end())
+                    waitForBoards(host);
                 return;
             }
         }
@@ -109,6 +117,34 @@ public:
     int port = 0;
 
 private:
+    // /healthz's whole answer over plain HTTP, empty when there is none.
+    std::string health(const std::string& host) const {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+            return {};
+        std::string answer;
+        const int s = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s >= 0 && connect(s, found->ai_addr, found->ai_addrlen) == 0) {
+            const std::string request = "GET /healthz HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n";
+            if (send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+                char buffer[1024];
+                for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
+                    answer.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        if (s >= 0)
+            close(s);
+        freeaddrinfo(found);
+        return answer;
+    }
+    void waitForBoards(const std::string& host) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (health(host).find("\r\n\r\nok; ") != std::string::npos && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
     static int& runs() {
         static int count = 0;
         return count;

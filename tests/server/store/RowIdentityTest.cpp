@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -107,6 +108,7 @@ public:
         settings.size = 2;
         auto store = std::make_unique<PostgresStore>(settings);
         EXPECT_EQ(store->startProblem, "");
+        EXPECT_TRUE(store->waitForBoards(std::chrono::seconds(30)));
         return store;
     }
     void addOldReplay(std::uint8_t id, std::uint32_t install, const std::string& country) override {
