@@ -233,10 +233,11 @@ public:
             const bool bTooLarge = fault == FormFault::FieldTooLarge || response.status == 413;
             const int status = bTooLarge ? 413 : 400;
             HttpReply reply = HttpReply::refused(status, UploadForm::faultWord(fault), "");
-            reply.body = ReplyCatalogue::line(LANGUAGE_ENGLISH, route.kind == RouteKind::CrashReport
-                                                                     ? ReplyId::CrashReportBadForm
-                                                                     : ReplyId::BadForm) +
-                         "\n";
+            reply.body =
+                ReplyCatalogue::line(
+                    ReplyCatalogue::languageOf(request.get_param_value("lang"), LANGUAGE_ENGLISH),
+                    route.kind == RouteKind::CrashReport ? ReplyId::CrashReportBadForm : ReplyId::BadForm) +
+                "\n";
             write(response, reply);
             response.set_header("Connection", "close");
             return;
