@@ -30,6 +30,14 @@ bool firstTime(const std::string& value) {
     return seen.insert(value).second;
 }
 
+// The value as it may be shown on a terminal: control bytes as '?'.
+std::string shown(std::string value) {
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return value;
+}
+
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size())
         return false;
@@ -109,10 +117,11 @@ std::string WebLinks::getWebServer() {
         return address;
     }
     if (firstTime(value)) {
+        const std::string line = shown(value);
         logEvent("WebLinks::getWebServer", format("[%s] webServer=%s is not a web address; using '%s'.",
-                                                  SECTION, value.c_str(), DEFAULT_WEB_SERVER));
+                                                  SECTION, line.c_str(), DEFAULT_WEB_SERVER));
         std::fprintf(stderr, "Tovmira: [%s] webServer=%s is not a web address; using %s instead.\n", SECTION,
-                     value.c_str(), DEFAULT_WEB_SERVER);
+                     line.c_str(), DEFAULT_WEB_SERVER);
     }
     return DEFAULT_WEB_SERVER;
 }

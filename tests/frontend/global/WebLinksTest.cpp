@@ -150,6 +150,14 @@ TEST_F(WebLinksConfig, AValueThatIsNoAddressIsSaidOnStderrOnce) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "Tovmira: [Global] webServer=not an address is not a web address; using "
                     "https://tovmira.drovane.example instead.\n");
+
+    // A control byte of the file does not reach the terminal.
+    engine->pConfig->setString("Global", "webServer", "\x1b[2J");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WebLinks::getWebServer(), "https://tovmira.drovane.example");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Tovmira: [Global] webServer=?[2J is not a web address; using https://tovmira.drovane.example "
+              "instead.\n");
 }
 
 } // namespace
