@@ -40,8 +40,8 @@ bool isPrintable(const std::string& text) {
     return true;
 }
 
-HttpReply badForm(const char* reason, ReplyId id) {
-    return HttpReply::refused(400, reason, ReplyCatalogue::line(LANGUAGE_ENGLISH, id) + "\n");
+HttpReply badForm(const char* reason, ReplyId id, LanguageIndex language) {
+    return HttpReply::refused(400, reason, ReplyCatalogue::line(language, id) + "\n");
 }
 
 } // namespace
@@ -72,10 +72,11 @@ bool CrashReportHandler::isId(const std::string& text) {
 }
 
 HttpReply CrashReportHandler::answer(const UploadForm& form, HandlerContext& context) {
+    const LanguageIndex language = ReplyCatalogue::languageOf(context.language, LANGUAGE_ENGLISH);
     const std::string& version = *form.value("gameVersion");
     if (*form.value("gameName") != RecordLayout::GAME_NAME_TEXT || version.empty() || version.size() > VERSION_MAX ||
         !isPrintable(version))
-        return badForm("wrong-game", ReplyId::CrashReportBadForm);
+        return badForm("wrong-game", ReplyId::CrashReportBadForm, language);
     CrashReport report;
     report.time = context.now;
     report.version = version;
@@ -83,12 +84,12 @@ HttpReply CrashReportHandler::answer(const UploadForm& form, HandlerContext& con
         if (const std::string* data = form.value(file.field))
             report.files.push_back({file.name, *data});
     if (report.files.empty())
-        return badForm("no-files", ReplyId::CrashReportBadForm);
+        return badForm("no-files", ReplyId::CrashReportBadForm, language);
     if (const std::string* screenshot = form.value("crashScreenshot"); screenshot && !JpegCheck::isWholeJpeg(*screenshot))
-        return badForm("not-jpeg", ReplyId::CrashReportNotJpeg);
+        return badForm("not-jpeg", ReplyId::CrashReportNotJpeg, language);
     report.id = newId(context.now);
     context.store.storeCrashReport(report);
     HttpReply reply;
-    reply.body = ReplyCatalogue::line(LANGUAGE_ENGLISH, ReplyId::CrashReportKept, {report.id}) + "\n";
+    reply.body = ReplyCatalogue::line(language, ReplyId::CrashReportKept, {report.id}) + "\n";
     return reply;
 }

@@ -17,16 +17,17 @@ constexpr FormField FIELDS[] = {
 std::span<const FormField> NetTestHandler::fields() { return FIELDS; }
 
 HttpReply NetTestHandler::answer(const UploadForm& form, HandlerContext& context) {
+    const LanguageIndex language = ReplyCatalogue::languageOf(context.language, LANGUAGE_ENGLISH);
     if (*form.value("gameName") != RecordLayout::GAME_NAME_TEXT ||
         *form.value("gameVersion") != RecordLayout::VERSION_TEXT)
         return HttpReply::refused(400, "wrong-game",
-                                  ReplyCatalogue::line(LANGUAGE_ENGLISH, ReplyId::NetTestWrongGame) + "\n");
+                                  ReplyCatalogue::line(language, ReplyId::NetTestWrongGame) + "\n");
     HttpReply reply;
     if (context.client.isV4()) {
         reply.body = context.client.toString() + ":" + std::to_string(GAME_UDP_PORT);
         return reply;
     }
     for (ReplyId id : {ReplyId::NetTestIpv6First, ReplyId::NetTestIpv6Second, ReplyId::NetTestIpv6Third})
-        reply.body += ReplyCatalogue::line(LANGUAGE_ENGLISH, id) + "\n";
+        reply.body += ReplyCatalogue::line(language, id) + "\n";
     return reply;
 }

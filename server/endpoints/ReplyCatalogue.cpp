@@ -1,5 +1,7 @@
 #include "server/endpoints/ReplyCatalogue.h"
 
+#include "server/pages/PageLanguage.h"
+
 #include "common/CodePage1252.h"
 #include "common/CountryTable.h"
 #include "common/NumberText.h"
@@ -226,6 +228,11 @@ LanguageIndex ReplyCatalogue::languageOf(std::string_view code) {
         if (code == row.code)
             return row.language;
     return LANGUAGE_ENGLISH;
+}
+
+LanguageIndex ReplyCatalogue::languageOf(std::string_view query, LanguageIndex otherwise) {
+    const PageLanguage* named = PageLanguages::byCode(query);
+    return named ? named->language : otherwise;
 }
 
 const char* ReplyCatalogue::text(LanguageIndex language, ReplyId id) {

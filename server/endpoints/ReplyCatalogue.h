@@ -9,9 +9,11 @@
 // Every line, filled with the widest values it can get, fits one line of
 // the game's message viewer (tests/server/display).
 //
-// The language of an upload's reply is the one its country suggests:
-// German for DE, French for FR, Italian for IT, Spanish for ES, English
-// for every other country and for none. Pure; any thread.
+// A reply is in the language its request names with ?lang= (en, fr, de,
+// it, es), which the game sends with every request. Without one, an
+// upload's reply is in the language its country suggests: German for DE,
+// French for FR, Italian for IT, Spanish for ES, English for every other
+// country and for none; every other reply is in English. Pure; any thread.
 #include "localisation/LanguageIndex.h"
 
 #include <initializer_list>
@@ -56,6 +58,9 @@ enum class ReplyId {
 class ReplyCatalogue {
 public:
     static LanguageIndex languageOf(std::string_view countryCode);
+    // The language the ?lang= value names; `otherwise` when it names none
+    // of the five (also when it is empty).
+    static LanguageIndex languageOf(std::string_view query, LanguageIndex otherwise);
     // The line in the language's bytes, each %s replaced by the next value.
     static std::string line(LanguageIndex language, ReplyId id, std::initializer_list<std::string> values = {});
     // The UTF-8 text of the row, as written.

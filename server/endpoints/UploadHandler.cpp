@@ -47,11 +47,16 @@ std::string lineOfRefusal(LanguageIndex language, const CheckedRow& row) {
     return "";
 }
 
-HttpReply recordFault(const CheckedRecord& record, const std::string& bytes) {
+// The language the request names, else the one of the record's country.
+LanguageIndex replyLanguage(const HandlerContext& context, std::string_view country) {
+    return ReplyCatalogue::languageOf(context.language, ReplyCatalogue::languageOf(country));
+}
+
+HttpReply recordFault(const CheckedRecord& record, const std::string& bytes, const HandlerContext& context) {
     // The country is readable in a record of the right size.
-    LanguageIndex language = LANGUAGE_ENGLISH;
-    if (record.fault != RecordFault::WrongSize)
-        language = ReplyCatalogue::languageOf(bytes.substr(RecordLayout::COUNTRY_CODE.offset, 2));
+    const LanguageIndex language = replyLanguage(
+        context,
+        record.fault != RecordFault::WrongSize ? bytes.substr(RecordLayout::COUNTRY_CODE.offset, 2) : "");
     std::string line;
     switch (record.fault) {
     case RecordFault::WrongSize:
@@ -70,7 +75,7 @@ HttpReply recordFault(const CheckedRecord& record, const std::string& bytes) {
 }
 
 HttpReply refusedRows(const CheckedRecord& record, HandlerContext& context) {
-    const LanguageIndex language = ReplyCatalogue::languageOf(record.country);
+    const LanguageIndex language = replyLanguage(context, record.country);
     std::vector<std::string> lines{ReplyCatalogue::line(language, ReplyId::UploadRefused)};
     std::map<std::string, int> byReason;
     for (const CheckedRow& row : record.rows)
@@ -96,7 +101,7 @@ HttpReply UploadHandler::answer(const UploadForm& form, HandlerContext& context)
     const CheckedRecord record = RecordCheck::check(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                     bytes.size(), context.tagKey, context.now);
     if (record.fault != RecordFault::None)
-        return recordFault(record, bytes);
+        return recordFault(record, bytes, context);
     if (record.count(RowVerdict::Refused) > 0)
         return refusedRows(record, context);
 
@@ -123,7 +128,7 @@ HttpReply UploadHandler::answer(const UploadForm& form, HandlerContext& context)
     context.metrics.countRows("unofficial", outcome.newRows - outcome.newOfficialRows);
     context.metrics.countRows("known", outcome.knownRows);
 
-    const LanguageIndex language = ReplyCatalogue::languageOf(record.country);
+    const LanguageIndex language = replyLanguage(context, record.country);
     auto number = [&](long long value) { return ReplyCatalogue::number(language, value); };
     std::vector<std::string> lines{ReplyCatalogue::line(language, ReplyId::NewScores, {number(outcome.newRows)})};
     if (outcome.knownRows > 0)

@@ -205,10 +205,11 @@ public:
         if (fault != FormFault::None) {
             const int status = fault == FormFault::FieldTooLarge ? 413 : 400;
             reply = HttpReply::refused(status, UploadForm::faultWord(fault), "");
-            reply.body = ReplyCatalogue::line(LANGUAGE_ENGLISH, route.kind == RouteKind::CrashReport
-                                                                     ? ReplyId::CrashReportBadForm
-                                                                     : ReplyId::BadForm) +
-                         "\n";
+            reply.body =
+                ReplyCatalogue::line(ReplyCatalogue::languageOf(request.param("lang"), LANGUAGE_ENGLISH),
+                                     route.kind == RouteKind::CrashReport ? ReplyId::CrashReportBadForm
+                                                                          : ReplyId::BadForm) +
+                "\n";
             reply.headers.emplace_back("Connection", "close");
         } else {
             reply = guarded([&](HandlerContext& context) {

@@ -29,7 +29,9 @@ public:
         // Loopback requests must not go through a proxy of the environment.
         for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
-        listener = socket(AF_INET, SOCK_STREAM, 0);
+        // Not inherited by a program the test starts: the port must close
+        // with the server, or a connection would wait in a child's backlog.
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int one = 1;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in a{};

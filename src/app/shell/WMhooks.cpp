@@ -14,11 +14,12 @@
 #include "platform/win32/WinShell.h"
 #include "platform/win32/WinWindow.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -27,10 +28,28 @@ HWND mainWindow = nullptr;
 
 // The exit link is one the program built: a web address, or the name of a
 // document beside the executable, which the desktop opens by its full path.
+// A document link with a section ("readme.htm#fr") becomes a file:// address,
+// the path percent-encoded, since a plain path cannot carry the section.
 std::string resolveExitLink(const std::string& link) {
     if (link.find("://") != std::string::npos)
         return link;
-    return getProgramDirectory() + "/" + link;
+    const std::size_t hash = link.find('#');
+    const std::string path = getProgramDirectory() + "/" + link.substr(0, hash);
+    if (hash == std::string::npos)
+        return path;
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            address += c;
+        } else {
+            address += '%';
+            address += HEX[byte >> 4];
+            address += HEX[byte & 15];
+        }
+    }
+    return address + link.substr(hash);
 }
 
 // The link is opened after the engine, and with it the log, has ended: a

@@ -4,6 +4,7 @@
 #include "engine/core/net/HttpRequest.h"
 #include "engine/core/storage/FileManager.h"
 #include "engine/core/storage/Folders.h"
+#include "engine/core/storage/Logger.h"
 #include "engine/core/storage/MemoryFile.h"
 #include "frontend/global/FrontEndPaths.h"
 #include "frontend/global/Global.h"
@@ -108,7 +109,11 @@ ContextCrashReport::ContextCrashReport() : ContextNetworkPage(StringId::ERRORREP
 ContextCrashReport::~ContextCrashReport() {
     // A running upload finishes on its worker into the request's own block.
     pUpload.reset();
-    if (global && !global->bShuttingDown && global->gameData.bNetworkWizardDone)
+    if (!global || global->bShuttingDown || !global->gameData.bNetworkWizardDone)
+        return;
+    if (bSendFailed)
+        logEvent("ContextCrashReport", "The error report could not be sent; it is kept for the next start.");
+    else
         deleteCrashFiles();
 }
 
@@ -122,8 +127,12 @@ void ContextCrashReport::onEnter(bool) {
 void ContextCrashReport::tickContents(double time, double dt) {
     Context::tickContents(time, dt);
 
-    if (pUpload)
-        showUploadResult(*pViewer, *pUpload, takeResult(*pUpload), *pNextButton);
+    if (pUpload) {
+        const int result = takeResult(*pUpload);
+        if (result == HTTP_FAILED)
+            bSendFailed = true;
+        showUploadResult(*pViewer, *pUpload, result, *pNextButton);
+    }
 
     if (pWizardButton && pWizardButton->takeClicked())
         global->contextManager->pushContext(new ContextNetworkWizard());
@@ -139,7 +148,8 @@ void ContextCrashReport::tickContents(double time, double dt) {
 void ContextCrashReport::startUpload() {
     Language* language = qel->pLanguage;
     pNextButton->bDisabled = true;
-    pUpload = std::make_unique<HttpRequest>(WebLinks::getWebServer(), "/qzr/crashreport.php");
+    pUpload = std::make_unique<HttpRequest>(WebLinks::getWebServer(),
+                                            WebLinks::getRequestPath("/qzr/crashreport.php"));
 
     addGameFields(*pUpload);
 

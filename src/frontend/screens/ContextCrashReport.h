@@ -9,8 +9,9 @@
 // The log goes up as an anonymised copy (anonymiseLog): the player agreed
 // to send an error report, not their user and computer names. The file on
 // disk stays as it is. The crash files are deleted when the screen closes,
-// once the wizard has run; before that they stay, so the report is offered
-// again at the next start. At shutdown nothing is deleted.
+// once the wizard has run, unless sending them failed; before the wizard has
+// run, or after a failed send, they stay, so the report is offered again at
+// the next start. At shutdown nothing is deleted.
 //
 // The screen owns its upload and deletes it when it closes, also while it
 // runs (the request's worker then finishes on its own, unseen). Server
@@ -53,6 +54,8 @@ public:
     MenuItemButton* pWizardButton = nullptr;     // child; null when the wizard had run
     // The bytes that went up with the form's files.
     std::int64_t uploadedBytes = 0;
+    // Set when the upload ended in failure: closing then keeps the files.
+    bool bSendFailed = false;
 
 private:
     void startUpload();

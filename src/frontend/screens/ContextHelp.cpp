@@ -12,7 +12,7 @@ ContextHelp::ContextHelp() {
     OptionsFrame::addTitle(*this, StringId::HELPTITLE);
     auto* documentation = new UrlButton(D3DXVECTOR3{0, 50, 0}, language->getString(StringId::DOCUMENTATION),
                                         language->getString(StringId::DOCUMENTATIONHINT));
-    documentation->url = "readme.htm";
+    documentation->url = WebLinks::getDocumentationLink();
     addChild(documentation);
     auto* onlineHelp = new UrlButton(D3DXVECTOR3{0, 0, 0}, language->getString(StringId::ONLINEHELP),
                                      language->getString(StringId::ONLINEHELPHINT));

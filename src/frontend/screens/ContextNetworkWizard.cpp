@@ -142,7 +142,8 @@ void ContextNetworkWizard::startTest() {
         // port already in use is logged by the connection and passed over.
         NetConnection endpoint{NetAddress()};
     }
-    pTest = std::make_unique<HttpRequest>(WebLinks::getWebServer(), "/qzr/nettest.php");
+    pTest =
+        std::make_unique<HttpRequest>(WebLinks::getWebServer(), WebLinks::getRequestPath("/qzr/nettest.php"));
     addGameFields(*pTest);
     pTest->start();
 }

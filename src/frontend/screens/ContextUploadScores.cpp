@@ -35,7 +35,8 @@ void ContextUploadScores::tickContents(double time, double dt) {
         } else {
             pNextButton->bDisabled = true;
             pViewer->addMessage(qel->pLanguage->getString(StringId::STARTINGDOTS));
-            pUpload = std::make_unique<HttpRequest>(WebLinks::getWebServer(), "/qzr/highscoreupload.php");
+            pUpload = std::make_unique<HttpRequest>(WebLinks::getWebServer(),
+                                                    WebLinks::getRequestPath("/qzr/highscoreupload.php"));
             std::uint8_t record[GlobalData::SIZE];
             global->gameData.toBytes(record);
             pUpload->addField("HSTfile", record, GlobalData::SIZE, GlobalData::getPath());

@@ -437,6 +437,26 @@ def check_table(pages, report, path, name, width, expected, first_rank, code, co
     return d
 
 
+# The narrow table writes each cell's label before it, with the colon the
+# page's language writes after a label: French sets it off with a no-break
+# space ("Vague : 4"), as the French text does.
+LABEL_COLONS = {"fr": "\u00a0: "}
+
+
+def check_labels(report, driver, code):
+    shown = driver.execute_script("""
+        return [...document.querySelectorAll('table.scores tbody tr:first-child td[data-label]')].map(td =>
+            [td.dataset.label, getComputedStyle(td, '::before').content]);""")
+    colon = LABEL_COLONS.get(code, ": ")
+    bad = []
+    for label, content in shown:
+        # The browser gives the content with its attr() filled in, quoted.
+        if content != '"%s%s"' % (label, colon):
+            bad.append((label, content))
+    report.check("table-%s at 360: the labels end in the language's colon %r" % (code, colon),
+                 shown and not bad, str(bad or shown))
+
+
 def link_of(driver, rel):
     links = driver.find_elements(By.CSS_SELECTOR, "a[rel='%s']" % rel)
     return links[0].get_attribute("href") if links else None
@@ -507,6 +527,8 @@ def main():
                                 1, code, countries)
                 report.check("table-%s at %d: the game's title" % (code, width),
                              texts[code][TITLE_KEY] in d.find_element(By.TAG_NAME, "h1").text)
+                if width == 360:
+                    check_labels(report, d, code)
                 d = pages.open("/qzr/onlinehelp.php?lang=" + code, "help-" + code, width)
                 report.check("help-%s at %d: the game's help in its language" % (code, width),
                              d.find_element(By.TAG_NAME, "html").get_attribute("lang") == code and

@@ -1,11 +1,14 @@
 // The network test and the crash report against the real server, with the
 // game's own client; the crash report back out through the command line.
 #include "engine/core/net/NetAddress.h"
+#include "server/endpoints/CrashReportHandler.h"
+#include "server/endpoints/ReplyCatalogue.h"
 #include "server/process/ServerFixture.h"
 #include "support/CapturedRun.h"
 #include "support/ScreenshotBytes.h"
 
 #include <regex>
+#include <string>
 
 namespace {
 
@@ -134,3 +137,78 @@ TEST_F(CrashReport, AReportThatBreaksTheRulesIsRefusedAndNotKept) {
     StoreReader store(folder());
     EXPECT_EQ(store.number("SELECT COUNT(*) FROM crash_reports"), 0);
 }
+
+namespace {
+
+// The game names its language in every request's query; the crash report
+// carries no country, so that is the only way its replies can follow the
+// player's language. The body of a refusal is read with a plain client,
+// since the game's own shows only the status of a refused request.
+TEST_F(CrashReport, ItsRepliesAndRefusalsComeInTheLanguageTheQueryNames) {
+    start();
+    const std::string screenshot = testsupport::screenshotBytes(data.logs());
+    const struct {
+        const char* query;
+        LanguageIndex language;
+        const char* thanks; // the reply's first word, in code page 1252
+    } cases[] = {
+        {"?lang=en", LANGUAGE_ENGLISH, "Thank"},
+        {"?lang=fr", LANGUAGE_FRENCH, "Merci"},
+        {"?lang=de", LANGUAGE_GERMAN, "Danke"},
+        {"?lang=it", LANGUAGE_ITALIAN, "Grazie"},
+        {"?lang=es", LANGUAGE_SPANISH, "\xA1Gracias"},
+        // An unknown or missing language is English.
+        {"?lang=pt", LANGUAGE_ENGLISH, "Thank"},
+        {"", LANGUAGE_ENGLISH, "Thank"},
+    };
+    httplib::Client client("127.0.0.1", server->port);
+    auto post = [&](const std::string& path, const httplib::MultipartFormDataItems& form) {
+        const httplib::Result answer = client.Post(path, form);
+        return answer ? std::to_string(answer->status) + " " + answer->body : std::string("no answer");
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string("/qzr/crashreport.php") + c.query;
+        std::vector<servertest::Field> fields = GAME_FIELDS;
+        fields.push_back({"crashLog", "The crash log\n", "crash.Tovmira.log"});
+        fields.push_back({"crashScreenshot", screenshot, "crash.Tovmira.jpg"});
+        const Answer kept = servertest::request(host(), path, fields);
+        ASSERT_EQ(kept.status, 200) << c.query << " " << kept.error;
+        ASSERT_EQ(kept.lines.size(), 1u) << c.query;
+        EXPECT_EQ(kept.lines[0].rfind(c.thanks, 0), 0u) << c.query << ": " << kept.lines[0];
+        const std::string id = kept.lines[0].substr(kept.lines[0].size() - 25, 24);
+        EXPECT_TRUE(CrashReportHandler::isId(id)) << id;
+        EXPECT_EQ(kept.lines[0], ReplyCatalogue::line(c.language, ReplyId::CrashReportKept, {id})) << c.query;
+
+        const httplib::MultipartFormDataItems game{{"gameName", "Tovmira", "", ""}, {"gameVersion", "2.90", "", ""}};
+        httplib::MultipartFormDataItems notJpeg = game;
+        notJpeg.push_back({"crashScreenshot", "GIF89a....", "crash.jpg", "image/jpeg"});
+        httplib::MultipartFormDataItems unknownField = game;
+        unknownField.push_back({"coreDump", "x", "core", ""});
+        const std::string line = ReplyCatalogue::line(c.language, ReplyId::CrashReportBadForm) + "\n";
+        EXPECT_EQ(post(path, game), "400 " + line) << c.query << ": no files";
+        EXPECT_EQ(post(path, unknownField), "400 " + line) << c.query << ": a field the form does not know";
+        EXPECT_EQ(post(path, notJpeg), "400 " + ReplyCatalogue::line(c.language, ReplyId::CrashReportNotJpeg) + "\n")
+            << c.query;
+    }
+}
+
+// The network test's refusal follows the query too; its answer to an IPv4
+// client is an address, the same in every language.
+TEST_F(NetTest, ItsRefusalComesInTheLanguageTheQueryNames) {
+    start();
+    httplib::Client client("127.0.0.1", server->port);
+    const httplib::MultipartFormDataItems otherGame{{"gameName", "Other", "", ""}, {"gameVersion", "2.90", "", ""}};
+    for (const auto& [code, language] : {std::pair{"en", LANGUAGE_ENGLISH}, std::pair{"fr", LANGUAGE_FRENCH},
+                                         std::pair{"de", LANGUAGE_GERMAN}, std::pair{"it", LANGUAGE_ITALIAN},
+                                         std::pair{"es", LANGUAGE_SPANISH}}) {
+        const std::string path = std::string("/qzr/nettest.php?lang=") + code;
+        const httplib::Result refused = client.Post(path, otherGame);
+        ASSERT_TRUE(refused) << code;
+        EXPECT_EQ(refused->status, 400) << code;
+        EXPECT_EQ(refused->body, ReplyCatalogue::line(language, ReplyId::NetTestWrongGame) + "\n") << code;
+        const Answer answer = servertest::request(host(), path, GAME_FIELDS);
+        EXPECT_EQ(answer.response, "127.0.0.1:23006") << code;
+    }
+}
+
+} // namespace

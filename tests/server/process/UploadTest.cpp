@@ -145,6 +145,21 @@ TEST_F(Upload, TheReplyRanksTheBestRowInTheWorldAndTheRecordsCountry) {
     const Answer none = servertest::upload(host(), nowhere.bytes());
     EXPECT_EQ(none.lines, (std::vector<std::string>{"New scores: 1", "Unofficial (cheats allowed), not ranked: 1",
                                                     "No official score, so no rank."}));
+
+    // The language the game names in the query comes before the country's.
+    GameRecord germanInFrench(8, "DE");
+    germanInFrench.enter("Eva", 20000, 2, 1);
+    const Answer named = servertest::request(host(), std::string(UPLOAD_PATH) + "?lang=fr",
+                                             {{"HSTfile", germanInFrench.bytes(), "Tovmira.hst"}});
+    ASSERT_EQ(named.status, 200) << named.error;
+    ASSERT_EQ(named.lines.size(), 4u);
+    EXPECT_EQ(named.lines[0], "Nouveaux scores : 1");
+    EXPECT_EQ(named.lines[3].rfind("Allemagne : rang ", 0), 0u) << named.lines[3];
+    httplib::Client client("127.0.0.1", server->port);
+    const httplib::Result cut = client.Post(std::string(UPLOAD_PATH) + "?lang=es",
+                                            httplib::MultipartFormDataItems{{"HSTfile", "short", "Tovmira.hst", ""}});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->body.rfind("Esto no es un archivo de juego de ", 0), 0u) << cut->body;
 }
 
 TEST_F(Upload, ARefusedRecordSaysWhichRowsAndWhy) {

@@ -22,8 +22,8 @@ TEST_F(HelpPage, EachLinkIsStoredAndEndsTheProgram) {
         float y;
         const char* link;
     } cases[] = {
-        {50, "readme.htm"},
-        {0, "https://tovmira.drovane.example/qzr/onlinehelp.php"},
+        {50, "readme.htm#en"},
+        {0, "https://tovmira.drovane.example/qzr/onlinehelp.php?lang=en"},
     };
     for (const auto& c : cases) {
         global->exitUrl.clear();
@@ -63,7 +63,7 @@ TEST_F(HelpPage, TheDocumentationOpensAfterTheProgramHasShutDown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::stringstream text;
     text << std::ifstream(opened).rdbuf();
-    EXPECT_EQ(text.str(), "readme.htm\n");
+    EXPECT_EQ(text.str(), "readme.htm#en\n");
 }
 
 } // namespace

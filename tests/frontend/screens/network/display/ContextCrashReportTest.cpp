@@ -1,6 +1,7 @@
 // The crash report as a player meets it: offered at start when the last run
 // left a crash log, sent to a loopback web server with Next, the reply shown
-// and the crash files removed (or kept) when the screen closes.
+// and the crash files removed (or kept, when they could not be sent) when
+// the screen closes.
 #include "frontend/screens/ContextCrashReport.h"
 
 #include "NetworkScreenFixture.h"
@@ -111,7 +112,7 @@ TEST_P(CrashReportFiles, NextSendsTheFormByteForByteAndFinishRemovesTheFiles) {
         parts += filePart("crashNetTraffic", "crash.Tovmira.net", std::string("n\0t", 3));
     auto received = server->requests();
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], post(host, "/qzr/crashreport.php", parts));
+    EXPECT_EQ(received[0], post(host, "/qzr/crashreport.php?lang=en", parts));
 
     const std::string uploading = std::string("Uploading error data (") + set.sizeText + " bytes).";
     EXPECT_EQ(linesFrom(screen->pViewer, uploading),
@@ -156,7 +157,8 @@ TEST_P(CrashReportReplies, TheReplyIsShownCleanedAndTheFilesGoWhenTheScreenClose
         clickCancel();
     frames(2);
     EXPECT_EQ(report(), nullptr);
-    EXPECT_FALSE(crashFilesLeft());
+    // A report that could not be sent is offered again at the next start.
+    EXPECT_EQ(crashFilesLeft(), !expected->bFinish);
 }
 
 INSTANTIATE_TEST_SUITE_P(, CrashReportReplies, ::testing::ValuesIn(replyTable()),
@@ -205,6 +207,36 @@ TEST_F(CrashReport, BeforeTheWizardHasRunOnlyTheWizardLeadsOnAndCancelKeepsTheFi
     EXPECT_TRUE(fs::exists(crashFile("jpg")));
     EXPECT_TRUE(server->requests().empty());
 }
+
+// The report names the game's language, so that the server's thanks come in
+// it; the form stays the same in every language.
+struct LanguageCase {
+    const char* code;
+    int language;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.code; }
+
+class CrashReportLanguages : public CrashReport, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(CrashReportLanguages, TheReportNamesTheGamesLanguage) {
+    serve({"ok", LoopbackHttpServer::ok("Merci"), false, 0}, GetParam().language);
+    startWithCrash(true);
+    ContextCrashReport* screen = report();
+    clickNext();
+    ASSERT_TRUE(untilHandled(screen->pUpload));
+    auto received = server->requests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0],
+              post(host, std::string("/qzr/crashreport.php?lang=") + GetParam().code,
+                   textPart("gameName", "Tovmira") + textPart("gameVersion", "2.90") +
+                       filePart("crashLog", "crash.Tovmira.log", SENT_LOG)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CrashReportLanguages,
+                         ::testing::Values(LanguageCase{"en", 0}, LanguageCase{"fr", 1}, LanguageCase{"de", 2},
+                                           LanguageCase{"it", 3}, LanguageCase{"es", 4}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 TEST_F(CrashReport, AtShutdownTheOpenScreenDeletesNothing) {
     serve({"ok", LoopbackHttpServer::ok("Thanks"), false, 0});

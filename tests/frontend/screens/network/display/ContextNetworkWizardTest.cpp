@@ -65,7 +65,7 @@ TEST_F(NetworkWizard, InAWindowOneNextSendsTheTestAndAnAddressIsStored) {
     auto received = server->requests();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0],
-              post(host, "/qzr/nettest.php", textPart("gameName", "Tovmira") + textPart("gameVersion", "2.90")));
+              post(host, "/qzr/nettest.php?lang=en", textPart("gameName", "Tovmira") + textPart("gameVersion", "2.90")));
     EXPECT_EQ(linesFrom(screen->pViewer, "Starting..."),
               (std::vector<std::string>{"Starting...", "Connection test was successful.", "Done."}));
     EXPECT_EQ(global->gameData.publicAddress.toString(), "203.0.113.7:23006");
@@ -283,8 +283,8 @@ TEST_F(NetworkWizard, TheCrashReportSendsOnceTheWizardHasRunThroughIt) {
     ASSERT_TRUE(untilHandled(report->pUpload));
     auto received = server->requests();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].rfind("POST /qzr/nettest.php ", 0), 0u);
-    EXPECT_EQ(received[1].rfind("POST /qzr/crashreport.php ", 0), 0u);
+    EXPECT_EQ(received[0].rfind("POST /qzr/nettest.php?lang=en ", 0), 0u);
+    EXPECT_EQ(received[1].rfind("POST /qzr/crashreport.php?lang=en ", 0), 0u);
     clickNext();
     frames(3);
     EXPECT_FALSE(fs::exists(crashFile("log")));

@@ -47,7 +47,7 @@ TEST_F(UploadScores, NextSendsTheRecordAsItIsInMemoryAsOneFile) {
     ASSERT_TRUE(untilHandled(screen->pUpload));
     auto received = server->requests();
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], post(host, "/qzr/highscoreupload.php", filePart("HSTfile", "Tovmira.hst", recordBytes)));
+    EXPECT_EQ(received[0], post(host, "/qzr/highscoreupload.php?lang=en", filePart("HSTfile", "Tovmira.hst", recordBytes)));
     EXPECT_EQ(linesFrom(screen->pViewer, "Starting..."),
               (std::vector<std::string>{"Starting...", "Connected.", "Accepted", "Done."}));
     EXPECT_EQ(screen->pNextButton->caption, "Finish");

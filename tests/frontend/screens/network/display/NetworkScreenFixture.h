@@ -125,7 +125,7 @@ protected:
     // A server answering with reply (or a closed port), and the user's
     // configuration pointing the game at it; the library hidden when the
     // reply says so.
-    void serve(const ServerReply& reply) {
+    void serve(const ServerReply& reply, int language = 0) {
         if (reply.bNoHttpLibrary) {
             wininet::setCurlLibraryFile("libcurl-not-installed.so.4");
             bLibraryHidden = true;
@@ -137,7 +137,7 @@ protected:
             host = server->host();
         }
         writeUserConfig("[QelGraphics]\nbFullScreen=No\nscreenWidth=640\nscreenHeight=480\n"
-                        "[Qel]\ndefaultLanguage=0\n"
+                        "[Qel]\ndefaultLanguage=" + std::to_string(language) + "\n"
                         "[Global]\nwebServer=http://" + host + "\n");
     }
 

@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string NETTEST_PATH = "/qzr/nettest.php";
-const std::string UPLOAD_PATH = "/qzr/highscoreupload.php";
+const std::string NETTEST_PATH = "/qzr/nettest.php?lang=en";
+const std::string UPLOAD_PATH = "/qzr/highscoreupload.php?lang=en";
 // The form's one file part, up to its data.
 const std::string HST_PART = "Content-Disposition: form-data; name=\"HSTfile\"; filename=\"Tovmira.hst\"\r\n"
                              "Content-Type: application/octet-stream\r\n\r\n";
