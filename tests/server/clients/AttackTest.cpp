@@ -230,8 +230,9 @@ TEST_F(Attacks, RequestsThatBreakTheRulesAreRefusedAtOnceAndClosed) {
         EXPECT_TRUE(got.bClosed) << c.name << ": still open";
         EXPECT_LT(got.seconds, 2.0) << c.name;
         EXPECT_EQ(countOf(got.answer, "Connection: close"), 1) << c.name << ": " << got.answer;
-        if (c.sentMax > 0)
+        if (c.sentMax > 0) {
             EXPECT_LT(got.sent, c.sentMax) << c.name << ": read to its end";
+        }
     }
     expectOwnAnswered("after the refusals");
     EXPECT_EQ(server->output().find("HSTfile"), std::string::npos);
