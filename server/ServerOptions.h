@@ -8,6 +8,12 @@
 //   tovmira-server migrate-to postgresql://... [--data DIR]
 //   tovmira-server crash-reports [--data DIR]
 //   tovmira-server crash-report ID [--data DIR] --out FOLDER
+//   tovmira-server remove-rows --install-id N | --name NAME [--data DIR]
+//   tovmira-server block-install N [--reason TEXT] [--data DIR]
+//   tovmira-server unblock-install N [--data DIR]
+//   tovmira-server prune-crash-reports --older-than DAYS [--data DIR]
+//   tovmira-server backup --out FILE [--data DIR]
+//   (each command also on --database URL, the store the servers use)
 //   tovmira-server --help | --version
 //
 // Options take their value as the next word or after '=' (--listen=...).
@@ -35,6 +41,11 @@ public:
         LIST_CRASH_REPORTS,
         WRITE_CRASH_REPORT,
         MIGRATE_TO, // copy the SQLite store of the data folder into database
+        REMOVE_ROWS,
+        BLOCK_INSTALL,
+        UNBLOCK_INSTALL,
+        PRUNE_CRASH_REPORTS,
+        BACKUP, // a copy of the SQLite store into outFolder, a file's path here
         BAD_USAGE, // the reason in problem; status 2
     };
     static constexpr int STATUS_BAD_USAGE = 2;
@@ -70,4 +81,14 @@ public:
     ServerLimits limits;
     std::string crashReportId;
     std::string outFolder;
+    // The operator's commands: the install (remove-rows --install-id,
+    // block-install, unblock-install), the name (remove-rows --name), the
+    // reason of a block, and prune-crash-reports' age in days.
+    std::optional<std::uint32_t> installId;
+    std::optional<std::string> name;
+    std::string reason;
+    int olderThanDays = -1;
+
+    // Whether the action is one of the commands on the store.
+    bool isCommand() const;
 };

@@ -104,6 +104,12 @@ constexpr ReplyRow REPLIES[] = {
         "Eintrag %s: Das Datum liegt in der Zukunft.",
         "Punteggio %s: la data è nel futuro.",
         "Puntuación %s: la fecha está en el futuro."}},
+    {ReplyId::InstallBlocked, {
+        "This install is blocked; nothing was stored.",
+        "Installation bloquée ; rien n'a été enregistré.",
+        "Installation gesperrt; nichts wurde gespeichert.",
+        "Installazione bloccata; non è stato salvato nulla.",
+        "Instalación bloqueada; no se ha guardado nada."}},
     {ReplyId::WrongSize, {
         "This is not a game record of %s bytes.",
         "Ce n'est pas un fichier de jeu de %s octets.",

@@ -35,6 +35,8 @@ enum class ReplyId {
     RowBadDifficulty,
     RowNegativeScore,
     RowFutureTime,
+    // An upload from an install the operator blocked.
+    InstallBlocked,
     // Uploads that are not a record of this game.
     WrongSize,
     WrongGame,

@@ -120,6 +120,12 @@ UploadOutcome PostgresStore::storeUpload(const Upload& upload) {
     UploadOutcome outcome;
     transaction([&](Lease& lease) {
         outcome = {};
+        if (lease.exec("SELECT 1 FROM blocked_installs WHERE install_id = $1",
+                       {Param::of(static_cast<std::int64_t>(upload.installId))})
+                .rows() > 0) {
+            outcome.bBlocked = true;
+            return;
+        }
         const std::int64_t uploadId =
             lease.exec("INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, known_rows) "
                        "VALUES ($1, $2, $3, $4, 0, 0) RETURNING id",
@@ -291,4 +297,101 @@ std::int64_t PostgresStore::lastUploadTime() {
     Lease lease = pool.lease();
     const PostgresPool::Result last = lease.exec("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
     return last.rows() ? last.integer(0, 0) : 0;
+}
+
+RemovalOutcome PostgresStore::removeRows(const RowRemoval& removal, std::int64_t now) {
+    RemovalOutcome outcome;
+    const bool bInstall = removal.installId.has_value();
+    const Param target = bInstall ? Param::of(static_cast<std::int64_t>(*removal.installId)) : Param::of(*removal.name);
+    const std::string where = bInstall ? " WHERE install_id = $1" : " WHERE name = $1";
+    transaction([&](Lease& lease) {
+        outcome = {};
+        // Uploads wait while the rows and their entries go, so that none of
+        // the install's or name's rows arrives half-way.
+        lease.exec("LOCK TABLE score_rows IN SHARE ROW EXCLUSIVE MODE");
+        const PostgresPool::Result counts =
+            lease.exec("SELECT count(*), coalesce(sum(official), 0) FROM score_rows" + where, {target});
+        outcome.rows = counts.integer(0, 0);
+        outcome.officialRows = counts.integer(0, 1);
+        lease.exec("DELETE FROM score_rows" + where, {target});
+        if (bInstall)
+            outcome.uploads = lease.exec("DELETE FROM uploads" + where + " RETURNING id", {target}).rows();
+        // The boards' entries of the install or name go with their sizes
+        // and counts; no other row of that install and name is left to
+        // take their place.
+        lease.exec("WITH gone AS (DELETE FROM board_entries" + where +
+                       " RETURNING period, country, difficulty, sort_score), "
+                       "sizes AS (INSERT INTO board_sizes (period, country, difficulty, shard, entries) "
+                       "SELECT period, country, difficulty, board_shard(), -count(*) FROM gone "
+                       "GROUP BY period, country, difficulty "
+                       "ON CONFLICT (period, country, difficulty, shard) "
+                       "DO UPDATE SET entries = board_sizes.entries + excluded.entries) "
+                       "INSERT INTO board_counts (period, country, difficulty, node, shard, entries) "
+                       "SELECT g.period, g.country, g.difficulty, n.node, board_shard(), -count(*) "
+                       "FROM gone g, LATERAL board_nodes(g.sort_score) n "
+                       "GROUP BY g.period, g.country, g.difficulty, n.node "
+                       "ON CONFLICT (period, country, difficulty, node, shard) "
+                       "DO UPDATE SET entries = board_counts.entries + excluded.entries",
+                   {target});
+        lease.exec("INSERT INTO removals (install_id, name, removal_time) VALUES ($1, $2, $3)",
+                   {bInstall ? target : Param::null(), bInstall ? Param::null() : target, Param::of(now)});
+    });
+    return outcome;
+}
+
+std::vector<std::pair<std::int64_t, RowRemoval>> PostgresStore::removalsSince(std::int64_t after) {
+    ready();
+    Lease lease = pool.lease();
+    const PostgresPool::Result result =
+        lease.exec("SELECT id, install_id, name FROM removals WHERE id > $1 ORDER BY id", {Param::of(after)});
+    std::vector<std::pair<std::int64_t, RowRemoval>> removals;
+    for (int i = 0; i < result.rows(); ++i) {
+        RowRemoval removal;
+        if (!result.isNull(i, 1))
+            removal.installId = static_cast<std::uint32_t>(result.integer(i, 1));
+        else
+            removal.name = result.text(i, 2);
+        removals.emplace_back(result.integer(i, 0), std::move(removal));
+    }
+    return removals;
+}
+
+bool PostgresStore::blockInstall(std::uint32_t installId, const std::string& reason, std::int64_t now) {
+    bool bNew = false;
+    transaction([&](Lease& lease) {
+        bNew = lease.exec("INSERT INTO blocked_installs (install_id, reason, blocked_time) VALUES ($1, $2, $3) "
+                          "ON CONFLICT (install_id) DO UPDATE SET reason = excluded.reason "
+                          "RETURNING (xmax = 0)",
+                          {Param::of(static_cast<std::int64_t>(installId)), Param::of(reason), Param::of(now)})
+                   .text(0, 0) == "t";
+    });
+    return bNew;
+}
+
+bool PostgresStore::unblockInstall(std::uint32_t installId) {
+    bool bWas = false;
+    transaction([&](Lease& lease) {
+        bWas = lease.exec("DELETE FROM blocked_installs WHERE install_id = $1 RETURNING install_id",
+                          {Param::of(static_cast<std::int64_t>(installId))})
+                   .rows() == 1;
+    });
+    return bWas;
+}
+
+PruneOutcome PostgresStore::pruneCrashReports(std::int64_t before) {
+    PruneOutcome outcome;
+    transaction([&](Lease& lease) {
+        outcome = {};
+        const PostgresPool::Result files = lease.exec(
+            "WITH old AS (DELETE FROM crash_files WHERE report_id IN "
+            "(SELECT id FROM crash_reports WHERE report_time < $1) RETURNING octet_length(data) AS size) "
+            "SELECT count(*), coalesce(sum(size), 0) FROM old",
+            {Param::of(before)});
+        outcome.files = files.integer(0, 0);
+        outcome.bytes = files.integer(0, 1);
+        outcome.reports =
+            lease.exec("DELETE FROM crash_reports WHERE report_time < $1 RETURNING id", {Param::of(before)}).rows();
+        outcome.reportsLeft = lease.exec("SELECT count(*) FROM crash_reports").integer(0, 0);
+    });
+    return outcome;
 }

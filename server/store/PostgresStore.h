@@ -44,6 +44,10 @@ public:
                                          BoardPosition& found) override;
     BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
     std::int64_t lastUploadTime() override;
+    RemovalOutcome removeRows(const RowRemoval& removal, std::int64_t now) override;
+    bool blockInstall(std::uint32_t installId, const std::string& reason, std::int64_t now) override;
+    bool unblockInstall(std::uint32_t installId) override;
+    PruneOutcome pruneCrashReports(std::int64_t before) override;
     bool ping() override;
     // The database's current snapshot (the transactions it has begun and
     // which of them are still running): it moves with every write that any
@@ -52,6 +56,11 @@ public:
 
     // The schema version the database records.
     int schemaVersion();
+
+    // The removals (remove-rows, by any server's operator) recorded after
+    // the one of id after, in order, with their ids: what a server that
+    // holds boards in memory takes off them, from its poll or its change feed.
+    std::vector<std::pair<std::int64_t, RowRemoval>> removalsSince(std::int64_t after);
 
     // The key of the advisory lock that migrations hold ("tovm").
     static constexpr std::int64_t MIGRATION_LOCK = 0x746f766d;
