@@ -30,12 +30,16 @@ constexpr char USAGE[] =
 constexpr std::streamsize CONFIG_MAX_BYTES = 65536;
 constexpr char DATA_FOLDER_NAME[] = "tovmira-server";
 
-// The options that take a value, by their long name; the same names are
-// the configuration file's keys (config itself excepted).
-constexpr const char* VALUE_OPTIONS[] = {"listen",     "data",          "user",    "tls-cert", "tls-key",
-                                         "rate-limit", "trusted-proxy", "tag-key", "config",   "out",
-                                         "database",   "pool-size",     "install-id", "name",   "reason",
-                                         "older-than"};
+// The options that take a value besides the settings: they belong to one
+// run or one command, and no configuration file holds them.
+constexpr const char* COMMAND_OPTIONS[] = {"config", "out", "install-id", "name", "reason", "older-than"};
+
+bool isSetting(const std::string& name) {
+    for (const char* setting : ServerOptions::SETTINGS)
+        if (name == setting)
+            return true;
+    return false;
+}
 
 // What libpq takes as a connection URI.
 bool isPostgresUrl(const std::string& text) {
@@ -43,10 +47,10 @@ bool isPostgresUrl(const std::string& text) {
 }
 
 bool takesValue(const std::string& name) {
-    for (const char* option : VALUE_OPTIONS)
+    for (const char* option : COMMAND_OPTIONS)
         if (name == option)
             return true;
-    return false;
+    return isSetting(name);
 }
 
 bool readNumber(const std::string& text, unsigned long long maximum, unsigned long long& value) {
@@ -117,7 +121,7 @@ bool readConfig(const std::string& path, Settings& settings, std::string& proble
         std::string key = equals == std::string::npos ? line : line.substr(0, equals);
         key = key.substr(key.find_first_not_of(" \t"));
         key.erase(key.find_last_not_of(" \t") + 1);
-        if (equals == std::string::npos || !takesValue(key) || key == "config" || key == "out") {
+        if (equals == std::string::npos || !isSetting(key)) {
             problem = path + ":" + std::to_string(number) + ": not a setting: '" + line + "'";
             return false;
         }

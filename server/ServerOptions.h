@@ -18,8 +18,7 @@
 //
 // Options take their value as the next word or after '=' (--listen=...).
 // --config FILE reads key=value lines whose keys are the long options'
-// names (listen, data, user, tls-cert, tls-key, rate-limit, trusted-proxy,
-// tag-key, database, pool-size), '#' starting a comment line; the command line wins over the
+// names (SETTINGS below), '#' starting a comment line; the command line wins over the
 // file, and trusted proxies given on it replace the file's. Nothing here
 // touches the network or the data folder: parse decides and main acts.
 #include "common/HighscoreTag.h"
@@ -51,6 +50,11 @@ public:
     static constexpr int STATUS_BAD_USAGE = 2;
     static constexpr char DEFAULT_HOST[] = "127.0.0.1";
     static constexpr int DEFAULT_PORT = 8080;
+    // The settings: the long options that are also the configuration
+    // file's keys (dist/tovmira-server.conf lists each at its default).
+    static constexpr const char* SETTINGS[] = {"listen",  "data",          "user",    "tls-cert",
+                                               "tls-key", "rate-limit",    "trusted-proxy", "tag-key",
+                                               "database", "pool-size"};
 
     // words: the arguments after the program's name.
     static ServerOptions parse(const std::vector<std::string>& words);
