@@ -697,7 +697,12 @@ std::int64_t SqliteStore::boardCount() {
 std::int64_t SqliteStore::lastUploadTime() {
     Lease db(*this);
     sqlite3_stmt* last = db->prepare("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
-    return db->step(last) ? sqlite3_column_int64(last, 0) : 0;
+    const std::int64_t time = db->step(last) ? sqlite3_column_int64(last, 0) : 0;
+    // A statement left on its row would hold the connection's read
+    // transaction open: its later reads would see this moment's store, and
+    // no checkpoint could pass it.
+    sqlite3_reset(last);
+    return time;
 }
 
 bool SqliteStore::ping() {
