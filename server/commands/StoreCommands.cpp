@@ -55,6 +55,10 @@ int StoreCommands::pruneCrashReports(Store& store, int olderThanDays, std::int64
 }
 
 int StoreCommands::postgresBackup(const std::string& url, std::FILE* err) {
+    // The address as pg_dump takes it, the password left to PGPASSFILE.
+    std::string address = PostgresPool::withoutPassword(url);
+    if (const std::size_t hidden = address.find(":***@"); hidden != std::string::npos)
+        address.erase(hidden, 4);
     std::string tables;
     for (const char* table : TABLES)
         tables += std::string(tables.empty() ? "" : ", ") + table;
@@ -62,7 +66,8 @@ int StoreCommands::postgresBackup(const std::string& url, std::FILE* err) {
                  "tovmira-server: backup copies an SQLite store; a PostgreSQL store is backed up with pg_dump,\n"
                  "which takes a consistent copy while the servers run:\n"
                  "    pg_dump --format=custom --file=tovmira.dump '%s'\n"
-                 "(pg_restore --dbname=URL tovmira.dump puts it back into an empty database). Its tables: %s.\n",
-                 PostgresPool::withoutPassword(url).c_str(), tables.c_str());
+                 "(its password from PGPASSFILE; pg_restore --dbname=URL tovmira.dump puts it back into an\n"
+                 "empty database). Its tables: %s.\n",
+                 address.c_str(), tables.c_str());
     return 1;
 }
