@@ -21,16 +21,26 @@ constexpr char USAGE[] =
     "       tovmira-server migrate-to postgresql://... [--data DIR]\n"
     "       tovmira-server crash-reports [--data DIR]\n"
     "       tovmira-server crash-report ID [--data DIR] --out FOLDER\n"
+    "       tovmira-server remove-rows --install-id N | --name NAME [--data DIR]\n"
+    "       tovmira-server block-install N [--reason TEXT] [--data DIR]\n"
+    "       tovmira-server unblock-install N [--data DIR]\n"
+    "       tovmira-server prune-crash-reports --older-than DAYS [--data DIR]\n"
+    "       tovmira-server backup --out FILE [--data DIR]\n"
     "       tovmira-server --help | --version\n";
 // The configuration file is read whole; a larger one is not a configuration.
 constexpr std::streamsize CONFIG_MAX_BYTES = 65536;
 constexpr char DATA_FOLDER_NAME[] = "tovmira-server";
 
-// The options that take a value, by their long name; the same names are
-// the configuration file's keys (config itself excepted).
-constexpr const char* VALUE_OPTIONS[] = {"listen",     "data",          "user",    "tls-cert", "tls-key",
-                                         "rate-limit", "trusted-proxy", "tag-key", "config",   "out",
-                                         "database",   "pool-size",     "max-connections", "max-connections-per-client"};
+// The options that take a value besides the settings: they belong to one
+// run or one command, and no configuration file holds them.
+constexpr const char* COMMAND_OPTIONS[] = {"config", "out", "install-id", "name", "reason", "older-than"};
+
+bool isSetting(const std::string& name) {
+    for (const char* setting : ServerOptions::SETTINGS)
+        if (name == setting)
+            return true;
+    return false;
+}
 
 // What libpq takes as a connection URI.
 bool isPostgresUrl(const std::string& text) {
@@ -38,10 +48,10 @@ bool isPostgresUrl(const std::string& text) {
 }
 
 bool takesValue(const std::string& name) {
-    for (const char* option : VALUE_OPTIONS)
+    for (const char* option : COMMAND_OPTIONS)
         if (name == option)
             return true;
-    return false;
+    return isSetting(name);
 }
 
 bool readNumber(const std::string& text, unsigned long long maximum, unsigned long long& value) {
@@ -112,7 +122,7 @@ bool readConfig(const std::string& path, Settings& settings, std::string& proble
         std::string key = equals == std::string::npos ? line : line.substr(0, equals);
         key = key.substr(key.find_first_not_of(" \t"));
         key.erase(key.find_last_not_of(" \t") + 1);
-        if (equals == std::string::npos || !takesValue(key) || key == "config" || key == "out") {
+        if (equals == std::string::npos || !isSetting(key)) {
             problem = path + ":" + std::to_string(number) + ": not a setting: '" + line + "'";
             return false;
         }
@@ -161,6 +171,26 @@ bool apply(ServerOptions& options, const std::string& key, const std::string& va
         options.tagKey = static_cast<std::uint32_t>(number);
     } else if (key == "out") {
         options.outFolder = value;
+    } else if (key == "install-id") {
+        if (!readNumber(value, 0xFFFFFFFFull, number)) {
+            options.problem = "--install-id takes a number from 0 to 4294967295, not '" + value + "'";
+            return false;
+        }
+        options.installId = static_cast<std::uint32_t>(number);
+    } else if (key == "name") {
+        if (value.empty()) {
+            options.problem = "--name takes a player's name";
+            return false;
+        }
+        options.name = value;
+    } else if (key == "reason") {
+        options.reason = value;
+    } else if (key == "older-than") {
+        if (!readNumber(value, 100000, number)) {
+            options.problem = "--older-than takes a number of days, not '" + value + "'";
+            return false;
+        }
+        options.olderThanDays = static_cast<int>(number);
     } else if (key == "database") {
         if (!isPostgresUrl(value)) {
             options.problem = "--database takes a postgresql:// URL (SQLite, the default, needs none)";
@@ -251,6 +281,15 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& words) {
         } else if (plain[0] == "crash-report" && plain.size() == 2) {
             options.action = WRITE_CRASH_REPORT;
             options.crashReportId = plain[1];
+        } else if (plain[0] == "remove-rows" && plain.size() == 1) {
+            options.action = REMOVE_ROWS;
+        } else if ((plain[0] == "block-install" || plain[0] == "unblock-install") && plain.size() == 2) {
+            options.action = plain[0] == "block-install" ? BLOCK_INSTALL : UNBLOCK_INSTALL;
+            given.push_back({"install-id", plain[1], ""});
+        } else if (plain[0] == "prune-crash-reports" && plain.size() == 1) {
+            options.action = PRUNE_CRASH_REPORTS;
+        } else if (plain[0] == "backup" && plain.size() == 1) {
+            options.action = BACKUP;
         } else {
             return badUsage("unknown command '" + plain[0] + "'" + (plain.size() > 1 ? " or extra words" : ""));
         }
@@ -280,9 +319,39 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& words) {
         options.database = plain[1];
     if (options.action == WRITE_CRASH_REPORT && options.outFolder.empty())
         return badUsage("crash-report needs --out FOLDER");
-    if (options.action != WRITE_CRASH_REPORT && !options.outFolder.empty())
-        return badUsage("--out belongs to crash-report");
+    if (options.action == BACKUP && options.outFolder.empty())
+        return badUsage("backup needs --out FILE");
+    if (options.action != WRITE_CRASH_REPORT && options.action != BACKUP && !options.outFolder.empty())
+        return badUsage("--out belongs to crash-report and backup");
+    if (options.action == REMOVE_ROWS && options.installId.has_value() == options.name.has_value())
+        return badUsage("remove-rows takes one of --install-id N and --name NAME");
+    if (options.action != REMOVE_ROWS && options.action != BLOCK_INSTALL && options.action != UNBLOCK_INSTALL &&
+        options.installId)
+        return badUsage("--install-id belongs to remove-rows");
+    if (options.action != REMOVE_ROWS && options.name)
+        return badUsage("--name belongs to remove-rows");
+    if (options.action != BLOCK_INSTALL && !options.reason.empty())
+        return badUsage("--reason belongs to block-install");
+    if ((options.action == PRUNE_CRASH_REPORTS) != (options.olderThanDays >= 0))
+        return badUsage(options.action == PRUNE_CRASH_REPORTS ? "prune-crash-reports needs --older-than DAYS"
+                                                               : "--older-than belongs to prune-crash-reports");
     return options;
+}
+
+bool ServerOptions::isCommand() const {
+    switch (action) {
+    case LIST_CRASH_REPORTS:
+    case WRITE_CRASH_REPORT:
+    case MIGRATE_TO:
+    case REMOVE_ROWS:
+    case BLOCK_INSTALL:
+    case UNBLOCK_INSTALL:
+    case PRUNE_CRASH_REPORTS:
+    case BACKUP:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string ServerOptions::dataFolder(const std::string& home, bool bOwnEnvironment) const {
@@ -338,6 +407,16 @@ int ServerOptions::answer(std::FILE* out, std::FILE* err) const {
                      "                         PostgreSQL store at URL, and print the counts\n"
                      "  crash-report ID --out FOLDER\n"
                      "                         write the files of report ID into FOLDER\n"
+                     "  remove-rows --install-id N | --name NAME\n"
+                     "                         take an install's or a name's rows out of the store;\n"
+                     "                         running servers stop showing them within a second\n"
+                     "  block-install N [--reason TEXT]\n"
+                     "                         refuse install N's uploads (403); unblock-install N\n"
+                     "                         takes them again\n"
+                     "  prune-crash-reports --older-than DAYS\n"
+                     "                         remove the crash reports older than DAYS days\n"
+                     "  backup --out FILE      a consistent copy of the SQLite store, taken while it\n"
+                     "                         serves, that a server opens as it is\n"
                      "\n"
                      "SIGTERM ends the server once the requests in hand are answered; SIGHUP reads\n"
                      "the TLS certificate and key, the rate limit and the trusted proxies again.\n"

@@ -1,12 +1,14 @@
 // tovmira-server: the game's web server. See ServerOptions.h for its
 // command line and DEVELOPERS.md ("The score server") for its parts.
 #include "server/commands/CrashReportCommands.h"
+#include "server/commands/StoreCommands.h"
 #include "server/PrivilegeDrop.h"
 #include "server/http/RequestLog.h"
 #include "server/http/ScoreServer.h"
 #include "server/ServerOptions.h"
 #include "server/store/SqliteStore.h"
 #include "server/store/PostgresStore.h"
+#include "server/store/SqliteBackup.h"
 #include "server/store/StoreCopy.h"
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <pthread.h>
@@ -66,13 +69,53 @@ PostgresPool::Settings postgresSettings(const ServerOptions& options) {
     return settings;
 }
 
-// A crash report command on the store: the list, or the report looked up
-// (written out after, outside the store's owner's ids).
-int crashCommand(Store& store, const ServerOptions& options, std::optional<CrashReport>& report) {
-    if (options.action == ServerOptions::LIST_CRASH_REPORTS)
+// A command on the store; for crash-report ID the report looked up (written
+// out after, outside the store's owner's ids), and -1.
+int storeCommand(Store& store, const ServerOptions& options, std::optional<CrashReport>& report) {
+    const std::int64_t now = std::time(nullptr);
+    switch (options.action) {
+    case ServerOptions::LIST_CRASH_REPORTS:
         return CrashReportCommands::list(store, stdout);
-    report = CrashReportCommands::find(store, options.crashReportId);
-    return -1;
+    case ServerOptions::REMOVE_ROWS:
+        return StoreCommands::removeRows(store, RowRemoval{options.installId, options.name}, now, stdout);
+    case ServerOptions::BLOCK_INSTALL:
+        return StoreCommands::blockInstall(store, *options.installId, options.reason, now, stdout);
+    case ServerOptions::UNBLOCK_INSTALL:
+        return StoreCommands::unblockInstall(store, *options.installId, stdout);
+    case ServerOptions::PRUNE_CRASH_REPORTS:
+        return StoreCommands::pruneCrashReports(store, options.olderThanDays, now, stdout);
+    default:
+        report = CrashReportCommands::find(store, options.crashReportId);
+        return -1;
+    }
+}
+
+// The data folder held for as long as the descriptor stays open (as a
+// server holds it while it serves); -1 when another process holds it.
+int holdFolder(const std::string& folder) {
+    const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) != 0) {
+        close(held);
+        return -1;
+    }
+    return held;
+}
+
+// backup of the SQLite store: read as the folder's owner, written as the operator.
+int backupCommand(const std::string& folder, const std::string& target) {
+    SqliteBackup backup;
+    std::string error;
+    {
+        BorrowedOwner owner(folder);
+        if (!backup.open(folder, error))
+            return fail(error);
+    }
+    const bool bCopied = backup.copyTo(target, stdout, error);
+    {
+        BorrowedOwner owner(folder);
+        backup.close();
+    }
+    return bCopied ? 0 : fail("backup: " + error);
 }
 
 int writeReport(const std::optional<CrashReport>& report, const ServerOptions& options) {
@@ -85,10 +128,11 @@ int writeReport(const std::optional<CrashReport>& report, const ServerOptions& o
 int runPostgresCommand(const ServerOptions& options) {
     std::optional<CrashReport> report;
     try {
-        PostgresStore store(postgresSettings(options));
+        // A command reads and writes the rows; the boards are the servers'.
+        PostgresStore store(postgresSettings(options), false);
         if (!store.startProblem.empty())
             return fail(store.startProblem);
-        if (const int status = crashCommand(store, options, report); status >= 0)
+        if (const int status = storeCommand(store, options, report); status >= 0)
             return status;
     } catch (const StoreError& error) {
         return fail(error.what());
@@ -97,6 +141,8 @@ int runPostgresCommand(const ServerOptions& options) {
 }
 
 int runCommand(const ServerOptions& options) {
+    if (!options.database.empty() && options.action == ServerOptions::BACKUP)
+        return StoreCommands::postgresBackup(options.database, stderr);
     if (!options.database.empty() && options.action != ServerOptions::MIGRATE_TO)
         return runPostgresCommand(options);
     const std::string folder = options.dataFolder(homeOf(PrivilegeDrop::current(), true), true);
@@ -106,16 +152,27 @@ int runCommand(const ServerOptions& options) {
     if (stat((folder + "/" + SqliteStore::FILE_NAME).c_str(), &status) != 0)
         return fail("no store in " + folder);
     if (options.action == ServerOptions::MIGRATE_TO) {
+        // Uploads a server takes after the copy would never reach
+        // PostgreSQL: the copy waits for no server, and lets none start.
+        const int held = holdFolder(folder);
+        if (held < 0)
+            return fail("migrate-to: the data folder " + folder +
+                        " is served by a running tovmira-server; stop it first (sudo systemctl stop "
+                        "tovmira-server), then copy");
         BorrowedOwner owner(folder);
-        return StoreCopy::sqliteToPostgres(folder, options.database, stdout, stderr);
+        const int status = StoreCopy::sqliteToPostgres(folder, options.database, stdout, stderr);
+        close(held);
+        return status;
     }
+    if (options.action == ServerOptions::BACKUP)
+        return backupCommand(folder, options.outFolder);
     std::optional<CrashReport> report;
     {
         // The database's own files stay its owner's, also when root asks.
         BorrowedOwner owner(folder);
         try {
             SqliteStore store(folder, 1);
-            if (const int status = crashCommand(store, options, report); status >= 0)
+            if (const int status = storeCommand(store, options, report); status >= 0)
                 return status;
         } catch (const StoreError& error) {
             return fail(error.what());
@@ -204,8 +261,7 @@ int serve(const ServerOptions& options, const std::vector<std::string>& words) {
         // server on the same file would never show the first one's rows:
         // the folder is held for as long as this server runs (the kernel
         // lets go when the process ends, however it ends).
-        const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (held < 0 || flock(held, LOCK_EX | LOCK_NB) != 0)
+        if (holdFolder(folder) < 0)
             return fail("the data folder " + folder +
                         " is served by another tovmira-server already: one SQLite store serves one server "
                         "(several servers share a PostgreSQL database, --database)");
@@ -266,8 +322,7 @@ int main(int argc, char** argv) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    if (options.action == ServerOptions::LIST_CRASH_REPORTS || options.action == ServerOptions::WRITE_CRASH_REPORT ||
-        options.action == ServerOptions::MIGRATE_TO)
+    if (options.isCommand())
         return runCommand(options);
     return serve(options, std::vector<std::string>(argv + 1, argv + argc));
 }

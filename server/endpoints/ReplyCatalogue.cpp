@@ -112,6 +112,12 @@ constexpr ReplyRow REPLIES[] = {
         "Eintrag %s: Das Datum liegt vor dem Spiel.",
         "Punteggio %s: la data precede il gioco.",
         "Puntuación %s: la fecha es anterior al juego."}},
+    {ReplyId::InstallBlocked, {
+        "This install is blocked; nothing was stored.",
+        "Installation bloquée ; rien n'a été enregistré.",
+        "Installation gesperrt; nichts wurde gespeichert.",
+        "Installazione bloccata; non è stato salvato nulla.",
+        "Instalación bloqueada; no se ha guardado nada."}},
     {ReplyId::WrongSize, {
         "This is not a game record of %s bytes.",
         "Ce n'est pas un fichier de jeu de %s octets.",

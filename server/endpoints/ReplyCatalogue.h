@@ -38,6 +38,8 @@ enum class ReplyId {
     RowNegativeScore,
     RowFutureTime,
     RowEarlyTime,
+    // An upload from an install the operator blocked.
+    InstallBlocked,
     // Uploads that are not a record of this game.
     WrongSize,
     WrongGame,

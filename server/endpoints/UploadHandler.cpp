@@ -124,6 +124,12 @@ HttpReply UploadHandler::answer(const UploadForm& form, HandlerContext& context)
         upload.rows.push_back(stored);
     }
     const UploadOutcome outcome = context.store.storeUpload(upload);
+    if (outcome.bBlocked) {
+        context.metrics.countRows("refused", int(upload.rows.size()));
+        return HttpReply::refused(
+            403, "blocked-install",
+            ReplyCatalogue::line(ReplyCatalogue::languageOf(record.country), ReplyId::InstallBlocked) + "\n");
+    }
     context.metrics.countRows("accepted", outcome.newOfficialRows);
     context.metrics.countRows("unofficial", outcome.newRows - outcome.newOfficialRows);
     context.metrics.countRows("known", outcome.knownRows);

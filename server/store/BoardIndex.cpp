@@ -88,6 +88,36 @@ bool BoardIndex::enter(std::uint32_t kept, bool bPlace) {
     return bEntered;
 }
 
+std::int64_t BoardIndex::removePlayer(std::uint32_t player) {
+    auto placeLess = [this](std::uint32_t x, std::uint32_t y) { return less(x, y); };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries = players[player].entries;
+    for (const auto& [board, kept] : entries)
+        lists[board].erase(kept, placeLess);
+    const std::int64_t removed = std::int64_t(entries.size());
+    entries.clear();
+    return removed;
+}
+
+std::int64_t BoardIndex::removeInstall(std::uint32_t installId) {
+    std::int64_t removed = 0;
+    for (const auto& [key, player] : playerOf)
+        if (std::uint32_t(key >> 32) == installId)
+            removed += removePlayer(player);
+    return removed;
+}
+
+std::int64_t BoardIndex::removeName(const std::string& name) {
+    std::int64_t removed = 0;
+    const auto first = firstNameOfFold.find(folded(name));
+    if (first == firstNameOfFold.end())
+        return 0;
+    for (std::uint32_t n = first->second; n != NONE; n = names[n].nextOfFold)
+        if (names[n].text == name)
+            for (std::uint32_t p = names[n].firstPlayer; p != NONE; p = players[p].nextOfName)
+                removed += removePlayer(p);
+    return removed;
+}
+
 void BoardIndex::boardsOf(const Kept& row, std::uint32_t (&each)[12]) {
     // A row's boards follow from its day, country and difficulty alone.
     const std::int64_t day = row.time / 86400 - (row.time % 86400 < 0 ? 1 : 0);

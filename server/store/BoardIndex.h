@@ -47,6 +47,14 @@ public:
     // by one; each board is then sorted once rather than entry by entry.
     void addAll(const std::vector<Row>& rows);
 
+    // Takes every entry of an install, or of a name (byte for byte), off
+    // every board, once its rows are gone from the store: no other row of
+    // that install and name takes the place, since none is left. Rows of
+    // it that the store still holds (taken after the removal) are added
+    // again by the caller. Returns the entries taken off.
+    std::int64_t removeInstall(std::uint32_t installId);
+    std::int64_t removeName(const std::string& name);
+
     std::int64_t size(const BoardKey& board) const;
     // The place of an install's and name's entry, when the board has it.
     std::optional<BoardPosition> entryOf(const BoardKey& board, std::uint32_t installId,
@@ -100,6 +108,8 @@ private:
     // Keeps the row when it is somebody's entry on some board; placed in
     // the boards' lists at once, or (for addAll) by the caller later.
     void keep(const Row& row, bool bPlace);
+    // Takes a player's entries off their boards.
+    std::int64_t removePlayer(std::uint32_t player);
     // Enters the row into its boards; false when it is nobody's entry.
     bool enter(std::uint32_t kept, bool bPlace);
 

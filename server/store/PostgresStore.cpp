@@ -80,11 +80,13 @@ std::string hexOf(const StoredRow& row) {
 // install and identity; the first of equals in one batch is kept), then
 // the uploads with their counts. It returns one line
 // for each new row (the upload's place in the batch, the row's identity,
-// its id and its transaction), and one with nulls for an upload with none,
-// and notifies the other servers at commit.
+// its id and its transaction, and whether the upload's install is
+// blocked), and one with nulls for an upload with none (every blocked
+// upload: nothing of it is kept), and notifies the other servers at commit.
 constexpr char KEEP_BATCH[] =
     "WITH u AS (SELECT t.k, nextval(pg_get_serial_sequence('uploads', 'id')) AS id, t.install_id, t.country, "
-    "t.upload_time, t.client_network, t.sent "
+    "t.upload_time, t.client_network, t.sent, "
+    "EXISTS (SELECT 1 FROM blocked_installs b WHERE b.install_id = t.install_id) AS blocked "
     "FROM unnest($1::bigint[], $2::text[], $3::bigint[], $4::text[], $5::int[]) WITH ORDINALITY "
     "AS t (install_id, country, upload_time, client_network, sent, k)), "
     "r AS (INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
@@ -93,14 +95,15 @@ constexpr char KEEP_BATCH[] =
     "u.country, u.id "
     "FROM unnest($6::int[], $7::text[], $8::text[], $9::int[], $10::int[], $11::int[], $12::bigint[], $13::int[]) "
     "WITH ORDINALITY AS s (upload, identity, name, score, wave, difficulty, row_time, official, k) "
-    "JOIN u ON u.k = s.upload ORDER BY s.k "
+    "JOIN u ON u.k = s.upload WHERE NOT u.blocked ORDER BY s.k "
     "ON CONFLICT DO NOTHING RETURNING upload_id, identity, id, written_by), "
     "c AS (INSERT INTO uploads (id, install_id, country, upload_time, client_network, new_rows, known_rows) "
     "SELECT u.id, u.install_id, u.country, u.upload_time, u.client_network, coalesce(n.rows, 0), "
     "u.sent - coalesce(n.rows, 0) "
-    "FROM u LEFT JOIN (SELECT upload_id, count(*) AS rows FROM r GROUP BY upload_id) n ON n.upload_id = u.id) "
+    "FROM u LEFT JOIN (SELECT upload_id, count(*) AS rows FROM r GROUP BY upload_id) n ON n.upload_id = u.id "
+    "WHERE NOT u.blocked) "
     "SELECT u.k, encode(r.identity, 'hex'), r.id, r.written_by::text, "
-    "CASE WHEN r.id IS NOT NULL THEN pg_notify('score_rows', '') END "
+    "CASE WHEN r.id IS NOT NULL THEN pg_notify('score_rows', '') END, u.blocked::int "
     "FROM u LEFT JOIN r ON r.upload_id = u.id";
 
 // Who holds each of the signed rows named: the install and country of the
@@ -114,6 +117,15 @@ constexpr char LAST_UPLOAD[] = "SELECT upload_time FROM uploads ORDER BY id DESC
 // The official rows as the boards take them, in the order they came.
 constexpr char BOARD_ROWS[] = "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
                               "WHERE official = 1 ORDER BY id";
+
+// The removals (remove-rows) after $1, in the order they ran.
+constexpr char NEW_REMOVALS[] = "SELECT id, install_id, name FROM removals WHERE id > $1 ORDER BY id";
+constexpr char LAST_REMOVAL[] = "SELECT coalesce(max(id), 0) FROM removals";
+// The official rows an install or a name still has, as the boards take them.
+constexpr char ROWS_OF_INSTALL[] = "SELECT score, wave, row_time, install_id, name, difficulty, country "
+                                   "FROM score_rows WHERE official = 1 AND install_id = $1 ORDER BY id";
+constexpr char ROWS_OF_NAME[] = "SELECT score, wave, row_time, install_id, name, difficulty, country "
+                                "FROM score_rows WHERE official = 1 AND name = $1 ORDER BY id";
 
 // The official rows whose transaction the snapshot sees and $1 did not.
 constexpr char NEW_ROWS[] =
@@ -465,12 +477,15 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
     // The new rows of each upload: its identities kept, with their ids.
     std::vector<std::unordered_map<std::string, std::int64_t>> keptOf(batch.size());
     std::uint64_t xid = 0;
+    std::vector<bool> bBlocked(batch.size(), false);
     for (int i = 0; i < result.rows(); ++i) {
-        if (result.isNull(i, 1))
-            continue;
         const std::size_t k = static_cast<std::size_t>(result.integer(i, 0) - 1);
         if (k >= batch.size())
             throw StoreError("the database answered for an upload it was not sent");
+        if (result.integer(i, 5) != 0)
+            bBlocked[k] = true;
+        if (result.isNull(i, 1))
+            continue;
         keptOf[k].emplace(result.text(i, 1), result.integer(i, 2));
         xid = std::strtoull(result.text(i, 3).c_str(), nullptr, 10);
     }
@@ -481,6 +496,10 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
         const Upload& upload = *batch[k]->upload;
         UploadOutcome& outcome = batch[k]->outcome;
         outcome = {};
+        if (bBlocked[k]) {
+            outcome.bBlocked = true;
+            continue;
+        }
         outcome.bestInstall = upload.installId;
         outcome.bestCountry = upload.country;
         for (const StoredRow& row : upload.rows) {
@@ -537,7 +556,8 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
     }
     ++batchesEntered;
     for (PendingUpload* pending : batch)
-        noteUploadTime(pending->upload->time);
+        if (!pending->outcome.bBlocked)
+            noteUploadTime(pending->upload->time);
     for (PendingUpload* pending : batch)
         if (pending->outcome.best)
             pending->outcome.bestRanks = uploadRanks(boards, pending->outcome.bestInstall, pending->outcome.bestCountry,
@@ -611,6 +631,7 @@ void PostgresStore::buildBoards() {
         lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         try {
             snapshot = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
+            removalsSeen = lease.exec(LAST_REMOVAL).integer(0, 0);
             readBoards(lease, made, &rows);
             noteUploadTime(lease.exec(LAST_UPLOAD));
             lease.exec("COMMIT");
@@ -638,10 +659,12 @@ void PostgresStore::catchUp(Lease& lease) {
     }
     Snapshot now;
     PostgresPool::Result rows;
+    PostgresPool::Result removals;
     lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
         now = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
         rows = lease.exec(NEW_ROWS, {Param::of(previous)});
+        removals = lease.exec(NEW_REMOVALS, {Param::of(removalsSeen)});
         noteUploadTime(lease.exec(LAST_UPLOAD));
         lease.exec("COMMIT");
     } catch (...) {
@@ -650,6 +673,31 @@ void PostgresStore::catchUp(Lease& lease) {
         } catch (const StoreError&) {
         }
         throw;
+    }
+    // A removal takes the install's or name's entries off the boards; the
+    // rows it still has were all taken after the removal, so they go back.
+    // They are read as committed now, past the look's snapshot, since this
+    // server's own uploads may have entered some of them already; one that
+    // the feed brings again later changes nothing, an entry being the best
+    // of its rows.
+    struct Removal {
+        RowRemoval removal;
+        std::vector<BoardIndex::Row> left;
+    };
+    std::vector<Removal> removed;
+    for (int i = 0; i < removals.rows(); ++i) {
+        Removal one;
+        if (!removals.isNull(i, 1))
+            one.removal.installId = static_cast<std::uint32_t>(removals.integer(i, 1));
+        else
+            one.removal.name = removals.text(i, 2);
+        const PostgresPool::Result left =
+            one.removal.installId
+                ? lease.exec(ROWS_OF_INSTALL, {Param::of(static_cast<std::int64_t>(*one.removal.installId))})
+                : lease.exec(ROWS_OF_NAME, {Param::of(*one.removal.name)});
+        for (int r = 0; r < left.rows(); ++r)
+            one.left.push_back(boardRow(left, r, 0));
+        removed.push_back(std::move(one));
     }
     std::unique_lock<std::shared_mutex> lock(boardsMutex);
     bool bEntered = false;
@@ -660,6 +708,17 @@ void PostgresStore::catchUp(Lease& lease) {
         ++entered;
         bEntered = true;
     }
+    for (const Removal& one : removed) {
+        if (one.removal.installId)
+            boards.removeInstall(*one.removal.installId);
+        else
+            boards.removeName(*one.removal.name);
+        for (const BoardIndex::Row& row : one.left)
+            boards.add(row);
+        bEntered = true;
+    }
+    if (removals.rows() > 0)
+        removalsSeen = removals.integer(removals.rows() - 1, 0);
     if (bEntered)
         ++batchesEntered;
     feedSnapshot = std::move(now);
@@ -768,4 +827,69 @@ void PostgresStore::noteUploadTime(std::int64_t time) {
 void PostgresStore::noteUploadTime(const PostgresPool::Result& last) {
     if (last.rows())
         noteUploadTime(last.integer(0, 0));
+}
+
+RemovalOutcome PostgresStore::removeRows(const RowRemoval& removal, std::int64_t now) {
+    RemovalOutcome outcome;
+    const bool bInstall = removal.installId.has_value();
+    const Param target = bInstall ? Param::of(static_cast<std::int64_t>(*removal.installId)) : Param::of(*removal.name);
+    const std::string where = bInstall ? " WHERE install_id = $1" : " WHERE name = $1";
+    transaction([&](Lease& lease) {
+        outcome = {};
+        // Uploads wait while the rows go, so that none of the install's or
+        // name's rows arrives half-way.
+        lease.exec("LOCK TABLE score_rows IN SHARE ROW EXCLUSIVE MODE");
+        const PostgresPool::Result counts =
+            lease.exec("SELECT count(*), coalesce(sum(official), 0) FROM score_rows" + where, {target});
+        outcome.rows = counts.integer(0, 0);
+        outcome.officialRows = counts.integer(0, 1);
+        lease.exec("DELETE FROM score_rows" + where, {target});
+        if (bInstall)
+            outcome.uploads = lease.exec("DELETE FROM uploads" + where + " RETURNING id", {target}).rows();
+        lease.exec("INSERT INTO removals (install_id, name, removal_time) VALUES ($1, $2, $3)",
+                   {bInstall ? target : Param::null(), bInstall ? Param::null() : target, Param::of(now)});
+        // The servers' feeds look at once (a look every second otherwise).
+        lease.exec(std::string("SELECT pg_notify('") + FEED_CHANNEL + "', '')");
+    });
+    return outcome;
+}
+
+bool PostgresStore::blockInstall(std::uint32_t installId, const std::string& reason, std::int64_t now) {
+    bool bNew = false;
+    transaction([&](Lease& lease) {
+        bNew = lease.exec("INSERT INTO blocked_installs (install_id, reason, blocked_time) VALUES ($1, $2, $3) "
+                          "ON CONFLICT (install_id) DO UPDATE SET reason = excluded.reason "
+                          "RETURNING (xmax = 0)",
+                          {Param::of(static_cast<std::int64_t>(installId)), Param::of(reason), Param::of(now)})
+                   .text(0, 0) == "t";
+    });
+    return bNew;
+}
+
+bool PostgresStore::unblockInstall(std::uint32_t installId) {
+    bool bWas = false;
+    transaction([&](Lease& lease) {
+        bWas = lease.exec("DELETE FROM blocked_installs WHERE install_id = $1 RETURNING install_id",
+                          {Param::of(static_cast<std::int64_t>(installId))})
+                   .rows() == 1;
+    });
+    return bWas;
+}
+
+PruneOutcome PostgresStore::pruneCrashReports(std::int64_t before) {
+    PruneOutcome outcome;
+    transaction([&](Lease& lease) {
+        outcome = {};
+        const PostgresPool::Result files = lease.exec(
+            "WITH old AS (DELETE FROM crash_files WHERE report_id IN "
+            "(SELECT id FROM crash_reports WHERE report_time < $1) RETURNING octet_length(data) AS size) "
+            "SELECT count(*), coalesce(sum(size), 0) FROM old",
+            {Param::of(before)});
+        outcome.files = files.integer(0, 0);
+        outcome.bytes = files.integer(0, 1);
+        outcome.reports =
+            lease.exec("DELETE FROM crash_reports WHERE report_time < $1 RETURNING id", {Param::of(before)}).rows();
+        outcome.reportsLeft = lease.exec("SELECT count(*) FROM crash_reports").integer(0, 0);
+    });
+    return outcome;
 }

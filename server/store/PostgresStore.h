@@ -85,6 +85,10 @@ public:
     // Once the boards are made, the latest of this server's uploads and of
     // those the feed last saw, with no round trip.
     std::int64_t lastUploadTime() override;
+    RemovalOutcome removeRows(const RowRemoval& removal, std::int64_t now) override;
+    bool blockInstall(std::uint32_t installId, const std::string& reason, std::int64_t now) override;
+    bool unblockInstall(std::uint32_t installId) override;
+    PruneOutcome pruneCrashReports(std::int64_t before) override;
     bool ping() override;
     std::array<std::uint8_t, 16> cursorKey() override;
     std::string readiness() override;
@@ -172,6 +176,8 @@ private:
     // Read once, after the migration that makes it.
     std::mutex cursorKeyMutex;
     std::optional<std::array<std::uint8_t, 16>> cursorKeyBytes;
+    // The last removal the boards have taken (the feed's thread alone).
+    std::int64_t removalsSeen = 0;
     std::atomic<bool> bMigrated{false};
     std::mutex migrating;
     std::chrono::steady_clock::time_point lastTry{};

@@ -35,6 +35,36 @@ constexpr char LIST_CRASH_REPORTS[] = "SELECT id, report_time, version FROM cras
 constexpr char LIST_CRASH_FILES[] = "SELECT name, length(data) FROM crash_files WHERE report_id = ? ORDER BY name";
 constexpr char GET_CRASH_REPORT[] = "SELECT report_time, version FROM crash_reports WHERE id = ?";
 constexpr char GET_CRASH_FILES[] = "SELECT name, data FROM crash_files WHERE report_id = ? ORDER BY name";
+constexpr char IS_BLOCKED[] = "SELECT count(*) FROM blocked_installs WHERE install_id = ?";
+constexpr char LAST_REMOVAL[] = "SELECT coalesce(max(id), 0) FROM removals";
+constexpr char NEW_REMOVALS[] = "SELECT id, install_id, name FROM removals WHERE id > ? ORDER BY id";
+constexpr char ADD_REMOVAL[] = "INSERT INTO removals (install_id, name, removal_time) VALUES (?, ?, ?)";
+// The rows of an install or a name: what remove-rows counts and deletes,
+// and what a server enters again after a removal (rows taken since).
+constexpr char COUNT_ROWS_OF_INSTALL[] = "SELECT count(*), coalesce(sum(official), 0) FROM score_rows "
+                                         "WHERE install_id = ?";
+constexpr char COUNT_ROWS_OF_NAME[] = "SELECT count(*), coalesce(sum(official), 0) FROM score_rows WHERE name = ?";
+constexpr char DELETE_ROWS_OF_INSTALL[] = "DELETE FROM score_rows WHERE install_id = ?";
+constexpr char DELETE_ROWS_OF_NAME[] = "DELETE FROM score_rows WHERE name = ?";
+constexpr char DELETE_UPLOADS_OF_INSTALL[] = "DELETE FROM uploads WHERE install_id = ?";
+constexpr char OFFICIAL_ROWS_OF_INSTALL[] =
+    "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
+    "WHERE official = 1 AND install_id = ? ORDER BY id";
+constexpr char OFFICIAL_ROWS_OF_NAME[] =
+    "SELECT score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
+    "WHERE official = 1 AND name = ? ORDER BY id";
+constexpr char BLOCK_INSTALL[] =
+    "INSERT INTO blocked_installs (install_id, reason, blocked_time) VALUES (?, ?, ?) "
+    "ON CONFLICT (install_id) DO UPDATE SET reason = excluded.reason";
+constexpr char UNBLOCK_INSTALL[] = "DELETE FROM blocked_installs WHERE install_id = ?";
+constexpr char COUNT_OLD_CRASH_REPORTS[] = "SELECT count(*) FROM crash_reports WHERE report_time < ?";
+constexpr char COUNT_OLD_CRASH_FILES[] =
+    "SELECT count(*), coalesce(sum(length(data)), 0) FROM crash_files "
+    "WHERE report_id IN (SELECT id FROM crash_reports WHERE report_time < ?)";
+constexpr char DELETE_OLD_CRASH_FILES[] =
+    "DELETE FROM crash_files WHERE report_id IN (SELECT id FROM crash_reports WHERE report_time < ?)";
+constexpr char DELETE_OLD_CRASH_REPORTS[] = "DELETE FROM crash_reports WHERE report_time < ?";
+constexpr char COUNT_CRASH_REPORTS[] = "SELECT count(*) FROM crash_reports";
 
 std::string tableStatement(bool bCountry, bool bDifficulty) {
     std::string sql = std::string(TABLE_COLUMNS) + "WHERE official = 1";
@@ -216,8 +246,10 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
         std::copy(bytes.begin(), bytes.end(), cursorKeyBytes.begin());
         first->step(key);
     }
-    {
-        // The boards from the official rows, in the order they came.
+    first->transaction([&] {
+        // The boards from the official rows, in the order they came, and
+        // the removals they already lack.
+        removalsSeen = first->single(first->prepare(LAST_REMOVAL));
         std::vector<BoardIndex::Row> official;
         sqlite3_stmt* all = first->prepare(LOAD_BOARDS);
         while (first->step(all))
@@ -226,7 +258,7 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
                  static_cast<std::uint32_t>(sqlite3_column_int64(all, 3)), Connection::text(all, 4),
                  sqlite3_column_int(all, 5), Connection::text(all, 6)});
         boards.addAll(official);
-    }
+    });
     // The writer's commits write the log without syncing it: the sync
     // thread syncs it after each batch, while the next batch runs, and only
     // then are the batch's callers answered.
@@ -243,6 +275,74 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
     checkpointThread = std::thread([this] { checkpointLoop(); });
     syncThread = std::thread([this] { syncLoop(); });
     writeThread = std::thread([this] { writeLoop(); });
+    removalThread = std::thread([this] { removalLoop(); });
+}
+
+void SqliteStore::removalLoop() {
+    std::unique_lock<std::mutex> lock(removalMutex);
+    while (!removalWanted.wait_for(lock, REMOVAL_POLL, [&] { return bRemovalsEnded; })) {
+        lock.unlock();
+        try {
+            applyRemovals();
+        } catch (const StoreError&) {
+            // Tried again at the next poll.
+        }
+        lock.lock();
+    }
+}
+
+void SqliteStore::applyRemovals() {
+    {
+        Lease db(*this);
+        if (db->single(db->prepare(LAST_REMOVAL)) <= removalsSeen.load())
+            return;
+    }
+    struct Found {
+        std::int64_t id;
+        RowRemoval removal;
+        std::vector<BoardIndex::Row> left;
+    };
+    std::vector<Found> found;
+    // Through the writer, so that no upload commits between the rows read
+    // here and the boards brought up to date.
+    write(
+        [&](Connection& db) {
+            found.clear();
+            sqlite3_stmt* list = db.prepare(NEW_REMOVALS);
+            db.bind(list, 1, removalsSeen.load());
+            while (db.step(list)) {
+                Found one{sqlite3_column_int64(list, 0), {}, {}};
+                if (sqlite3_column_type(list, 1) != SQLITE_NULL)
+                    one.removal.installId = static_cast<std::uint32_t>(sqlite3_column_int64(list, 1));
+                else
+                    one.removal.name = Connection::text(list, 2);
+                found.push_back(std::move(one));
+            }
+            for (Found& one : found) {
+                sqlite3_stmt* rows = db.prepare(one.removal.installId ? OFFICIAL_ROWS_OF_INSTALL : OFFICIAL_ROWS_OF_NAME);
+                if (one.removal.installId)
+                    db.bind(rows, 1, static_cast<std::int64_t>(*one.removal.installId));
+                else
+                    db.bind(rows, 1, *one.removal.name);
+                while (db.step(rows))
+                    one.left.push_back({sqlite3_column_int(rows, 0), sqlite3_column_int(rows, 1),
+                                        sqlite3_column_int64(rows, 2),
+                                        static_cast<std::uint32_t>(sqlite3_column_int64(rows, 3)),
+                                        Connection::text(rows, 4), sqlite3_column_int(rows, 5),
+                                        Connection::text(rows, 6)});
+            }
+        },
+        [&] {
+            for (const Found& one : found) {
+                if (one.removal.installId)
+                    boards.removeInstall(*one.removal.installId);
+                else
+                    boards.removeName(*one.removal.name);
+                for (const BoardIndex::Row& row : one.left)
+                    boards.add(row);
+                removalsSeen = one.id;
+            }
+        });
 }
 
 int SqliteStore::logGrew(void* store, sqlite3*, const char*, int pages) {
@@ -385,6 +485,13 @@ void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
 
 SqliteStore::~SqliteStore() {
     {
+        std::lock_guard<std::mutex> lock(removalMutex);
+        bRemovalsEnded = true;
+    }
+    removalWanted.notify_one();
+    if (removalThread.joinable())
+        removalThread.join();
+    {
         std::lock_guard<std::mutex> lock(writeMutex);
         bWritesClosing = true;
     }
@@ -415,6 +522,12 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
             Connection* db = &connection;
             outcome = UploadOutcome{};
             entered.clear();
+            sqlite3_stmt* blocked = db->prepare(IS_BLOCKED);
+            db->bind(blocked, 1, static_cast<std::int64_t>(upload.installId));
+            if (db->single(blocked) > 0) {
+                outcome.bBlocked = true;
+                return;
+            }
             sqlite3_stmt* insert = db->prepare(INSERT_UPLOAD);
             db->bind(insert, 1, static_cast<std::int64_t>(upload.installId));
             db->bind(insert, 2, upload.country);
@@ -608,7 +721,12 @@ std::int64_t SqliteStore::boardCount() {
 std::int64_t SqliteStore::lastUploadTime() {
     Lease db(*this);
     sqlite3_stmt* last = db->prepare("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
-    return db->step(last) ? sqlite3_column_int64(last, 0) : 0;
+    const std::int64_t time = db->step(last) ? sqlite3_column_int64(last, 0) : 0;
+    // A statement left on its row would hold the connection's read
+    // transaction open: its later reads would see this moment's store, and
+    // no checkpoint could pass it.
+    sqlite3_reset(last);
+    return time;
 }
 
 bool SqliteStore::ping() {
@@ -623,3 +741,96 @@ bool SqliteStore::ping() {
 std::array<std::uint8_t, 16> SqliteStore::cursorKey() { return cursorKeyBytes; }
 
 std::string SqliteStore::version() { return std::to_string(commits.load(std::memory_order_acquire)); }
+
+RemovalOutcome SqliteStore::removeRows(const RowRemoval& removal, std::int64_t now) {
+    RemovalOutcome outcome;
+    auto bindTarget = [&](Connection& db, sqlite3_stmt* statement) {
+        if (removal.installId)
+            db.bind(statement, 1, static_cast<std::int64_t>(*removal.installId));
+        else
+            db.bind(statement, 1, *removal.name);
+    };
+    write(
+        [&](Connection& db) {
+            outcome = {};
+            sqlite3_stmt* count = db.prepare(removal.installId ? COUNT_ROWS_OF_INSTALL : COUNT_ROWS_OF_NAME);
+            bindTarget(db, count);
+            if (db.step(count)) {
+                outcome.rows = sqlite3_column_int64(count, 0);
+                outcome.officialRows = sqlite3_column_int64(count, 1);
+                db.step(count);
+            }
+            sqlite3_stmt* rows = db.prepare(removal.installId ? DELETE_ROWS_OF_INSTALL : DELETE_ROWS_OF_NAME);
+            bindTarget(db, rows);
+            db.step(rows);
+            if (removal.installId) {
+                sqlite3_stmt* uploads = db.prepare(DELETE_UPLOADS_OF_INSTALL);
+                bindTarget(db, uploads);
+                db.step(uploads);
+                outcome.uploads = db.changes();
+            }
+            sqlite3_stmt* event = db.prepare(ADD_REMOVAL);
+            if (removal.installId) {
+                db.bind(event, 1, static_cast<std::int64_t>(*removal.installId));
+                db.check(sqlite3_bind_null(event, 2));
+            } else {
+                db.check(sqlite3_bind_null(event, 1));
+                db.bind(event, 2, *removal.name);
+            }
+            db.bind(event, 3, now);
+            db.step(event);
+        });
+    // This store's own boards follow at once.
+    applyRemovals();
+    return outcome;
+}
+
+bool SqliteStore::blockInstall(std::uint32_t installId, const std::string& reason, std::int64_t now) {
+    bool bNew = false;
+    write([&](Connection& db) {
+        sqlite3_stmt* known = db.prepare(IS_BLOCKED);
+        db.bind(known, 1, static_cast<std::int64_t>(installId));
+        bNew = db.single(known) == 0;
+        sqlite3_stmt* block = db.prepare(BLOCK_INSTALL);
+        db.bind(block, 1, static_cast<std::int64_t>(installId));
+        db.bind(block, 2, reason);
+        db.bind(block, 3, now);
+        db.step(block);
+    });
+    return bNew;
+}
+
+bool SqliteStore::unblockInstall(std::uint32_t installId) {
+    bool bWas = false;
+    write([&](Connection& db) {
+        sqlite3_stmt* unblock = db.prepare(UNBLOCK_INSTALL);
+        db.bind(unblock, 1, static_cast<std::int64_t>(installId));
+        db.step(unblock);
+        bWas = db.changes() == 1;
+    });
+    return bWas;
+}
+
+PruneOutcome SqliteStore::pruneCrashReports(std::int64_t before) {
+    PruneOutcome outcome;
+    write([&](Connection& db) {
+        outcome = {};
+        sqlite3_stmt* reports = db.prepare(COUNT_OLD_CRASH_REPORTS);
+        db.bind(reports, 1, before);
+        outcome.reports = db.single(reports);
+        sqlite3_stmt* files = db.prepare(COUNT_OLD_CRASH_FILES);
+        db.bind(files, 1, before);
+        if (db.step(files)) {
+            outcome.files = sqlite3_column_int64(files, 0);
+            outcome.bytes = sqlite3_column_int64(files, 1);
+            db.step(files);
+        }
+        for (const char* sql : {DELETE_OLD_CRASH_FILES, DELETE_OLD_CRASH_REPORTS}) {
+            sqlite3_stmt* gone = db.prepare(sql);
+            db.bind(gone, 1, before);
+            db.step(gone);
+        }
+        outcome.reportsLeft = db.single(db.prepare(COUNT_CRASH_REPORTS));
+    });
+    return outcome;
+}

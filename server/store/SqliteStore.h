@@ -20,6 +20,7 @@
 #include "server/store/BoardIndex.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -59,6 +60,10 @@ public:
                                          BoardPosition& found) override;
     BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) override;
     std::int64_t lastUploadTime() override;
+    RemovalOutcome removeRows(const RowRemoval& removal, std::int64_t now) override;
+    bool blockInstall(std::uint32_t installId, const std::string& reason, std::int64_t now) override;
+    bool unblockInstall(std::uint32_t installId) override;
+    PruneOutcome pruneCrashReports(std::int64_t before) override;
     bool ping() override;
     std::array<std::uint8_t, 16> cursorKey() override;
     // The count of batches committed: this server is the file's one writer.
@@ -66,6 +71,13 @@ public:
 
     // The schema version the database records.
     int schemaVersion();
+
+    // Takes the entries of the removals recorded since the last call (by
+    // remove-rows, from another process) off the boards, and enters again
+    // the rows of those installs and names that the store still holds. The
+    // poll thread calls it every REMOVAL_POLL; any thread may.
+    void applyRemovals();
+    static constexpr std::chrono::milliseconds REMOVAL_POLL{1000};
     // The boards' entries together, and how many boards there are.
     std::int64_t boardEntries();
     std::int64_t boardCount();
@@ -130,4 +142,13 @@ private:
     // up to date by the writer after each commit.
     std::shared_mutex boardsMutex;
     BoardIndex boards;
+
+    // The last removal the boards have taken in, and the poll that takes
+    // in the next ones.
+    std::atomic<std::int64_t> removalsSeen{0};
+    void removalLoop();
+    std::mutex removalMutex;
+    std::condition_variable removalWanted;
+    bool bRemovalsEnded = false;
+    std::thread removalThread;
 };

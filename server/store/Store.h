@@ -67,6 +67,28 @@ struct UploadOutcome {
     // a signed row another install sent first, that install and its country.
     std::uint32_t bestInstall = 0;
     std::string bestCountry;
+    // The install is blocked (block-install): nothing of the upload was kept.
+    bool bBlocked = false;
+};
+
+// The rows remove-rows takes out: those of one install id, or of one name
+// (byte for byte, case and all).
+struct RowRemoval {
+    std::optional<std::uint32_t> installId;
+    std::optional<std::string> name;
+};
+
+struct RemovalOutcome {
+    std::int64_t rows = 0;
+    std::int64_t officialRows = 0; // of rows
+    std::int64_t uploads = 0;      // the install's upload records, for an install id
+};
+
+struct PruneOutcome {
+    std::int64_t reports = 0;
+    std::int64_t files = 0;
+    std::int64_t bytes = 0;
+    std::int64_t reportsLeft = 0;
 };
 
 // Official rows for a table, best first; a filter left empty takes all.
@@ -154,6 +176,19 @@ public:
     virtual BoardPage boardNamed(const BoardKey& board, const std::string& name, int limit) = 0;
     // When the store last took an upload (seconds since 1970), 0 before any.
     virtual std::int64_t lastUploadTime() = 0;
+
+    // The operator's commands. removeRows takes the rows (and for an
+    // install id its upload records) out of every table and records the
+    // removal, so that every server on the store takes the same install's
+    // or name's entries out of its boards within its poll interval.
+    virtual RemovalOutcome removeRows(const RowRemoval& removal, std::int64_t now) = 0;
+    // Blocks an install's uploads (storeUpload then keeps nothing of them);
+    // false when it was blocked already, whose reason is then replaced.
+    virtual bool blockInstall(std::uint32_t installId, const std::string& reason, std::int64_t now) = 0;
+    // false when the install was not blocked.
+    virtual bool unblockInstall(std::uint32_t installId) = 0;
+    // Takes the crash reports made before time out, with their files.
+    virtual PruneOutcome pruneCrashReports(std::int64_t before) = 0;
 
     // True when the database answers.
     virtual bool ping() = 0;

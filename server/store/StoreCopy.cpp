@@ -21,7 +21,8 @@ struct CopiedTable {
 };
 constexpr CopiedTable TABLES[] = {
     {"uploads", true},        {"score_rows", true},   {"refusals", false},
-    {"crash_reports", false}, {"crash_files", false},
+    {"crash_reports", false}, {"crash_files", false},  {"removals", true},
+    {"blocked_installs", false},
 };
 
 using Param = PostgresPool::Param;

@@ -390,6 +390,113 @@ bool othersMayReach(const fs::path& path) {
 // state folder that user owns. The settings file holds nothing the program
 // refuses; the server answers /healthz, keeps its store in the state folder,
 // and ends at SIGTERM with status 0, as systemd stops it.
+// The drop-in of the README's recipe for port 443: the indented block after
+// the words that tell the operator to open `systemctl edit`.
+std::string readmeDropIn() {
+    const std::string readme = testsupport::readWholeFile(fs::path(TOV_SOURCE_ROOT) / "README.md");
+    const std::size_t edit = readme.find("`sudo systemctl edit tovmira-server` opens");
+    const std::size_t from = readme.find("\n    [Service]\n", edit);
+    if (edit == std::string::npos || from == std::string::npos)
+        return "";
+    std::string block;
+    std::istringstream lines(readme.substr(from + 1));
+    for (std::string line; std::getline(lines, line) && line.rfind("    ", 0) == 0;)
+        block += line.substr(4) + "\n";
+    return block;
+}
+
+// A privileged port no one holds now.
+int freePrivilegedPort() {
+    for (int port = 443; port < 1024; port = port == 443 ? 900 : port + 1) {
+        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool bFree = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        if (bFree)
+            return port;
+    }
+    return 0;
+}
+
+// The README's drop-in for port 443 is one systemd takes with the unit, and
+// the privilege it grants binds the port as systemd hands it over: as an
+// ambient capability of the service's user. Without its PrivateUsers=no,
+// the capability would be one of a user namespace of the service's own,
+// which binds nothing below 1024 (tried here with unshare, as the unit's
+// PrivateUsers=yes runs it).
+TEST_F(InstalledTree, ThePort443RecipeOfTheReadmeBindsThePort) {
+    ASSERT_TRUE(haveTool("systemd-analyze")) << "systemd-analyze is needed (scripts/install-deps.sh)";
+    const std::string dropIn = readmeDropIn();
+    ASSERT_NE(dropIn, "") << "no drop-in in the README";
+    for (const char* line : {"AmbientCapabilities=CAP_NET_BIND_SERVICE\n", "CapabilityBoundingSet=CAP_NET_BIND_SERVICE\n",
+                             "PrivateUsers=no\n"})
+        EXPECT_NE(dropIn.find(line), std::string::npos) << line << dropIn;
+
+    const fs::path unit = tree->at("usr/lib/systemd/system/tovmira-server.service");
+    const std::string text = testsupport::readWholeFile(unit);
+    const fs::path scratch = testsupport::scratchFolder("drop-in");
+    std::ofstream(scratch / "tovmira-server.service")
+        << std::regex_replace(text, std::regex(R"((^|\n)ExecStart=/)"), "$1ExecStart=" + tree->staging.string() + "/");
+    fs::create_directory(scratch / "tovmira-server.service.d");
+    // What `systemctl edit` writes.
+    std::ofstream(scratch / "tovmira-server.service.d" / "override.conf") << dropIn;
+    std::vector<std::string> environment = TOOL_ENVIRONMENT;
+    environment.push_back("MANPATH=" + tree->at("usr/share/man").string());
+    CapturedRun verify = runCaptured("/usr/bin/systemd-analyze",
+                                     {"verify", (scratch / "tovmira-server.service").string()}, environment);
+    EXPECT_EQ(verify.status, 0) << lines(verify);
+    EXPECT_EQ(verify.out + verify.err, "") << lines(verify);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the bind is tried as root, which hands the privilege to another user";
+    for (const char* tool : {"unshare", "setpriv"})
+        ASSERT_TRUE(haveTool(tool)) << tool << " is needed (util-linux)";
+    if (!othersMayReach(tree->at("usr/games")))
+        GTEST_SKIP() << tree->staging << " cannot be reached by another user";
+    const int port = freePrivilegedPort();
+    if (port == 0)
+        GTEST_SKIP() << "every port below 1024 is taken";
+    testsupport::SharedScratchFolder shared;
+    ASSERT_TRUE(shared.whyNot.empty()) << shared.whyNot;
+    const fs::path state = shared.path / "state";
+    fs::create_directory(state);
+    ASSERT_EQ(chown(state.c_str(), 65534, 65534), 0);
+    const std::vector<std::string> server{tree->at("usr/games/tovmira-server").string(), "--listen",
+                                          "127.0.0.1:" + std::to_string(port), "--data", state.string()};
+    auto with = [&](std::vector<std::string> words) {
+        words.insert(words.end(), server.begin(), server.end());
+        return words;
+    };
+    const std::string serving = "serving on 127.0.0.1:" + std::to_string(port);
+
+    // As the drop-in runs it: the service's user with the ambient capability.
+    CapturedRun ambient = runCaptured("/usr/bin/setpriv",
+                                      with({"--reuid=65534", "--regid=65534", "--clear-groups",
+                                            "--inh-caps=+net_bind_service", "--ambient-caps=+net_bind_service"}),
+                                      TOOL_ENVIRONMENT, "", std::chrono::seconds(2));
+    EXPECT_NE(ambient.err.find(serving), std::string::npos) << lines(ambient);
+
+    // As the unit alone would: every capability, in a namespace of its own.
+    CapturedRun inside = runCaptured("/usr/bin/unshare",
+                                     {"--user", "--map-user=65534", "--map-group=65534", "--keep-caps", "/bin/grep",
+                                      "^CapEff", "/proc/self/status"},
+                                     TOOL_ENVIRONMENT);
+    // CAP_NET_BIND_SERVICE is capability 10.
+    std::smatch effective;
+    ASSERT_TRUE(std::regex_search(inside.out, effective, std::regex("CapEff:\\t([0-9a-f]+)"))) << lines(inside);
+    EXPECT_NE(std::stoull(effective[1].str(), nullptr, 16) & (1ull << 10), 0u)
+        << "the namespace holds the capability: " << lines(inside);
+    CapturedRun namespaced = runCaptured(
+        "/usr/bin/unshare", with({"--user", "--map-user=65534", "--map-group=65534", "--keep-caps"}),
+        TOOL_ENVIRONMENT, "", std::chrono::seconds(2));
+    EXPECT_EQ(namespaced.status, 1) << lines(namespaced);
+    EXPECT_NE(namespaced.err.find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos)
+        << lines(namespaced);
+}
+
 TEST_F(InstalledTree, ServerStartedAsItsUnitStartsItAnswersAndKeepsItsStoreInTheStateFolder) {
     const bool bRoot = geteuid() == 0;
     if (bRoot && !othersMayReach(tree->at("usr/games")))

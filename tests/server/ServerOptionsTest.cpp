@@ -1,10 +1,12 @@
 #include "server/ServerOptions.h"
 
+#include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -41,6 +43,23 @@ TEST(ServerOptions, TheCommandLineNamesWhatToDo) {
         {{"--trusted-proxy", "proxy.example"}, ServerOptions::BAD_USAGE},
         {{"--tls-cert", "c.pem"}, ServerOptions::BAD_USAGE},               // without its key
         {{"--config", "/no/such/file"}, ServerOptions::BAD_USAGE},
+        {{"remove-rows", "--install-id", "12"}, ServerOptions::REMOVE_ROWS},
+        {{"remove-rows", "--name", "Ann"}, ServerOptions::REMOVE_ROWS},
+        {{"remove-rows"}, ServerOptions::BAD_USAGE},                                  // whose rows
+        {{"remove-rows", "--install-id", "1", "--name", "Ann"}, ServerOptions::BAD_USAGE}, // one of them
+        {{"remove-rows", "--install-id", "-1"}, ServerOptions::BAD_USAGE},
+        {{"remove-rows", "--name", ""}, ServerOptions::BAD_USAGE},
+        {{"block-install", "12", "--reason", "edited scores"}, ServerOptions::BLOCK_INSTALL},
+        {{"block-install"}, ServerOptions::BAD_USAGE},
+        {{"block-install", "twelve"}, ServerOptions::BAD_USAGE},
+        {{"unblock-install", "12"}, ServerOptions::UNBLOCK_INSTALL},
+        {{"unblock-install", "12", "--reason", "x"}, ServerOptions::BAD_USAGE},
+        {{"--install-id", "12"}, ServerOptions::BAD_USAGE},                           // serving
+        {{"prune-crash-reports", "--older-than", "30"}, ServerOptions::PRUNE_CRASH_REPORTS},
+        {{"prune-crash-reports"}, ServerOptions::BAD_USAGE},
+        {{"crash-reports", "--older-than", "30"}, ServerOptions::BAD_USAGE},
+        {{"backup", "--out", "/o/copy.sqlite"}, ServerOptions::BACKUP},
+        {{"backup"}, ServerOptions::BAD_USAGE},
     };
     for (const auto& c : cases) {
         const ServerOptions options = parse(c.words);
@@ -129,4 +148,30 @@ TEST(ServerOptions, TheDataFolderFollowsSystemdThenTheUsersDataHome) {
     EXPECT_EQ(parse({"--data", "/given"}).dataFolder("/home/ann", true), "/given");
     unsetenv("STATE_DIRECTORY");
     unsetenv("XDG_DATA_HOME");
+}
+
+// The package's settings file names every setting, each at its default
+// where it has one, and read with every line taken in it is a valid
+// configuration that keeps those defaults.
+TEST(ServerOptions, ThePackagesSettingsFileListsEverySettingAtItsDefault) {
+    const std::string text = testsupport::readWholeFile(std::string(TOV_TESTS_DIR) + "/../dist/tovmira-server.conf");
+    ASSERT_FALSE(text.empty());
+    for (const char* setting : ServerOptions::SETTINGS)
+        EXPECT_NE(text.find("\n#" + std::string(setting) + "="), std::string::npos) << setting << " is not listed";
+
+    std::string taken;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 1 && line[0] == '#' && line[1] != ' ' && line.find('=') != std::string::npos)
+            taken += line.substr(1) + "\n";
+    const std::filesystem::path file = testsupport::scratchFolder("conffile") / "tovmira-server.conf";
+    std::ofstream(file) << taken;
+    const ServerOptions options = parse({"--config", file.string()});
+    ASSERT_EQ(options.action, ServerOptions::SERVE) << options.problem << "\n" << taken;
+    const ServerOptions defaults;
+    EXPECT_EQ(options.host, defaults.host);
+    EXPECT_EQ(options.port, defaults.port);
+    EXPECT_EQ(options.limits.rateLimitPerMinute, defaults.limits.rateLimitPerMinute);
+    EXPECT_EQ(options.limits.databaseConnections, defaults.limits.databaseConnections);
+    EXPECT_EQ(options.tagKey, defaults.tagKey);
 }

@@ -409,3 +409,86 @@ TEST_F(PostgresServers, MigrateToMakesTheBoardsTheUploadsMadeOnSqlite) {
 }
 
 } // namespace
+
+// An operator's command on the database the servers share, its output in
+// the file out; its exit status.
+int commandOn(const std::string& url, std::vector<std::string> words, const std::string& out) {
+    words.push_back("--database");
+    words.push_back(url);
+    ProgramProcess run(words, {}, "tovmira-server", [out] {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+    });
+    EXPECT_TRUE(run.waitExit(std::chrono::seconds(60)));
+    return run.status;
+}
+
+// The commands on the one database reach both servers: removed rows leave
+// both servers' pages and API, a block refuses the uploads either server
+// takes, prune goes by age, and backup points at pg_dump.
+TEST_F(PostgresServers, TheOperatorsCommandsReachEveryServerOnTheDatabase) {
+    ServerProcess first(data, args());
+    ServerProcess second(data, args());
+    ASSERT_TRUE(first.started()) << first.output();
+    ASSERT_TRUE(second.started()) << second.output();
+    ASSERT_EQ(post(first.port, formOf(8001, "Cheatah", 990000)).status, 200);
+    ASSERT_EQ(post(second.port, formOf(8001, "Cheatah", 980000)).status, 200);
+    ASSERT_EQ(post(second.port, formOf(8002, "Impostor", 970000)).status, 200);
+    ASSERT_EQ(post(first.port, formOf(8003, "Impostor", 960000)).status, 200);
+    ASSERT_EQ(post(first.port, formOf(8004, "Honest", 500000)).status, 200);
+    const std::string out = (data.logs() / "command.txt").string();
+    auto shows = [&](const ServerProcess& server, const std::string& name) {
+        return get(server.port, TABLE_PATH).body.find(name) != std::string::npos ||
+               get(server.port, "/api/v1/scores").body.find("\"" + name + "\"") != std::string::npos ||
+               get(server.port, "/qzr/highscoretable.php?country=DE&difficulty=1").body.find(name) !=
+                   std::string::npos;
+    };
+    const struct {
+        std::vector<std::string> words;
+        std::string said;
+        std::string gone;
+    } removals[] = {
+        {{"remove-rows", "--install-id", "8001"}, "removed 2 rows (2 official) and 2 uploads of install id 8001",
+         "Cheatah"},
+        {{"remove-rows", "--name", "Impostor"}, "removed 2 rows (2 official) of the name 'Impostor'", "Impostor"},
+    };
+    for (const auto& r : removals) {
+        ASSERT_TRUE(shows(first, r.gone) && shows(second, r.gone)) << r.gone;
+        EXPECT_EQ(commandOn(cluster.url(), r.words, out), 0) << readWholeFile(out);
+        EXPECT_NE(readWholeFile(out).find(r.said), std::string::npos) << readWholeFile(out);
+        // Each server's feed takes the removal within its poll interval.
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * PostgresStore::FEED_POLL_MILLISECONDS);
+        while ((shows(first, r.gone) || shows(second, r.gone)) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(shows(first, r.gone)) << r.gone;
+        EXPECT_FALSE(shows(second, r.gone)) << r.gone;
+        EXPECT_TRUE(shows(first, "Honest") && shows(second, "Honest"));
+    }
+    // The boards' sizes and ranks follow: Honest is first of one.
+    const Reply again = post(second.port, formOf(8005, "Newcomer", 100000));
+    EXPECT_NE(again.body.find("Weltrang: 2 von 2"), std::string::npos) << again.body;
+
+    ASSERT_EQ(commandOn(cluster.url(), {"block-install", "8006", "--reason", "cheat"}, out), 0) << readWholeFile(out);
+    for (const ServerProcess* server : {&first, &second}) {
+        const Reply refused = post(server->port, formOf(8006, "Blocked", 100000));
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_EQ(refused.body, "Installation gesperrt; nichts wurde gespeichert.\n");
+        EXPECT_NE(get(server->port, "/metrics").body.find("tovmira_refusals_total{reason=\"blocked-install\"} 1\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(cluster.query("SELECT count(*) FROM uploads WHERE install_id = 8006"), "0\n");
+    ASSERT_EQ(commandOn(cluster.url(), {"unblock-install", "8006"}, out), 0);
+    EXPECT_EQ(post(first.port, formOf(8006, "Blocked", 100000)).status, 200);
+
+    cluster.query("INSERT INTO crash_reports (id, report_time, version) VALUES ('old', 1000, '2.90'), "
+                  "('new', extract(epoch FROM now())::bigint, '2.90')");
+    cluster.query("INSERT INTO crash_files (report_id, name, data) VALUES ('old', 'crash.log', 'abc')");
+    ASSERT_EQ(commandOn(cluster.url(), {"prune-crash-reports", "--older-than", "30"}, out), 0);
+    EXPECT_EQ(readWholeFile(out), "removed 1 crash reports older than 30 days (1 files, 3 bytes); 1 left\n");
+
+    EXPECT_EQ(commandOn(cluster.url(), {"backup", "--out", (data.logs() / "copy").string()}, out), 1);
+    EXPECT_NE(readWholeFile(out).find("pg_dump --format=custom"), std::string::npos) << readWholeFile(out);
+    EXPECT_EQ(readWholeFile(out).find(cluster.url()), std::string::npos) << "no password printed";
+}

@@ -76,7 +76,8 @@ public:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder / SqliteStore::FILE_NAME).c_str(), &db), SQLITE_OK);
         const std::string sql =
-            "DROP INDEX IF EXISTS score_rows_signed; DROP TABLE IF EXISTS server_keys; PRAGMA user_version = 3; "
+            "DROP INDEX IF EXISTS score_rows_signed; DROP TABLE IF EXISTS server_keys; DROP TABLE IF EXISTS removals; "
+            "DROP TABLE IF EXISTS blocked_installs; PRAGMA user_version = 3; "
             "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, "
             "country, upload_id) SELECT " +
             std::to_string(install) + ", identity, name, score, wave, difficulty, row_time, official, '" + country +
@@ -114,7 +115,8 @@ public:
     void addOldReplay(std::uint8_t id, std::uint32_t install, const std::string& country) override {
         bool bOk = false;
         const std::string out = cluster.query(
-            "DROP INDEX IF EXISTS score_rows_signed; DROP TABLE IF EXISTS server_keys; "
+            "DROP INDEX IF EXISTS score_rows_signed; DROP TABLE IF EXISTS server_keys; DROP TABLE IF EXISTS removals; "
+            "DROP TABLE IF EXISTS blocked_installs; "
             "DELETE FROM schema_version WHERE version >= 5; "
             "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, "
             "country, upload_id) SELECT " +

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -156,4 +157,91 @@ TEST(SqliteStore, ManyWritersAtOnceLoseNothing) {
     for (std::thread& writer : writers)
         writer.join();
     EXPECT_EQ(store.tableRows({std::nullopt, std::nullopt, 1000}).size(), 200u);
+}
+
+// What another process commits (an operator's command, a tool) is seen by
+// the next read of every kind: no read leaves its connection's snapshot
+// open behind it.
+TEST(SqliteStore, EveryReadSeesWhatAnotherProcessCommittedBeforeIt) {
+    const std::filesystem::path folder = testsupport::scratchFolder("store");
+    SqliteStore store(folder, 1); // one reader: every read on the same connection
+    store.storeUpload(upload(1, "DE", {row(1, "Ann", 500)}));
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } reads[] = {
+        {"lastUploadTime", [&] { store.lastUploadTime(); }},
+        {"tableRows", [&] { store.tableRows({}); }},
+        {"refusalCounts", [&] { store.refusalCounts(); }},
+        {"crashReports", [&] { store.crashReports(); }},
+        {"crashReport", [&] { store.crashReport("none"); }},
+        {"schemaVersion", [&] { store.schemaVersion(); }},
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / SqliteStore::FILE_NAME).c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    std::int64_t refused = 0;
+    for (const auto& r : reads) {
+        r.read();
+        ASSERT_EQ(sqlite3_exec(other,
+                               "INSERT INTO refusals VALUES ('elsewhere', 1, 1) ON CONFLICT (reason) DO UPDATE "
+                               "SET refused_rows = refused_rows + 1",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ++refused;
+        const std::vector<RefusalCount> counts = store.refusalCounts();
+        ASSERT_EQ(counts.size(), 1u) << r.what;
+        EXPECT_EQ(counts[0].rows, refused) << "a stale read after " << r.what;
+    }
+    sqlite3_close(other);
+}
+
+// Removals made through another store on the same file (as the operator's
+// command makes them) reach this store's boards when it takes them in; the
+// rows this store took after the removal stay on them.
+TEST(SqliteStore, RemovalsFromAnotherStoreReachTheBoardsAndSpareLaterRows) {
+    const std::filesystem::path folder = testsupport::scratchFolder("store");
+    SqliteStore serving(folder, 2);
+    serving.storeUpload(upload(1, "DE", {row(1, "Ann", 900), row(2, "Ann", 800), row(3, "Bob", 700)}));
+    serving.storeUpload(upload(2, "FR", {row(4, "Ann", 600), row(5, "Cy", 500)}));
+    serving.storeUpload(upload(3, "DE", {row(6, "Dee", 400)}));
+    const BoardKey world;
+    ASSERT_EQ(serving.boardSize(world), 5);
+    {
+        SqliteStore command(folder, 1);
+        const RemovalOutcome byInstall = command.removeRows({1u, std::nullopt}, 5000);
+        EXPECT_EQ(byInstall.rows, 3);
+        EXPECT_EQ(byInstall.uploads, 1);
+        EXPECT_EQ(command.removeRows({std::nullopt, std::string("Dee")}, 5000).rows, 1);
+        EXPECT_EQ(command.boardSize(world), 2) << "the command's own store follows at once";
+    }
+    // Install 3 uploads again before the server takes the removals in.
+    serving.storeUpload(upload(3, "DE", {row(7, "Dee", 300)}));
+    serving.applyRemovals();
+    const BoardPage page = serving.boardPage(world, std::nullopt, std::nullopt, 10);
+    std::vector<std::string> shown;
+    for (const BoardEntry& e : page.entries)
+        shown.push_back(e.position.name + " " + std::to_string(e.position.score) + " #" + std::to_string(e.rank));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ann 600 #1", "Cy 500 #2", "Dee 300 #3"}))
+        << "install 1's next-best Ann row does not come back; Dee's later row stays";
+    EXPECT_EQ(serving.boardSize(BoardKey{"all", "DE", -1}), 1);
+    EXPECT_EQ(serving.boardNamed(world, "ann", 10).entries.size(), 1u);
+    const std::string before = serving.version();
+    serving.applyRemovals();
+    EXPECT_EQ(serving.version(), before) << "nothing new: no write, the pages stay cached";
+}
+
+TEST(SqliteStore, ABlockedInstallsUploadKeepsNothing) {
+    const std::filesystem::path folder = testsupport::scratchFolder("store");
+    SqliteStore store(folder, 1);
+    EXPECT_TRUE(store.blockInstall(9, "edited scores", 1000));
+    EXPECT_FALSE(store.blockInstall(9, "edited scores again", 1000));
+    const UploadOutcome blocked = store.storeUpload(upload(9, "DE", {row(1, "Eve", 900)}));
+    EXPECT_TRUE(blocked.bBlocked);
+    EXPECT_EQ(blocked.newRows, 0);
+    EXPECT_FALSE(blocked.best);
+    EXPECT_EQ(store.lastUploadTime(), 0) << "no upload kept";
+    EXPECT_TRUE(store.unblockInstall(9));
+    EXPECT_FALSE(store.unblockInstall(9));
+    EXPECT_EQ(store.storeUpload(upload(9, "DE", {row(1, "Eve", 900)})).newRows, 1);
 }
