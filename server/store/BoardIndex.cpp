@@ -347,3 +347,12 @@ std::int64_t BoardIndex::entryCount() const {
         count += std::int64_t(list.size());
     return count;
 }
+
+void BoardIndex::takeRemoval(const RowRemoval& removal, const std::vector<Row>& left) {
+    if (removal.installId)
+        removeInstall(*removal.installId);
+    else if (removal.name)
+        removeName(*removal.name);
+    for (const Row& row : left)
+        add(row);
+}

@@ -18,6 +18,7 @@
 // threads at once: the store guards it.
 #include "server/pages/BoardTypes.h"
 #include "server/store/RankedList.h"
+#include "server/store/Store.h"
 
 #include <array>
 #include <cstdint>
@@ -54,6 +55,9 @@ public:
     // again by the caller. Returns the entries taken off.
     std::int64_t removeInstall(std::uint32_t installId);
     std::int64_t removeName(const std::string& name);
+    // A removal taken whole: its install's or name's entries off, then the
+    // rows of it the store still holds entered again.
+    void takeRemoval(const RowRemoval& removal, const std::vector<Row>& left);
 
     std::int64_t size(const BoardKey& board) const;
     // The place of an install's and name's entry, when the board has it.

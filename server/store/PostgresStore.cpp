@@ -133,6 +133,22 @@ constexpr char NEW_ROWS[] =
     "WHERE written_by >= pg_snapshot_xmin($1::pg_snapshot) AND official = 1 "
     "AND NOT pg_visible_in_snapshot(written_by, $1::pg_snapshot) ORDER BY id";
 
+// Runs reads in one repeatable-read transaction: all of them see one
+// snapshot of the database.
+template <class Reads> void inSnapshot(PostgresPool::Lease& lease, Reads&& reads) {
+    lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        reads();
+        lease.exec("COMMIT");
+    } catch (...) {
+        try {
+            lease.exec("ROLLBACK");
+        } catch (const StoreError&) {
+        }
+        throw;
+    }
+}
+
 BoardIndex::Row boardRow(const PostgresPool::Result& result, int i, int first) {
     return {static_cast<std::int32_t>(result.integer(i, first)), static_cast<std::int32_t>(result.integer(i, first + 1)),
             result.integer(i, first + 2), static_cast<std::uint32_t>(result.integer(i, first + 3)),
@@ -628,20 +644,12 @@ void PostgresStore::buildBoards() {
     Snapshot snapshot;
     {
         Lease lease = feedPool.lease();
-        lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-        try {
+        inSnapshot(lease, [&] {
             snapshot = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
             removalsSeen = lease.exec(LAST_REMOVAL).integer(0, 0);
             readBoards(lease, made, &rows);
             noteUploadTime(lease.exec(LAST_UPLOAD));
-            lease.exec("COMMIT");
-        } catch (...) {
-            try {
-                lease.exec("ROLLBACK");
-            } catch (const StoreError&) {
-            }
-            throw;
-        }
+        });
     }
     std::unique_lock<std::shared_mutex> lock(boardsMutex);
     boards = std::move(made);
@@ -660,20 +668,12 @@ void PostgresStore::catchUp(Lease& lease) {
     Snapshot now;
     PostgresPool::Result rows;
     PostgresPool::Result removals;
-    lease.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    try {
+    inSnapshot(lease, [&] {
         now = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
         rows = lease.exec(NEW_ROWS, {Param::of(previous)});
         removals = lease.exec(NEW_REMOVALS, {Param::of(removalsSeen)});
         noteUploadTime(lease.exec(LAST_UPLOAD));
-        lease.exec("COMMIT");
-    } catch (...) {
-        try {
-            lease.exec("ROLLBACK");
-        } catch (const StoreError&) {
-        }
-        throw;
-    }
+    });
     // A removal takes the install's or name's entries off the boards; the
     // rows it still has were all taken after the removal, so they go back.
     // They are read as committed now, past the look's snapshot, since this
@@ -709,12 +709,7 @@ void PostgresStore::catchUp(Lease& lease) {
         bEntered = true;
     }
     for (const Removal& one : removed) {
-        if (one.removal.installId)
-            boards.removeInstall(*one.removal.installId);
-        else
-            boards.removeName(*one.removal.name);
-        for (const BoardIndex::Row& row : one.left)
-            boards.add(row);
+        boards.takeRemoval(one.removal, one.left);
         bEntered = true;
     }
     if (removals.rows() > 0)

@@ -334,12 +334,7 @@ void SqliteStore::applyRemovals() {
         },
         [&] {
             for (const Found& one : found) {
-                if (one.removal.installId)
-                    boards.removeInstall(*one.removal.installId);
-                else
-                    boards.removeName(*one.removal.name);
-                for (const BoardIndex::Row& row : one.left)
-                    boards.add(row);
+                boards.takeRemoval(one.removal, one.left);
                 removalsSeen = one.id;
             }
         });
