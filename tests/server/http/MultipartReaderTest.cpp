@@ -46,8 +46,9 @@ TEST(MultipartReader, ReadsTheSameFormHoweverTheBodyIsCut) {
             for (std::size_t at = 0; at < c.body.size() && bFed; at += piece)
                 bFed = reader.feed(c.body.data() + at, std::min(piece, c.body.size() - at));
             EXPECT_EQ(form.finish(bFed && reader.finish()), c.fault) << c.name << " in pieces of " << piece;
-            if (c.fault == FormFault::None)
+            if (c.fault == FormFault::None) {
                 EXPECT_EQ(*form.value("record"), c.record) << c.name << " in pieces of " << piece;
+            }
         }
 }
 
