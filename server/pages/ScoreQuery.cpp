@@ -148,7 +148,12 @@ std::string ScoreQueries::weekOf(std::int64_t time) {
     // Day 0 of the epoch was a Thursday: Monday lies (day + 3) mod 7 days back.
     std::int64_t day = time / 86400 - (time % 86400 < 0 ? 1 : 0);
     const std::int64_t back = ((day + 3) % 7 + 7) % 7;
-    return "W" + UtcTime::date((day - back) * 86400);
+    // A time so far off that its Monday has no second count has no date
+    // either: "W-", as the date of any time past the calendar.
+    std::int64_t monday = 0;
+    if (__builtin_mul_overflow(day - back, std::int64_t{86400}, &monday))
+        return "W-";
+    return "W" + UtcTime::date(monday);
 }
 
 BoardKey ScoreQuery::board(std::int64_t now) const {

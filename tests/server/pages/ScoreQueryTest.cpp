@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -77,6 +78,10 @@ TEST(ScoreQuery, TheBoardFollowsThePeriodInUtcWithMondayWeeks) {
         {1766361599, "M2025-12", "W2025-12-15"}, // the Sunday before, 23:59:59
         {1767225600, "M2026-01", "W2025-12-29"}, // 1 January 2026: the week began in December
         {0, "M1970-01", "W1969-12-29"},
+        // Times no calendar holds (a row kept before dates were checked)
+        // have a period of their own, with no overflow on the way.
+        {std::numeric_limits<std::int64_t>::min(), "M-", "W-"},
+        {std::numeric_limits<std::int64_t>::max(), "M-", "W-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.now);
