@@ -6,12 +6,14 @@
 //
 //   server-upload: uploads answered 200 a second, 64 connections, each
 //     request the game's upload form with a record whose one signed row
-//     is new (upload.lua gives every request its own install id). The
+//     is new (upload.lua gives every request its own install id), each
+//     on a new connection ("Connection: close"), as the game sends it. The
 //     server runs on SQLite and on PostgreSQL (a cluster of the bench's own,
 //     tests/support/PostgresCluster.h), each with a fresh store a round.
 //     ours is SQLite's rate, speedup SQLite's ratio to the floor; the line
 //     adds PostgreSQL's ratio and SQLite's p50 and p99 latency.
-//   server-table: the table page a second, 64 connections, on SQLite with
+//   server-table: the table page a second, 64 connections kept open for
+//     many requests, as a player's browser keeps its own, on SQLite with
 //     1,000 and with 1,000,000 stored rows, against the floor serving the
 //     same page's bytes as they are. ours and speedup are the 1,000,000-row
 //     figures; the line adds the 1,000-row ratio and the growth factor.

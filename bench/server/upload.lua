@@ -1,7 +1,9 @@
 -- wrk's script for the upload benchmark: posts the game's upload form
 -- written by tovmira-upload-bodies, each request with an install id and a
 -- signed row of its own, so that every upload stores a new row (a store
--- keeps a signed row once, whatever install sends it).
+-- keeps a signed row once, whatever install sends it). Each upload goes on
+-- a connection of its own ("Connection: close"), as the game sends it: a
+-- new request handle, and so a new connection, for every upload.
 --
 --   wrk -t T ... -s upload.lua URL -- FILE LENGTH INSTALL_ID_AT FIRST_ID T ROW_AT ROWS
 --
@@ -36,7 +38,7 @@ function init(args)
    assert(#rows == rowCount * ROW_SIZE, "the rows file is not ROWS rows")
    -- The boundary is the form's first line after its leading CRLF and "--".
    local boundary = form:match("^\r\n%-%-([^\r]+)\r\n")
-   headers = { ["Content-Type"] = "multipart/form-data; boundary=" .. boundary }
+   headers = { ["Content-Type"] = "multipart/form-data; boundary=" .. boundary, ["Connection"] = "close" }
 end
 
 local function le32(n)
