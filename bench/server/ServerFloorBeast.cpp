@@ -97,12 +97,13 @@ asio::awaitable<void> serve(tcp::socket socket, const std::string& page, int kee
 }
 
 // Each connection goes to the next thread's own context: no strand, and no
-// lock shared by every thread on each step of a connection.
+// lock shared by every thread on each step of a connection. The first
+// context is the listener's alone.
 asio::awaitable<void> accept(tcp::acceptor& acceptor, std::vector<std::unique_ptr<asio::io_context>>& contexts,
                              const std::string& page, int keepAlive) {
     for (std::size_t next = 0;; ++next) {
         beast::error_code error;
-        asio::io_context& target = *contexts[next % contexts.size()];
+        asio::io_context& target = *contexts[1 + next % (contexts.size() - 1)];
         tcp::socket socket = co_await acceptor.async_accept(target, asio::redirect_error(asio::use_awaitable, error));
         if (error)
             continue;
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
 
     std::vector<std::unique_ptr<asio::io_context>> contexts;
-    for (unsigned i = 0; i < threads; ++i)
+    for (unsigned i = 0; i <= threads; ++i)
         contexts.push_back(std::make_unique<asio::io_context>(1));
     asio::io_context& io = *contexts[0];
     tcp::acceptor acceptor(io);
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     asio::co_spawn(io, accept(acceptor, contexts, page, keepAlive), asio::detached);
     std::vector<std::thread> running;
-    for (unsigned i = 1; i < threads; ++i)
+    for (unsigned i = 1; i <= threads; ++i)
         running.emplace_back([&contexts, i] {
             auto work = asio::make_work_guard(*contexts[i]);
             contexts[i]->run();

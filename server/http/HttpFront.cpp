@@ -21,16 +21,19 @@ struct HttpFront::Listener {
     tcp::acceptor acceptor;
 };
 
-// The I/O contexts, one a thread; the listener's is the first. Each is kept
-// running while the front serves, even with no connection on it.
+// The I/O contexts, one a thread. The first is the listener's alone, so
+// that a new connection is taken at once however busy the others are; the
+// others carry the connections. Each is kept running while the front
+// serves, even with no connection on it.
 struct HttpFront::Contexts {
     using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
     Contexts() {
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-        for (unsigned i = 0; i < count; ++i)
+        const unsigned carriers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        for (unsigned i = 0; i <= carriers; ++i)
             each.push_back(std::make_unique<asio::io_context>(1));
     }
     asio::io_context& first() { return *each.front(); }
+    asio::io_context& nextCarrier() { return *each[1 + next++ % (each.size() - 1)]; }
     std::vector<std::unique_ptr<asio::io_context>> each;
     std::size_t next = 0; // the context the next connection goes to
     std::mutex mutex;
@@ -145,7 +148,7 @@ void HttpFront::leave(std::uint64_t id, const std::string& gateKey) {
 }
 
 void HttpFront::accept() {
-    asio::io_context& target = *contexts->each[contexts->next++ % contexts->each.size()];
+    asio::io_context& target = contexts->nextCarrier();
     listener->acceptor.async_accept(target, [this, &target](boost::system::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !listener->acceptor.is_open())
             return;
