@@ -255,14 +255,16 @@ struct Uploads {
 
 std::string wrkPath() { return "/usr/bin/wrk"; }
 
-// One wrk run of the upload script; install ids from firstId on.
-Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SECONDS, int connections = CONNECTIONS) {
+// One wrk run of the upload script; install ids from firstId on, signed
+// rows from firstRow on.
+Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SECONDS, int connections = CONNECTIONS,
+               int firstRow = 0) {
     const std::string text =
         capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(connections), "-d",
                  std::to_string(seconds) + "s", "--timeout", "10s", "-s", ownFolder() + "/upload.lua",
                  "http://127.0.0.1:" + std::to_string(port) + "/qzr/highscoreupload.php", "--", forms.path,
                  forms.length, forms.installIdAt, std::to_string(firstId), std::to_string(WRK_THREADS), forms.rowAt,
-                 forms.rows});
+                 forms.rows, std::to_string(firstRow)});
     Uploads u;
     long long requests = 0, refused = 0, errors = 0, p50 = 0, p99 = 0, duration = 0;
     const std::size_t at = text.find("UPLOADS ");
@@ -614,19 +616,22 @@ int main() {
         }
         {
             // Two servers on one database, each sent half the connections
-            // (the benchmark's own round robin), their rates added.
+            // (the benchmark's own round robin) and half the signed rows
+            // (the same row sent to both would be one row, and a wait on
+            // the other's insert of it), their rates added.
             const std::string database = "benchtwo" + std::to_string(round);
             bool ok = false;
             cluster.query("CREATE DATABASE " + database, &ok, "postgres");
             DataFolder dataA(uid, gid), dataB(uid, gid);
             Server a(cluster.url(database), dataA);
             Server b(cluster.url(database), dataB);
-            auto half = [&](int port, long long first) {
-                return std::async(std::launch::async,
-                                  [&, port, first] { return upload(port, forms, first, SECONDS, CONNECTIONS / 2); });
+            auto half = [&](int port, long long first, int firstRow) {
+                return std::async(std::launch::async, [&, port, first, firstRow] {
+                    return upload(port, forms, first, SECONDS, CONNECTIONS / 2, firstRow);
+                });
             };
-            auto fromA = half(a.port, nextId);
-            auto fromB = half(b.port, nextId + 1000000000);
+            auto fromA = half(a.port, nextId, 0);
+            auto fromB = half(b.port, nextId + 1000000000, UPLOAD_ROWS / 2);
             const Uploads ua = fromA.get();
             const Uploads ub = fromB.get();
             nextId += ua.ok + 1000000;
