@@ -10,6 +10,8 @@
 #include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
 
+#include <httplib.h>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <pwd.h>
 #include <regex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +97,24 @@ public:
     }
 
     bool started() const { return port > 0; }
+    // Started, and /healthz answers "ok" alone within the limit: the store's
+    // boards are made, so score paths are served rather than answered 503.
+    bool ready(std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
+        if (!started())
+            return false;
+        std::string address = hostText.substr(0, hostText.rfind(':'));
+        if (address.size() > 2 && address.front() == '[')
+            address = address.substr(1, address.size() - 2);
+        httplib::Client client(address, port);
+        client.set_connection_timeout(std::chrono::seconds(1));
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (const httplib::Result reply = client.Get("/healthz"); reply && reply->status == 200 && reply->body == "ok\n")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     // "127.0.0.1:PORT", as the game's HttpRequest takes it.
     const std::string& host() const { return hostText; }
     std::string output() const { return readWholeFile(log); }
