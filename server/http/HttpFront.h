@@ -3,9 +3,9 @@
 // Boost.Beast's parser: a few threads carry every connection's reading and
 // writing, and a connection waiting for bytes costs its buffers, not a
 // thread. Each of those threads runs an I/O context of its own, and the
-// listener hands each new connection to the next one, which carries it to
-// its close: no lock or wake-up is shared by all the threads on every step
-// of every connection. The handlers run on a WorkerPool. Over TLS the certificate and
+// listener (on a thread and context of its own) hands each new connection
+// to the next one, which carries it to its close: no lock or wake-up is
+// shared by all the threads on every step of every connection. The handlers run on a WorkerPool. Over TLS the certificate and
 // key may be read again (reloadTls) while it serves: connections made after
 // that present the new ones, those open keep theirs.
 //
