@@ -6,12 +6,14 @@
 //
 //   server-upload: uploads answered 200 a second, 64 connections, each
 //     request the game's upload form with a record whose one signed row
-//     is new (upload.lua gives every request its own install id). The
+//     is new (upload.lua gives every request its own install id), each
+//     on a new connection ("Connection: close"), as the game sends it. The
 //     server runs on SQLite and on PostgreSQL (a cluster of the bench's own,
 //     tests/support/PostgresCluster.h), each with a fresh store a round.
 //     ours is SQLite's rate, speedup SQLite's ratio to the floor; the line
 //     adds PostgreSQL's ratio and SQLite's p50 and p99 latency.
-//   server-table: the table page a second, 64 connections, on SQLite with
+//   server-table: the table page a second, 64 connections kept open for
+//     many requests, as a player's browser keeps its own, on SQLite with
 //     1,000 and with 1,000,000 stored rows, against the floor serving the
 //     same page's bytes as they are. ours and speedup are the 1,000,000-row
 //     figures; the line adds the 1,000-row ratio and the growth factor.
@@ -253,14 +255,16 @@ struct Uploads {
 
 std::string wrkPath() { return "/usr/bin/wrk"; }
 
-// One wrk run of the upload script; install ids from firstId on.
-Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SECONDS, int connections = CONNECTIONS) {
+// One wrk run of the upload script; install ids from firstId on, signed
+// rows from firstRow on.
+Uploads upload(int port, const Forms& forms, long long firstId, int seconds = SECONDS, int connections = CONNECTIONS,
+               int firstRow = 0) {
     const std::string text =
         capture({wrkPath(), "-t", std::to_string(WRK_THREADS), "-c", std::to_string(connections), "-d",
                  std::to_string(seconds) + "s", "--timeout", "10s", "-s", ownFolder() + "/upload.lua",
                  "http://127.0.0.1:" + std::to_string(port) + "/qzr/highscoreupload.php", "--", forms.path,
                  forms.length, forms.installIdAt, std::to_string(firstId), std::to_string(WRK_THREADS), forms.rowAt,
-                 forms.rows});
+                 forms.rows, std::to_string(firstRow)});
     Uploads u;
     long long requests = 0, refused = 0, errors = 0, p50 = 0, p99 = 0, duration = 0;
     const std::size_t at = text.find("UPLOADS ");
@@ -612,19 +616,22 @@ int main() {
         }
         {
             // Two servers on one database, each sent half the connections
-            // (the benchmark's own round robin), their rates added.
+            // (the benchmark's own round robin) and half the signed rows
+            // (the same row sent to both would be one row, and a wait on
+            // the other's insert of it), their rates added.
             const std::string database = "benchtwo" + std::to_string(round);
             bool ok = false;
             cluster.query("CREATE DATABASE " + database, &ok, "postgres");
             DataFolder dataA(uid, gid), dataB(uid, gid);
             Server a(cluster.url(database), dataA);
             Server b(cluster.url(database), dataB);
-            auto half = [&](int port, long long first) {
-                return std::async(std::launch::async,
-                                  [&, port, first] { return upload(port, forms, first, SECONDS, CONNECTIONS / 2); });
+            auto half = [&](int port, long long first, int firstRow) {
+                return std::async(std::launch::async, [&, port, first, firstRow] {
+                    return upload(port, forms, first, SECONDS, CONNECTIONS / 2, firstRow);
+                });
             };
-            auto fromA = half(a.port, nextId);
-            auto fromB = half(b.port, nextId + 1000000000);
+            auto fromA = half(a.port, nextId, 0);
+            auto fromB = half(b.port, nextId + 1000000000, UPLOAD_ROWS / 2);
             const Uploads ua = fromA.get();
             const Uploads ub = fromB.get();
             nextId += ua.ok + 1000000;

@@ -1,7 +1,9 @@
 // The floor of the score server's benchmarks on the server's own HTTP
 // libraries (Boost.Asio and Beast's parser), beside tovmira-server-floor on
 // cpp-httplib: the bare transfer, set up as the server sets it up (threads
-// that carry the connections, keep-alive), with no checks and no store. An
+// that carry the connections, each on an I/O context of its own that the
+// listener hands new connections to in turn; keep-alive), with no checks
+// and no store. An
 // upload's form is read part by part as it arrives, through the server's
 // multipart reader, its HSTfile part of the record's size, and answered
 // 200; the table page is a file's bytes served as they are.
@@ -16,10 +18,10 @@
 #include <utility> // before Asio 1.74's awaitable, which needs std::exchange
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +57,7 @@ std::string reply(const char* status, const char* type, const std::string& body,
 asio::awaitable<void> serve(tcp::socket socket, const std::string& page, int keepAlive) {
     beast::flat_buffer buffer;
     beast::error_code error;
+    socket.set_option(tcp::no_delay(true), error);
     for (int served = 0; served < keepAlive; ++served) {
         http::request_parser<http::buffer_body> parser;
         parser.body_limit(std::numeric_limits<std::uint64_t>::max());
@@ -92,16 +96,18 @@ asio::awaitable<void> serve(tcp::socket socket, const std::string& page, int kee
     socket.shutdown(tcp::socket::shutdown_both, error);
 }
 
-asio::awaitable<void> accept(tcp::acceptor& acceptor, const std::string& page, int keepAlive) {
-    for (;;) {
+// Each connection goes to the next thread's own context: no strand, and no
+// lock shared by every thread on each step of a connection. The first
+// context is the listener's alone.
+asio::awaitable<void> accept(tcp::acceptor& acceptor, std::vector<std::unique_ptr<asio::io_context>>& contexts,
+                             const std::string& page, int keepAlive) {
+    for (std::size_t next = 0;; ++next) {
         beast::error_code error;
-        tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(acceptor.get_executor()),
-                                                            asio::redirect_error(asio::use_awaitable, error));
+        asio::io_context& target = *contexts[1 + next % (contexts.size() - 1)];
+        tcp::socket socket = co_await acceptor.async_accept(target, asio::redirect_error(asio::use_awaitable, error));
         if (error)
             continue;
-        socket.set_option(tcp::no_delay(true), error);
-        auto executor = socket.get_executor();
-        asio::co_spawn(executor, serve(std::move(socket), page, keepAlive), asio::detached);
+        asio::co_spawn(target, serve(std::move(socket), page, keepAlive), asio::detached);
     }
 }
 
@@ -129,7 +135,10 @@ int main(int argc, char** argv) {
     // (that is the count of its handlers' workers, which this has none of).
     threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
 
-    asio::io_context io;
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (unsigned i = 0; i <= threads; ++i)
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    asio::io_context& io = *contexts[0];
     tcp::acceptor acceptor(io);
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
     acceptor.open(endpoint.protocol());
@@ -138,10 +147,13 @@ int main(int argc, char** argv) {
     acceptor.listen(SOMAXCONN);
     std::printf("PORT %d\n", acceptor.local_endpoint().port());
     std::fflush(stdout);
-    asio::co_spawn(io, accept(acceptor, page, keepAlive), asio::detached);
+    asio::co_spawn(io, accept(acceptor, contexts, page, keepAlive), asio::detached);
     std::vector<std::thread> running;
-    for (unsigned i = 1; i < threads; ++i)
-        running.emplace_back([&io] { io.run(); });
+    for (unsigned i = 1; i <= threads; ++i)
+        running.emplace_back([&contexts, i] {
+            auto work = asio::make_work_guard(*contexts[i]);
+            contexts[i]->run();
+        });
     io.run();
     for (std::thread& thread : running)
         thread.join();

@@ -8,6 +8,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
@@ -173,14 +175,10 @@ std::string serialized(const HttpReply& reply, bool bHead, bool bClose) {
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
-    Connection(HttpFront& owner, Stream&& given, std::shared_ptr<asio::ssl::context> context, std::string key)
-        : front(owner), stream(std::move(given)), timer(beast::get_lowest_layer(stream).get_executor()),
-          tls(std::move(context)), gateKey(std::move(key)) {
-        beast::error_code ignored;
-        const tcp::endpoint peer = beast::get_lowest_layer(this->stream).remote_endpoint(ignored);
-        peerAddress = peer.address().to_string();
-        peerPort = peer.port();
-    }
+    Connection(HttpFront& owner, asio::io_context& given, Stream&& socket, std::shared_ptr<asio::ssl::context> certificate,
+               std::string key, std::string address, int port)
+        : front(owner), context(given), stream(std::move(socket)), timer(given), tls(std::move(certificate)),
+          gateKey(std::move(key)), peerAddress(std::move(address)), peerPort(port) {}
 
     void begin() {
         auto self = this->shared_from_this();
@@ -450,11 +448,14 @@ private:
     // front's threads to their work until it has.
     auto answer(const IncomingRequest& request, UploadForm* form, bool bHead, bool bClose) {
         HttpFront& owner = front;
+        asio::io_context& mine = context;
         return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
-            [&owner, &request, form, bHead, bClose](auto handler) {
+            [&owner, &mine, &request, form, bHead, bClose](auto handler) {
                 using Handler = decltype(handler);
+                using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
                 auto shared = std::make_shared<Handler>(std::move(handler));
-                std::shared_ptr<void> work = owner.holdWork();
+                // Keeps the context running until the reply is back on it.
+                auto work = std::make_shared<Guard>(mine.get_executor());
                 const bool bTaken = owner.pool.post([&owner, &request, form, bHead, bClose, shared, work] {
                     HttpReply reply = owner.service.answer(request, form);
                     const std::string acceptEncoding = request.header("Accept-Encoding");
@@ -491,6 +492,7 @@ private:
     }
 
     HttpFront& front;
+    asio::io_context& context;
     Stream stream;
     asio::steady_timer timer;
     std::shared_ptr<asio::ssl::context> tls;
@@ -506,15 +508,18 @@ private:
 
 } // namespace
 
-void HttpConnection::start(HttpFront& front, tcp::socket socket, std::shared_ptr<asio::ssl::context> tls,
-                           std::string gateKey) {
+void HttpConnection::start(HttpFront& front, asio::io_context& context, tcp::socket socket,
+                           std::shared_ptr<asio::ssl::context> tls, std::string gateKey, std::string peerAddress,
+                           int peerPort) {
     if (tls) {
         using TlsStream = asio::ssl::stream<tcp::socket>;
-        auto connection = std::make_shared<Connection<TlsStream>>(front, TlsStream(std::move(socket), *tls), tls,
-                                                                  std::move(gateKey));
+        auto connection =
+            std::make_shared<Connection<TlsStream>>(front, context, TlsStream(std::move(socket), *tls), tls,
+                                                    std::move(gateKey), std::move(peerAddress), peerPort);
         connection->begin();
     } else {
-        auto connection = std::make_shared<Connection<tcp::socket>>(front, std::move(socket), nullptr, std::move(gateKey));
+        auto connection = std::make_shared<Connection<tcp::socket>>(
+            front, context, std::move(socket), nullptr, std::move(gateKey), std::move(peerAddress), peerPort);
         connection->begin();
     }
 }

@@ -11,22 +11,27 @@
 // 400 (501 for an unknown coding); a body past its path's cap 413 as soon
 // as it passes it, whatever its framing; a body not whole in time 408. Each
 // of them closes the connection, as does any refusal before the body was
-// read. Runs on its own strand of the front's threads; the handler runs on
-// the front's workers.
+// read. Runs on the one thread of the I/O context the front gave it; the
+// handler runs on the front's workers.
 #include <boost/asio/ip/tcp.hpp>
 
 #include <memory>
 #include <string>
 
-namespace boost::asio::ssl {
+namespace boost::asio {
+class io_context;
+namespace ssl {
 class context;
 }
+} // namespace boost::asio
 class HttpFront;
 
 class HttpConnection {
 public:
-    // tls: null for plain HTTP. gateKey: the key the front's gate counted
-    // the connection under; released when it closes.
-    static void start(HttpFront& front, boost::asio::ip::tcp::socket socket,
-                      std::shared_ptr<boost::asio::ssl::context> tls, std::string gateKey);
+    // context: the socket's, run by one thread. tls: null for plain HTTP.
+    // gateKey: the key the front's gate counted the connection under;
+    // released when it closes. peerAddress, peerPort: the socket's peer.
+    static void start(HttpFront& front, boost::asio::io_context& context, boost::asio::ip::tcp::socket socket,
+                      std::shared_ptr<boost::asio::ssl::context> tls, std::string gateKey, std::string peerAddress,
+                      int peerPort);
 };

@@ -6,7 +6,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <sys/socket.h>
@@ -19,6 +19,25 @@ using asio::ip::tcp;
 struct HttpFront::Listener {
     explicit Listener(asio::io_context& io) : acceptor(io) {}
     tcp::acceptor acceptor;
+};
+
+// The I/O contexts, one a thread. The first is the listener's alone, so
+// that a new connection is taken at once however busy the others are; the
+// others carry the connections. Each is kept running while the front
+// serves, even with no connection on it.
+struct HttpFront::Contexts {
+    using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+    Contexts() {
+        const unsigned carriers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        for (unsigned i = 0; i <= carriers; ++i)
+            each.push_back(std::make_unique<asio::io_context>(1));
+    }
+    asio::io_context& first() { return *each.front(); }
+    asio::io_context& nextCarrier() { return *each[1 + next++ % (each.size() - 1)]; }
+    std::vector<std::unique_ptr<asio::io_context>> each;
+    std::size_t next = 0; // the context the next connection goes to
+    std::mutex mutex;
+    std::vector<Guard> running;
 };
 
 namespace {
@@ -52,7 +71,7 @@ std::shared_ptr<asio::ssl::context> loadTls(const std::string& cert, const std::
 
 HttpFront::HttpFront(HttpService& given, const HttpFrontLimits& limits_)
     : service(given), limits(limits_), pool(limits_.workerThreads, limits_.waitingRequests),
-      io(std::make_unique<asio::io_context>()), listener(std::make_unique<Listener>(*io)),
+      contexts(std::make_unique<Contexts>()), listener(std::make_unique<Listener>(contexts->first())),
       gate(limits_.maxConnections, limits_.maxConnectionsPerClient) {}
 
 HttpFront::~HttpFront() { pool.shutdown(); }
@@ -128,43 +147,17 @@ void HttpFront::leave(std::uint64_t id, const std::string& gateKey) {
     gate.leave(gateKey);
 }
 
-std::shared_ptr<void> HttpFront::holdWork() {
-    using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
-    return std::make_shared<Guard>(io->get_executor());
-}
-
 void HttpFront::accept() {
-    listener->acceptor.async_accept(asio::make_strand(*io), [this](boost::system::error_code error,
-                                                                    tcp::socket socket) {
+    asio::io_context& target = contexts->nextCarrier();
+    listener->acceptor.async_accept(target, [this, &target](boost::system::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !listener->acceptor.is_open())
             return;
         if (!error) {
-            boost::system::error_code ignored;
-            const tcp::endpoint peer = socket.remote_endpoint(ignored);
-            const std::string address = peer.address().to_string();
-            const std::string key = service.connectionKey(address);
-            if (!gate.enter(key)) {
-                IncomingRequest request;
-                request.peerAddress = address;
-                request.peerPort = peer.port();
-                request.start = std::chrono::steady_clock::now();
-                if (!tls()) {
-                    static const char BUSY[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                                               "Retry-After: 5\r\nConnection: close\r\n\r\n";
-                    [[maybe_unused]] const ssize_t sent =
-                        ::send(socket.native_handle(), BUSY, sizeof BUSY - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-                }
-                socket.close(ignored);
-                service.answered(request, 503, 0, "too-many-connections");
-            } else {
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::shared_ptr<asio::ssl::context> context;
-                if (tls()) {
-                    std::lock_guard<std::mutex> lock(tlsMutex);
-                    context = tlsContext;
-                }
-                HttpConnection::start(*this, std::move(socket), std::move(context), key);
-            }
+            // The rest of the set-up on the connection's own thread, so
+            // that this one is back at the listener at once.
+            asio::post(target, [this, &target, socket = std::move(socket)]() mutable {
+                admit(std::move(socket), target);
+            });
         } else if (error == asio::error::no_descriptors) {
             // Out of descriptors: wait for connections to close.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -173,15 +166,51 @@ void HttpFront::accept() {
     });
 }
 
+void HttpFront::admit(tcp::socket socket, asio::io_context& context) {
+    boost::system::error_code ignored;
+    const tcp::endpoint peer = socket.remote_endpoint(ignored);
+    std::string address = peer.address().to_string();
+    std::string key = service.connectionKey(address);
+    if (!gate.enter(key)) {
+        IncomingRequest request;
+        request.peerAddress = address;
+        request.peerPort = peer.port();
+        request.start = std::chrono::steady_clock::now();
+        if (!tls()) {
+            static const char BUSY[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                                       "Retry-After: 5\r\nConnection: close\r\n\r\n";
+            [[maybe_unused]] const ssize_t sent =
+                ::send(socket.native_handle(), BUSY, sizeof BUSY - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+        socket.close(ignored);
+        service.answered(request, 503, 0, "too-many-connections");
+        return;
+    }
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::shared_ptr<asio::ssl::context> chosen;
+    if (tls()) {
+        std::lock_guard<std::mutex> lock(tlsMutex);
+        chosen = tlsContext;
+    }
+    HttpConnection::start(*this, context, std::move(socket), std::move(chosen), std::move(key),
+                          std::move(address), peer.port());
+}
+
 bool HttpFront::serve() {
     if (!listener->acceptor.is_open())
         return false;
-    accept();
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    {
+        std::lock_guard<std::mutex> lock(contexts->mutex);
+        if (bStopping)
+            return true;
+        for (const auto& context : contexts->each)
+            contexts->running.emplace_back(context->get_executor());
+    }
+    asio::post(contexts->first(), [this] { accept(); });
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < count; ++i)
-        threads.emplace_back([this] { io->run(); });
-    io->run();
+    for (std::size_t i = 1; i < contexts->each.size(); ++i)
+        threads.emplace_back([this, i] { contexts->each[i]->run(); });
+    contexts->first().run();
     for (std::thread& thread : threads)
         thread.join();
     pool.shutdown();
@@ -189,8 +218,13 @@ bool HttpFront::serve() {
 }
 
 void HttpFront::stop() {
-    bStopping = true;
-    asio::post(*io, [this] {
+    {
+        std::lock_guard<std::mutex> lock(contexts->mutex);
+        bStopping = true;
+        // Each context runs on until its connections have closed.
+        contexts->running.clear();
+    }
+    asio::post(contexts->first(), [this] {
         boost::system::error_code ignored;
         listener->acceptor.close(ignored);
     });

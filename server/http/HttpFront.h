@@ -2,7 +2,10 @@
 // The score server's listener and its connections, on Boost.Asio and
 // Boost.Beast's parser: a few threads carry every connection's reading and
 // writing, and a connection waiting for bytes costs its buffers, not a
-// thread. The handlers run on a WorkerPool. Over TLS the certificate and
+// thread. Each of those threads runs an I/O context of its own, and the
+// listener (on a thread and context of its own) hands each new connection
+// to the next one, which carries it to its close: no lock or wake-up is
+// shared by all the threads on every step of every connection. The handlers run on a WorkerPool. Over TLS the certificate and
 // key may be read again (reloadTls) while it serves: connections made after
 // that present the new ones, those open keep theirs.
 //
@@ -12,6 +15,8 @@
 #include "server/http/ConnectionGate.h"
 #include "server/http/HttpService.h"
 #include "server/http/WorkerPool.h"
+
+#include <boost/asio/ip/tcp.hpp>
 
 #include <atomic>
 #include <cstddef>
@@ -72,14 +77,15 @@ public:
     // A connection's call to end its wait for a request when the server stops.
     std::uint64_t enrol(std::function<void()> onStop);
     void leave(std::uint64_t id, const std::string& gateKey);
-    // Keeps the front's threads running (a request on a worker) while held.
-    std::shared_ptr<void> holdWork();
 
 private:
     struct Listener;
+    struct Contexts;
     void accept();
+    // Admits a connection the listener took (on its own context's thread).
+    void admit(boost::asio::ip::tcp::socket socket, boost::asio::io_context& context);
 
-    std::unique_ptr<boost::asio::io_context> io;
+    std::unique_ptr<Contexts> contexts;
     std::unique_ptr<Listener> listener;
     ConnectionGate gate;
     std::string certPath;

@@ -99,7 +99,7 @@ TEST_P(BurstDurability, EveryUploadAnsweredTwoHundredSurvivesAKillNineInTheMiddl
     UploadBurst burst(BURST, 10000000);
 
     auto server = std::make_unique<ServerProcess>(store.data, store.serverArgs());
-    ASSERT_TRUE(server->started()) << server->output();
+    ASSERT_TRUE(server->ready()) << server->output();
     std::atomic<bool> bKilled{false};
     burst.send(server->port, CLIENTS, 1, std::chrono::milliseconds(0), [&](int answered) {
         if (answered == BURST * 3 / 10 && !bKilled.exchange(true))
@@ -111,7 +111,7 @@ TEST_P(BurstDurability, EveryUploadAnsweredTwoHundredSurvivesAKillNineInTheMiddl
     EXPECT_LT(answered200, BURST) << "the kill came after the burst";
 
     server = std::make_unique<ServerProcess>(store.data, store.serverArgs());
-    ASSERT_TRUE(server->started()) << server->output();
+    ASSERT_TRUE(server->ready()) << server->output();
     std::vector<std::string> faults = checkBurstStored(burst, store.stored());
     EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
 
@@ -140,7 +140,7 @@ TEST(DatabaseRestart, ABurstThroughARestartOfPostgresqlLosesNothingAndTheServerR
         GTEST_SKIP() << store.whyNot();
     ASSERT_EQ(store.fault(), "");
     ServerProcess server(store.data, store.serverArgs());
-    ASSERT_TRUE(server.started()) << server.output();
+    ASSERT_TRUE(server.ready()) << server.output();
 
     UploadBurst burst(BURST, 20000000);
     std::thread restarter;

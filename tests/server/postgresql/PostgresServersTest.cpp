@@ -142,7 +142,7 @@ TEST_F(PostgresServers, ServersStartedTogetherMigrateOnceAndShowEachOthersRows) 
     for (std::thread& t : starting)
         t.join();
     for (auto& server : servers)
-        ASSERT_TRUE(server->started()) << server->output();
+        ASSERT_TRUE(server->ready()) << server->output();
 
     bool bOk = false;
     const std::string steps = cluster.query("SELECT count(*), count(DISTINCT version) FROM schema_version", &bOk);
@@ -178,7 +178,7 @@ TEST_F(PostgresServers, ServersStartedTogetherMigrateOnceAndShowEachOthersRows) 
 
 TEST_F(PostgresServers, WhileTheDatabaseIsAwayRequestsGet503AndTheServersComeBackByThemselves) {
     ServerProcess running(data, args());
-    ASSERT_TRUE(running.started()) << running.output();
+    ASSERT_TRUE(running.ready()) << running.output();
     ASSERT_EQ(post(running.port, formOf(1, "Before", 150000)).status, 200);
 
     ASSERT_TRUE(cluster.stop("fast"));
@@ -218,7 +218,7 @@ TEST_F(PostgresServers, WhileTheDatabaseIsAwayRequestsGet503AndTheServersComeBac
 // a statement, brings the other server's rows again.
 TEST_F(PostgresServers, AStatementThatAnotherServersMigrationMadeStaleIsPreparedAgain) {
     ServerProcess running(data, args());
-    ASSERT_TRUE(running.started()) << running.output();
+    ASSERT_TRUE(running.ready()) << running.output();
     ASSERT_EQ(post(running.port, formOf(1, "Before", 150000)).status, 200);
     ASSERT_EQ(get(running.port, "/api/v1/scores").status, 200);
 
@@ -229,7 +229,7 @@ TEST_F(PostgresServers, AStatementThatAnotherServersMigrationMadeStaleIsPrepared
     ServerData otherData;
     ASSERT_EQ(otherData.whyNot, "");
     ServerProcess other(otherData, args());
-    ASSERT_TRUE(other.started()) << other.output();
+    ASSERT_TRUE(other.ready()) << other.output();
     EXPECT_TRUE(uploadsAgainWithin(other.port, formOf(3, "Other", 130000), std::chrono::seconds(10)));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     Reply scores = get(running.port, "/api/v1/scores");
@@ -249,8 +249,8 @@ TEST_F(PostgresServers, TheSameUploadsGetTheSameAnswersAndPagesAsOnSqlite) {
     ASSERT_EQ(sqliteData.whyNot, "");
     ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
     ServerProcess postgres(data, args());
-    ASSERT_TRUE(sqlite.started()) << sqlite.output();
-    ASSERT_TRUE(postgres.started()) << postgres.output();
+    ASSERT_TRUE(sqlite.ready()) << sqlite.output();
+    ASSERT_TRUE(postgres.ready()) << postgres.output();
 
     const std::vector<std::string> forms = mixedUploads();
     int accepted = 0;
@@ -281,8 +281,8 @@ TEST_F(PostgresServers, UploadsSentAtOnceToTwoServersMakeTheBoardsTheyMakeOneByO
     ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
     ServerProcess first(data, args());
     ServerProcess second(data, args());
-    ASSERT_TRUE(sqlite.started()) << sqlite.output();
-    ASSERT_TRUE(first.started() && second.started()) << first.output() << second.output();
+    ASSERT_TRUE(sqlite.ready()) << sqlite.output();
+    ASSERT_TRUE(first.ready() && second.ready()) << first.output() << second.output();
 
     // 150 players, 90 of whom play again, better or worse; many equal scores.
     constexpr int PLAYERS = 150;
@@ -334,7 +334,7 @@ TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {
     UploadBurst burst(60, 40000000);
     {
         ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
-        ASSERT_TRUE(sqlite.started()) << sqlite.output();
+        ASSERT_TRUE(sqlite.ready()) << sqlite.output();
         burst.send(sqlite.port, 4);
         ASSERT_EQ(burst.count(200), 60);
         GameRecord forged(300, "FR");
@@ -359,7 +359,7 @@ TEST_F(PostgresServers, MigrateToCopiesAnSqliteStoreAndPrintsTheCounts) {
         // ids count on from the copied ones).
         ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
         ServerProcess postgres(data, args());
-        ASSERT_TRUE(sqlite.started() && postgres.started()) << postgres.output();
+        ASSERT_TRUE(sqlite.ready() && postgres.ready()) << postgres.output();
         EXPECT_EQ(get(sqlite.port, TABLE_PATH).body, get(postgres.port, TABLE_PATH).body);
         EXPECT_EQ(post(postgres.port, formOf(9999, "Newcomer", 140000)).status, 200);
         EXPECT_EQ(cluster.query("SELECT count(*) FROM score_rows"), "61\n");
@@ -380,7 +380,7 @@ TEST_F(PostgresServers, MigrateToMakesTheBoardsTheUploadsMadeOnSqlite) {
     const std::vector<std::string> forms = mixedUploads();
     {
         ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
-        ASSERT_TRUE(sqlite.started()) << sqlite.output();
+        ASSERT_TRUE(sqlite.ready()) << sqlite.output();
         for (const std::string& form : forms)
             post(sqlite.port, form);
         EXPECT_EQ(sqlite.terminate(), 0);
@@ -390,7 +390,7 @@ TEST_F(PostgresServers, MigrateToMakesTheBoardsTheUploadsMadeOnSqlite) {
 
     ServerProcess sqlite(sqliteData, {"--rate-limit", "0"});
     ServerProcess postgres(data, args());
-    ASSERT_TRUE(sqlite.started() && postgres.started()) << postgres.output();
+    ASSERT_TRUE(sqlite.ready() && postgres.ready()) << postgres.output();
     auto compare = [&](const char* when) {
         for (const char* path : COMPARED_PATHS) {
             const Reply a = get(sqlite.port, path);
