@@ -20,9 +20,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <netdb.h>
 #include <pwd.h>
 #include <regex>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -135,22 +137,40 @@ public:
     int port = 0;
 
 private:
+    // /healthz's whole answer over plain HTTP, empty when there is none;
+    // by hand, so that a test that does not link the HTTP client can start
+    // a server too.
+    std::string health() const {
+        std::string address = hostText.substr(0, hostText.rfind(':'));
+        if (address.size() > 2 && address.front() == '[')
+            address = address.substr(1, address.size() - 2);
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+            return {};
+        std::string answer;
+        const int s = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s >= 0 && connect(s, found->ai_addr, found->ai_addrlen) == 0) {
+            const std::string request = "GET /healthz HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n";
+            if (send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+                char buffer[1024];
+                for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
+                    answer.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        if (s >= 0)
+            close(s);
+        freeaddrinfo(found);
+        return answer;
+    }
     // While a server on PostgreSQL makes its boards, its /healthz says
     // "ok; ..."; a server whose database is away answers 503 and is not
     // waited for.
     void waitForBoards() const {
-        std::string address = hostText.substr(0, hostText.rfind(':'));
-        if (address.size() > 2 && address.front() == '[')
-            address = address.substr(1, address.size() - 2);
-        httplib::Client client(address, port);
-        client.set_connection_timeout(std::chrono::seconds(1));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            const httplib::Result reply = client.Get("/healthz");
-            if (!reply || reply->status != 200 || reply->body.rfind("ok; ", 0) != 0)
-                return;
+        while (health().find("\r\n\r\nok; ") != std::string::npos && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
     }
 
     static int& runs() {
