@@ -24,6 +24,15 @@ namespace {
 
 const std::string PROGRAM = std::string(TOV_BIN_DIR) + "/tovmira";
 
+// An answer comes at once, without a window or the game's data: within a
+// second, or three for a program built with AddressSanitizer, whose start
+// alone takes some of it on a busy machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto ANSWER_TIME = 3s;
+#else
+constexpr auto ANSWER_TIME = 1s;
+#endif
+
 std::size_t lineCount(const std::string& text) {
     std::size_t n = 0;
     for (char c : text)
@@ -95,7 +104,7 @@ TEST_P(CommandLineAnswer, SaysItOnTheRightStreamWithTheRightStatusAndLeavesNothi
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_TRUE(std::regex_match(run.out, std::regex(c.out))) << "output:\n" << run.out;
     EXPECT_TRUE(std::regex_match(run.err, std::regex(c.err))) << "error stream:\n" << run.err;
-    EXPECT_LT(run.elapsed, 1s);
+    EXPECT_LT(run.elapsed, ANSWER_TIME);
     EXPECT_TRUE(std::filesystem::is_empty(home)) << "written to the home folder:" << listing(home);
     EXPECT_TRUE(std::filesystem::is_empty(here)) << "written to the current folder:" << listing(here);
 }
