@@ -228,7 +228,7 @@ private:
     asio::awaitable<bool> send(std::string bytes) {
         phase = Phase::Writing;
         beast::error_code error;
-        arm(front.limits.writeSeconds);
+        arm(front.limits.writeTimeoutSeconds);
         co_await asio::async_write(stream, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, error));
         disarm();
         co_return !error;
@@ -245,7 +245,7 @@ private:
         auto self = this->shared_from_this();
         beast::error_code error;
         if constexpr (TLS) {
-            arm(front.limits.headSeconds);
+            arm(front.limits.readTimeoutSeconds);
             co_await stream.async_handshake(asio::ssl::stream_base::server,
                                             asio::redirect_error(asio::use_awaitable, error));
             disarm();
@@ -283,7 +283,7 @@ private:
         if (error == http::error::header_limit) {
             const std::string_view seen(static_cast<const char*>(buffer.data().data()), buffer.size());
             const std::size_t lineEnd = seen.find('\n');
-            if (lineEnd == std::string_view::npos || lineEnd > front.limits.requestLineMax)
+            if (lineEnd == std::string_view::npos || lineEnd > ServerLimits::REQUEST_LINE_MAX)
                 return plainReply(414, "line-too-long", "The request line is too long.");
             return plainReply(431, "headers-too-large", "The request's headers are too large.");
         }
@@ -309,9 +309,9 @@ private:
             request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
             ++lines;
         }
-        if (request.target.size() > front.limits.requestLineMax)
+        if (request.target.size() > ServerLimits::REQUEST_LINE_MAX)
             return plainReply(414, "line-too-long", "The request line is too long.");
-        if (lines > front.limits.headerLinesMax)
+        if (lines > ServerLimits::HEADER_LINES_MAX)
             return plainReply(431, "headers-too-large", "The request has too many headers.");
         framing = framingOf(request);
         return framing.refusal;
@@ -320,16 +320,16 @@ private:
     // One request; false when the connection is to close after it.
     asio::awaitable<bool> serveOne(int served) {
         beast::error_code error;
-        const HttpFrontLimits& limits = front.limits;
+        const ServerLimits& limits = front.limits;
         phase = Phase::Head;
         IncomingRequest request;
         request.peerAddress = peerAddress;
         request.peerPort = peerPort;
         request.start = std::chrono::steady_clock::now();
         http::request_parser<http::buffer_body> parser;
-        parser.header_limit(static_cast<std::uint32_t>(limits.headerBytesMax));
+        parser.header_limit(static_cast<std::uint32_t>(ServerLimits::HEADER_BYTES_MAX));
         parser.body_limit(std::numeric_limits<std::uint64_t>::max()); // each path's cap is counted here
-        arm(limits.headSeconds);
+        arm(limits.readTimeoutSeconds);
         co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
         disarm();
         std::optional<HttpReply> refusal;
@@ -404,7 +404,7 @@ private:
         phase = Phase::Body;
         beast::error_code error;
         MultipartReader reader(parser.get()[http::field::content_type].to_string(), form);
-        arm(front.limits.bodySeconds);
+        arm(front.limits.readTimeoutSeconds);
         std::size_t taken = 0;
         bool bFormOk = true;
         std::vector<char> piece(BODY_PIECE);

@@ -69,7 +69,7 @@ std::shared_ptr<asio::ssl::context> loadTls(const std::string& cert, const std::
 
 } // namespace
 
-HttpFront::HttpFront(HttpService& given, const HttpFrontLimits& limits_)
+HttpFront::HttpFront(HttpService& given, const ServerLimits& limits_)
     : service(given), limits(limits_), pool(limits_.workerThreads, limits_.waitingRequests),
       contexts(std::make_unique<Contexts>()), listener(std::make_unique<Listener>(contexts->first())),
       gate(limits_.maxConnections, limits_.maxConnectionsPerClient) {}

@@ -14,6 +14,7 @@
 // requests in hand finish.
 #include "server/http/ConnectionGate.h"
 #include "server/http/HttpService.h"
+#include "server/http/ServerLimits.h"
 #include "server/http/WorkerPool.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -34,26 +35,9 @@ class context;
 }
 } // namespace boost::asio
 
-struct HttpFrontLimits {
-    // Seconds: a connection's silence before a request, the whole head of a
-    // request, the whole body after its head, the whole reply.
-    int idleSeconds = 5;
-    int headSeconds = 10;
-    int bodySeconds = 10;
-    int writeSeconds = 10;
-    std::size_t requestLineMax = 8192;
-    std::size_t headerBytesMax = 16384;
-    int headerLinesMax = 100;
-    int keepAliveRequests = 100;
-    int maxConnections = 4096;
-    int maxConnectionsPerClient = 256;
-    int workerThreads = 64;
-    int waitingRequests = 1024;
-};
-
 class HttpFront {
 public:
-    HttpFront(HttpService& service, const HttpFrontLimits& limits);
+    HttpFront(HttpService& service, const ServerLimits& limits);
     ~HttpFront();
     HttpFront(const HttpFront&) = delete;
     HttpFront& operator=(const HttpFront&) = delete;
@@ -71,7 +55,7 @@ public:
 
     // For the connections.
     HttpService& service;
-    const HttpFrontLimits limits;
+    const ServerLimits limits;
     WorkerPool pool;
     bool stopping() const { return bStopping.load(); }
     // A connection's call to end its wait for a request when the server stops.

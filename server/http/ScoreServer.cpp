@@ -295,30 +295,9 @@ public:
     Store* store = nullptr;
 };
 
-namespace {
-
-HttpFrontLimits frontLimits(const ServerLimits& limits) {
-    HttpFrontLimits front;
-    front.idleSeconds = limits.idleSeconds;
-    front.headSeconds = limits.readTimeoutSeconds;
-    front.bodySeconds = limits.readTimeoutSeconds;
-    front.writeSeconds = limits.writeTimeoutSeconds;
-    front.requestLineMax = ServerLimits::REQUEST_LINE_MAX;
-    front.headerBytesMax = ServerLimits::HEADER_BYTES_MAX;
-    front.headerLinesMax = ServerLimits::HEADER_LINES_MAX;
-    front.keepAliveRequests = limits.keepAliveRequests;
-    front.maxConnections = limits.maxConnections;
-    front.maxConnectionsPerClient = limits.maxConnectionsPerClient;
-    front.workerThreads = limits.workerThreads;
-    front.waitingRequests = limits.waitingConnections;
-    return front;
-}
-
-} // namespace
-
 ScoreServer::ScoreServer(const ServerSettings& given) : settings(given), counts(routePaths()) {
     routes = std::make_unique<Routes>(*this);
-    http = std::make_unique<HttpFront>(*routes, frontLimits(settings.limits));
+    http = std::make_unique<HttpFront>(*routes, settings.limits);
     if (!settings.tlsCert.empty() && !http->useTls(settings.tlsCert, settings.tlsKey, tlsProblem) && tlsProblem.empty())
         tlsProblem = "cannot load the TLS certificate " + settings.tlsCert + " or its key " + settings.tlsKey;
 }

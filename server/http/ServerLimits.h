@@ -52,7 +52,7 @@ struct ServerLimits {
     // the requests that may wait for one; past that a request is answered
     // 503 at once.
     int workerThreads = 64;
-    int waitingConnections = 1024;
+    int waitingRequests = 1024;
 
     // Connections to the store's database (--pool-size), shared by the
     // workers: PostgreSQL's pool, or SQLite's readers beside its one

@@ -12,8 +12,6 @@
 #include "support/ProgramProcess.h"
 #include "support/ScratchFolder.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -109,14 +107,11 @@ public:
     bool ready(std::chrono::milliseconds limit = std::chrono::seconds(20)) const {
         if (!started())
             return false;
-        std::string address = hostText.substr(0, hostText.rfind(':'));
-        if (address.size() > 2 && address.front() == '[')
-            address = address.substr(1, address.size() - 2);
-        httplib::Client client(address, port);
-        client.set_connection_timeout(std::chrono::seconds(1));
         const auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
-            if (const httplib::Result reply = client.Get("/healthz"); reply && reply->status == 200 && reply->body == "ok\n")
+            const std::string answer = health();
+            const std::size_t body = answer.find("\r\n\r\n");
+            if (answer.rfind("HTTP/1.1 200", 0) == 0 && body != std::string::npos && answer.substr(body + 4) == "ok\n")
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -138,7 +133,7 @@ public:
 
 private:
     // /healthz's whole answer over plain HTTP, empty when there is none;
-    // by hand, so that a test that does not link the HTTP client can start
+    // by hand, so that a test that does not link an HTTP client can start
     // a server too.
     std::string health() const {
         std::string address = hostText.substr(0, hostText.rfind(':'));
