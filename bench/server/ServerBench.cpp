@@ -22,9 +22,9 @@
 // the sides interleaved in each round; the rounds and their spread go to
 // the error stream. Also on the error stream: the upload p99 while 1,000
 // idle connections are held open against the one without them.
-// Prints
-//   BENCH server-upload ours=<uploads/s> peer=<uploads/s> unit=uploads/s speedup=<ratio> postgresql=<ratio> p50_ms=<ms> p99_ms=<ms>
-//   BENCH server-table ours=<pages/s> peer=<pages/s> unit=pages/s speedup=<ratio> rows1k=<ratio> growth=<1M/1k>
+// Prints (bench_server upload, or bench_server table, prints one of them)
+//   BENCH server-upload ours=<uploads/s> peer=<uploads/s> unit=uploads/s speedup=<ratio> postgresql=<ratio> postgresql2=<ratio> p50_ms=<ms> p99_ms=<ms> pg_p99_ms=<ms>
+//   BENCH server-table ours=<pages/s> peer=<pages/s> unit=pages/s speedup=<ratio> postgresql=<ratio> rows1k=<ratio> growth=<1M/1k>
 #include "server/http/ServerLimits.h"
 #include "support/PostgresCluster.h"
 
@@ -505,8 +505,14 @@ std::vector<std::string> tableMix(long long rows, long long now, int count, doub
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // "upload" or "table" runs that line alone.
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (!only.empty() && only != "upload" && only != "table") {
+        std::fprintf(stderr, "usage: bench_server [upload|table]\n");
+        return 2;
+    }
     if (access(wrkPath().c_str(), X_OK) != 0) {
         std::fprintf(stderr, "bench_server: wrk is not installed (scripts/install-deps.sh --bench installs it)\n");
         return 1;
@@ -555,7 +561,7 @@ int main() {
         pgP99;
     long long nextId = 1;
     bool bValid = true;
-    for (int round = 0; round < ROUNDS; ++round) {
+    for (int round = 0; round < (only == "table" ? 0 : ROUNDS); ++round) {
         {
             double faster = 0;
             for (const char* program : FLOORS) {
@@ -661,11 +667,14 @@ int main() {
     spread("server-upload SQLite p50 (ms)", p50);
     spread("server-upload SQLite p99 (ms)", p99);
     spread("server-upload SQLite p99 with 1,000 idle connections held (ms)", idleP99);
-    std::printf("BENCH server-upload ours=%.0f peer=%.0f unit=uploads/s speedup=%.2f postgresql=%.2f "
+    if (only != "table")
+        std::printf("BENCH server-upload ours=%.0f peer=%.0f unit=uploads/s speedup=%.2f postgresql=%.2f "
                 "postgresql2=%.2f p50_ms=%.2f p99_ms=%.2f pg_p99_ms=%.2f\n",
                 median(sqliteRate), median(floorRate), median(sqliteRatio), median(pgRatio), median(pg2Ratio),
                 median(p50), median(p99), median(pgP99));
     std::fflush(stdout);
+    if (only == "upload")
+        return bValid ? 0 : 1;
 
     // server-table: one store of each kind filled to 1,000 rows, measured,
     // then filled on to 1,000,000 and measured again, with the same mix of
