@@ -274,6 +274,7 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
     sqlite3_wal_hook(writer->db, &SqliteStore::logGrew, this);
     checkpointThread = std::thread([this] { checkpointLoop(); });
     syncThread = std::thread([this] { syncLoop(); });
+    boardsThread = std::thread([this] { boardsLoop(); });
     writeThread = std::thread([this] { writeLoop(); });
     removalThread = std::thread([this] { removalLoop(); });
 }
@@ -304,7 +305,8 @@ void SqliteStore::applyRemovals() {
     };
     std::vector<Found> found;
     // Through the writer, so that no upload commits between the rows read
-    // here and the boards brought up to date.
+    // here and the boards brought up to date (the boards take the batches
+    // in the order they were committed).
     write(
         [&](Connection& db) {
             found.clear();
@@ -341,8 +343,9 @@ void SqliteStore::applyRemovals() {
 }
 
 int SqliteStore::logGrew(void* store, sqlite3*, const char*, int pages) {
+    SqliteStore& self = *static_cast<SqliteStore*>(store);
+    self.logPages = pages;
     if (pages >= CHECKPOINT_PAGES) {
-        SqliteStore& self = *static_cast<SqliteStore*>(store);
         {
             std::lock_guard<std::mutex> lock(self.checkpointMutex);
             self.bCheckpointWanted = true;
@@ -359,17 +362,36 @@ void SqliteStore::checkpointLoop() {
         if (bCheckpointsEnded)
             return;
         bCheckpointWanted = false;
+        const std::uint64_t serving = restartsAsked;
         lock.unlock();
         // Passive: it copies what no reader still needs and never holds up
         // the writer; what it leaves, the next one copies.
         sqlite3_wal_checkpoint_v2(checkpointer->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();
+        if (serving != restartsCheckpointed) {
+            restartsCheckpointed = serving;
+            checkpointDone.notify_all();
+        }
     }
+}
+
+void SqliteStore::restartLogWhenLong() {
+    if (logPages < logPagesAtRest + LOG_RESTART_PAGES) {
+        if (logPages < logPagesAtRest)
+            logPagesAtRest = 0; // the log began again
+        return;
+    }
+    std::unique_lock<std::mutex> lock(checkpointMutex);
+    const std::uint64_t asked = ++restartsAsked;
+    bCheckpointWanted = true;
+    checkpointWanted.notify_one();
+    checkpointDone.wait(lock, [&] { return restartsCheckpointed >= asked || bCheckpointsEnded; });
+    logPagesAtRest = logPages;
 }
 
 void SqliteStore::write(const std::function<void(Connection&)>& work,
                         const std::function<void()>& committed) {
-    PendingWrite mine{&work, &committed, nullptr};
+    PendingWrite mine{&work, &committed, nullptr, {}};
     {
         std::lock_guard<std::mutex> lock(writeMutex);
         waitingWrites.push_back(&mine);
@@ -378,11 +400,18 @@ void SqliteStore::write(const std::function<void(Connection&)>& work,
     mine.done.acquire();
     if (mine.error)
         std::rethrow_exception(mine.error);
+    if (!mine.syncFailure.empty())
+        throw StoreError("the store's log could not be synced: " + mine.syncFailure);
+}
+
+void SqliteStore::stageDone(PendingWrite* pending) {
+    if (pending->stagesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        pending->done.release();
 }
 
 void SqliteStore::writeLoop() {
     for (;;) {
-        std::vector<PendingWrite*> batch;
+        Batch batch;
         {
             std::unique_lock<std::mutex> lock(writeMutex);
             writeWanted.wait(lock, [&] { return !waitingWrites.empty() || bWritesClosing; });
@@ -391,23 +420,33 @@ void SqliteStore::writeLoop() {
             batch.swap(waitingWrites);
         }
         runBatch(batch);
-        commits.fetch_add(1, std::memory_order_release);
         {
             std::lock_guard<std::mutex> lock(syncMutex);
             syncing.insert(syncing.end(), batch.begin(), batch.end());
         }
         syncWanted.notify_one();
+        {
+            std::lock_guard<std::mutex> lock(boardsQueueMutex);
+            boarding.push_back(std::move(batch));
+        }
+        boardsWanted.notify_one();
+        restartLogWhenLong();
     }
     {
         std::lock_guard<std::mutex> lock(syncMutex);
         bWritesEnded = true;
     }
     syncWanted.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(boardsQueueMutex);
+        bBoardsEnded = true;
+    }
+    boardsWanted.notify_one();
 }
 
 void SqliteStore::syncLoop() {
     for (;;) {
-        std::vector<PendingWrite*> ready;
+        Batch ready;
         {
             std::unique_lock<std::mutex> lock(syncMutex);
             syncWanted.wait(lock, [&] { return !syncing.empty() || bWritesEnded; });
@@ -418,15 +457,46 @@ void SqliteStore::syncLoop() {
         // One sync answers every batch committed since the last.
         const std::string failure = log.sync();
         for (PendingWrite* pending : ready) {
-            if (!failure.empty() && !pending->error)
-                pending->error =
-                    std::make_exception_ptr(StoreError("the store's log could not be synced: " + failure));
-            pending->done.release(); // pending is the caller's, gone once it wakes
+            if (!failure.empty())
+                pending->syncFailure = failure;
+            stageDone(pending);
         }
     }
 }
 
-void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
+void SqliteStore::boardsLoop() {
+    for (;;) {
+        std::vector<Batch> ready;
+        {
+            std::unique_lock<std::mutex> lock(boardsQueueMutex);
+            boardsWanted.wait(lock, [&] { return !boarding.empty() || bBoardsEnded; });
+            if (boarding.empty())
+                return;
+            ready.swap(boarding);
+        }
+        // What is committed enters the boards in the order it was
+        // committed, before any of its callers is answered or the version
+        // moves past it, so that no page shows less than a reply has said.
+        for (const Batch& batch : ready) {
+            {
+                std::unique_lock<std::shared_mutex> lock(boardsMutex);
+                for (PendingWrite* pending : batch)
+                    if (!pending->error && *pending->committed) {
+                        try {
+                            (*pending->committed)();
+                        } catch (...) {
+                            pending->error = std::current_exception();
+                        }
+                    }
+            }
+            commits.fetch_add(1, std::memory_order_release);
+            for (PendingWrite* pending : batch)
+                stageDone(pending);
+        }
+    }
+}
+
+void SqliteStore::runBatch(const Batch& batch) {
     Connection& db = *writer;
     auto failAll = [&](std::exception_ptr error) {
         for (PendingWrite* pending : batch)
@@ -462,21 +532,9 @@ void SqliteStore::runBatch(const std::vector<PendingWrite*>& batch) {
     } catch (...) {
         sqlite3_exec(db.db, "ROLLBACK", nullptr, nullptr, nullptr);
         failAll(std::current_exception());
-        return;
     }
-    // What is committed now enters the boards, before the log's sync
-    // answers any caller or the version moves on, so that no page shows
-    // less than a reply has said.
-    std::unique_lock<std::shared_mutex> lock(boardsMutex);
-    for (PendingWrite* pending : batch)
-        if (!pending->error && *pending->committed) {
-            try {
-                (*pending->committed)();
-            } catch (...) {
-                pending->error = std::current_exception();
-            }
-        }
 }
+
 
 SqliteStore::~SqliteStore() {
     {
@@ -495,6 +553,8 @@ SqliteStore::~SqliteStore() {
         writeThread.join();
     if (syncThread.joinable())
         syncThread.join();
+    if (boardsThread.joinable())
+        boardsThread.join();
     {
         std::lock_guard<std::mutex> lock(checkpointMutex);
         bCheckpointsEnded = true;

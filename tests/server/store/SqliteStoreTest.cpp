@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -157,6 +161,48 @@ TEST(SqliteStore, ManyWritersAtOnceLoseNothing) {
     for (std::thread& writer : writers)
         writer.join();
     EXPECT_EQ(store.tableRows({std::nullopt, std::nullopt, 1000}).size(), 200u);
+}
+
+// A log that is never started again from its beginning grows as long as
+// uploads keep coming, every commit writing new pages of the file and every
+// sync its size: under a steady stream it must stay within a few thousand
+// pages (16 MB of them, with room for the batches around a rest).
+TEST(SqliteStore, TheLogStaysBoundedUnderASteadyStreamOfUploads) {
+    const std::string folder = testsupport::scratchFolder("store");
+    SqliteStore store(folder, 4);
+    const std::string log = folder + "/" + SqliteStore::FILE_NAME + "-wal";
+    constexpr int WRITERS = 32;
+    constexpr int UPLOADS = 12000;
+    std::atomic<bool> bDone{false};
+    std::uintmax_t largest = 0;
+    std::thread watch([&] {
+        while (!bDone) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(log, error);
+            if (!error)
+                largest = std::max(largest, size);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < WRITERS; ++t)
+        writers.emplace_back([&store, t] {
+            for (int i = t; i < UPLOADS; i += WRITERS) {
+                // Identities spread over the index, as tags are.
+                StoredRow one = row(0, "W" + std::to_string(i % 97), i);
+                for (std::size_t b = 0; b < one.identity.size(); ++b)
+                    one.identity[b] = std::uint8_t((i * 2654435761u) >> (b % 4 * 8)) ^ std::uint8_t(b * 31);
+                one.identity[15] = std::uint8_t(i);
+                one.identity[14] = std::uint8_t(i >> 8);
+                store.storeUpload(upload(std::uint32_t(i + 1), "DE", {one}));
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    bDone = true;
+    watch.join();
+    EXPECT_EQ(store.boardSize({"all", "*", -1}), UPLOADS);
+    EXPECT_LT(largest, std::uintmax_t(24) << 20);
 }
 
 // What another process commits (an operator's command, a tool) is seen by
