@@ -12,8 +12,10 @@
 namespace {
 
 // The statements, by what they do; each binds its values.
+// An upload is entered with all its rows counted new, and its counts set
+// again only when some were known.
 constexpr char INSERT_UPLOAD[] = "INSERT INTO uploads (install_id, country, upload_time, client_network, new_rows, "
-                                 "known_rows) VALUES (?, ?, ?, ?, 0, 0)";
+                                 "known_rows) VALUES (?, ?, ?, ?, ?, 0)";
 constexpr char COUNT_UPLOAD_ROWS[] = "UPDATE uploads SET new_rows = ?, known_rows = ? WHERE id = ?";
 constexpr char INSERT_ROW[] =
     "INSERT INTO score_rows (install_id, identity, name, score, wave, difficulty, row_time, official, country, "
@@ -588,6 +590,7 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
             db->bind(insert, 2, upload.country);
             db->bind(insert, 3, upload.time);
             db->bind(insert, 4, upload.clientNetwork);
+            db->bind(insert, 5, static_cast<std::int64_t>(upload.rows.size()));
             db->step(insert);
             const std::int64_t uploadId = db->lastRowId();
             bool bBestKnown = false;
@@ -631,11 +634,13 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
                 }
                 db->step(holder);
             }
-            sqlite3_stmt* counts = db->prepare(COUNT_UPLOAD_ROWS);
-            db->bind(counts, 1, outcome.newRows);
-            db->bind(counts, 2, outcome.knownRows);
-            db->bind(counts, 3, uploadId);
-            db->step(counts);
+            if (outcome.knownRows > 0) {
+                sqlite3_stmt* counts = db->prepare(COUNT_UPLOAD_ROWS);
+                db->bind(counts, 1, outcome.newRows);
+                db->bind(counts, 2, outcome.knownRows);
+                db->bind(counts, 3, uploadId);
+                db->step(counts);
+            }
         },
         [&] {
             for (const BoardIndex::Row& row : entered)

@@ -67,7 +67,8 @@ TEST(SqliteStore, MakesItsSchemaOnceAndRefusesANewerOne) {
 }
 
 TEST(SqliteStore, ARowIsKeptOncePerIdentity) {
-    SqliteStore store(testsupport::scratchFolder("store"), 2);
+    const std::string folder = testsupport::scratchFolder("store");
+    SqliteStore store(folder, 2);
     UploadOutcome first = store.storeUpload(upload(1, "DE", {row(1, "Ann", 500), row(2, "Ann", 400, false)}));
     EXPECT_EQ(first.newRows, 2);
     EXPECT_EQ(first.newOfficialRows, 1);
@@ -79,6 +80,19 @@ TEST(SqliteStore, ARowIsKeptOncePerIdentity) {
     EXPECT_EQ(other.knownRows, 1) << "a signed row is known by its tag, whatever install sends it";
     EXPECT_EQ(other.newRows, 1) << "an unsigned row is its install's own";
     EXPECT_EQ(store.tableRows({}).size(), 1u) << "the unofficial rows are in no table";
+    // Each upload keeps its own counts: all new, all known, and one of each.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder + "/" + SqliteStore::FILE_NAME).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* counts = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT new_rows, known_rows FROM uploads ORDER BY id", -1, &counts, nullptr),
+              SQLITE_OK);
+    std::vector<std::pair<int, int>> seen;
+    while (sqlite3_step(counts) == SQLITE_ROW)
+        seen.emplace_back(sqlite3_column_int(counts, 0), sqlite3_column_int(counts, 1));
+    sqlite3_finalize(counts);
+    sqlite3_close(db);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 0}, {0, 2}, {1, 1}}));
 }
 
 TEST(SqliteStore, TheBestOfficialRowIsRankedWorldWideAndInItsCountry) {
