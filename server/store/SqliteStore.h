@@ -159,7 +159,7 @@ private:
     // stopped, and its next batch writes the log from its beginning again
     // (unless a reader still reads an older state; then it goes on).
     static constexpr int CHECKPOINT_PAGES = 1000;
-    static constexpr int LOG_RESTART_PAGES = 4096;
+    static constexpr int LOG_RESTART_PAGES = 8192;
     static int logGrew(void* store, sqlite3* db, const char* name, int pages);
     void checkpointLoop();
     // On the write thread: the rest, when the log has grown so far.
