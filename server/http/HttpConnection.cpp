@@ -407,15 +407,16 @@ private:
         arm(front.limits.readTimeoutSeconds);
         std::size_t taken = 0;
         bool bFormOk = true;
-        std::vector<char> piece(BODY_PIECE);
+        // Filled by the parser before it is read: not cleared first.
+        const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(BODY_PIECE);
         BodyEnd end = BodyEnd::Whole;
         while (!parser.is_done()) {
-            parser.get().body().data = piece.data();
-            parser.get().body().size = piece.size();
+            parser.get().body().data = piece.get();
+            parser.get().body().size = BODY_PIECE;
             co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
             if (error == http::error::need_buffer)
                 error = {};
-            const std::size_t got = piece.size() - parser.get().body().size;
+            const std::size_t got = BODY_PIECE - parser.get().body().size;
             taken += got;
             if (taken > cap) {
                 end = BodyEnd::TooLarge;
@@ -430,7 +431,7 @@ private:
                 break;
             }
             if (got > 0)
-                bFormOk = reader.feed(piece.data(), got);
+                bFormOk = reader.feed(piece.get(), got);
             if (!bFormOk) {
                 end = BodyEnd::FormFault;
                 break;
