@@ -387,7 +387,7 @@ void SqliteStore::restartLogWhenLong() {
     const std::uint64_t asked = ++restartsAsked;
     bCheckpointWanted = true;
     checkpointWanted.notify_one();
-    checkpointDone.wait(lock, [&] { return restartsCheckpointed >= asked || bCheckpointsEnded; });
+    checkpointDone.wait_for(lock, REST_MAX, [&] { return restartsCheckpointed >= asked || bCheckpointsEnded; });
     logPagesAtRest = logPages;
 }
 

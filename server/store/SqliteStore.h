@@ -157,9 +157,13 @@ private:
     // LOG_RESTART_PAGES more pages than at the last such rest, the writer
     // waits between two batches for one checkpoint, begun after it
     // stopped, and its next batch writes the log from its beginning again
-    // (unless a reader still reads an older state; then it goes on).
+    // (unless a reader still reads an older state; then it goes on). A
+    // rest holds up the uploads in hand, so it comes seldom (some 0.5% of
+    // uploads wait for one) and lasts at most REST_MAX: past it the writer
+    // goes on and the checkpoint finishes beside it.
     static constexpr int CHECKPOINT_PAGES = 1000;
-    static constexpr int LOG_RESTART_PAGES = 8192;
+    static constexpr int LOG_RESTART_PAGES = 16384;
+    static constexpr std::chrono::milliseconds REST_MAX{100};
     static int logGrew(void* store, sqlite3* db, const char* name, int pages);
     void checkpointLoop();
     // On the write thread: the rest, when the log has grown so far.

@@ -180,13 +180,13 @@ TEST(SqliteStore, ManyWritersAtOnceLoseNothing) {
 // A log that is never started again from its beginning grows as long as
 // uploads keep coming, every commit writing new pages of the file and every
 // sync its size: under a steady stream it must stay within a few thousand
-// pages (32 MB of them, with room for the batches around a rest).
+// pages (64 MB of them, with room for the batches around a rest).
 TEST(SqliteStore, TheLogStaysBoundedUnderASteadyStreamOfUploads) {
     const std::string folder = testsupport::scratchFolder("store");
     SqliteStore store(folder, 4);
     const std::string log = folder + "/" + SqliteStore::FILE_NAME + "-wal";
     constexpr int WRITERS = 32;
-    constexpr int UPLOADS = 24000;
+    constexpr int UPLOADS = 30000;
     std::atomic<bool> bDone{false};
     std::uintmax_t largest = 0;
     std::thread watch([&] {
@@ -216,7 +216,7 @@ TEST(SqliteStore, TheLogStaysBoundedUnderASteadyStreamOfUploads) {
     bDone = true;
     watch.join();
     EXPECT_EQ(store.boardSize({"all", "*", -1}), UPLOADS);
-    EXPECT_LT(largest, std::uintmax_t(48) << 20);
+    EXPECT_LT(largest, std::uintmax_t(96) << 20);
 }
 
 // What another process commits (an operator's command, a tool) is seen by
