@@ -162,7 +162,8 @@ std::unique_ptr<PostgresPool::Connection> PostgresPool::connect() {
     // Notices (a table that exists already, say) are not for the log.
     const std::string options = "-c client_min_messages=warning -c statement_timeout=" + statementMs +
                                 " -c lock_timeout=" + statementMs +
-                                " -c idle_in_transaction_session_timeout=" + std::to_string(60000);
+                                " -c idle_in_transaction_session_timeout=" + std::to_string(60000) +
+                                (config.sessionOptions.empty() ? "" : " " + config.sessionOptions);
     // Later keywords override what the URL says; the URL is expanded from
     // dbname. Keepalives and the user time-out end a connection to a peer
     // that stopped answering, so no statement waits on it for ever.
