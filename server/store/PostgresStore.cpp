@@ -64,7 +64,7 @@ std::string randomToken() {
 // the database flushes their commits together. More would each take a
 // smaller batch, and the database's work for a batch (its plan's set-up,
 // its commit) is much of what an upload costs it: with 64 uploads in
-// flight, three writers keep batches of about ten.
+// flight, three writers keep batches of about fifteen.
 int writerCount(const PostgresPool::Settings& settings) { return std::clamp(settings.size / 4, 1, 3); }
 
 // The requests' reads have the pool's connections but for the write
@@ -477,6 +477,15 @@ void PostgresStore::writeLoop() {
             writeWanted.wait(lock, [&] { return bWritesClosing || !waitingUploads.empty(); });
             if (waitingUploads.empty())
                 return;
+            // While another batch is in the database, this one gathers a
+            // moment longer (until that batch is back, or enough uploads
+            // wait), since each batch costs the database much the same
+            // however few it keeps; with none in the database it goes at once.
+            if (batchesInFlight > 0)
+                writeWanted.wait_for(lock, std::chrono::microseconds(GATHER_MICROSECONDS), [&] {
+                    return bWritesClosing || batchesInFlight == 0 || waitingUploads.size() >= GATHER_UPLOADS;
+                });
+            ++batchesInFlight;
             const std::size_t taken = std::min<std::size_t>(waitingUploads.size(), BATCH_UPLOADS);
             batch.assign(waitingUploads.begin(), waitingUploads.begin() + static_cast<std::ptrdiff_t>(taken));
             waitingUploads.erase(waitingUploads.begin(), waitingUploads.begin() + static_cast<std::ptrdiff_t>(taken));
@@ -505,6 +514,11 @@ void PostgresStore::writeLoop() {
             for (PendingUpload* pending : batch)
                 pending->error = std::current_exception();
         }
+        {
+            std::lock_guard<std::mutex> lock(writeMutex);
+            --batchesInFlight;
+        }
+        writeWanted.notify_all();
         for (PendingUpload* pending : batch)
             pending->done.release();
     }

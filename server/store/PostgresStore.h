@@ -33,8 +33,11 @@
 // upload waiting and keep them in one statement, one transaction and one
 // round trip; each caller is answered once that commit has returned.
 // Several write threads commit at once, so the database flushes their
-// commits together. A batch the database refuses is kept again upload by
-// upload, so one bad upload fails alone.
+// commits together; a batch that would start while another is in the
+// database gathers up to GATHER_MICROSECONDS longer, as the database's
+// work for a batch hardly depends on how many uploads it keeps. A batch
+// the database refuses is kept again upload by upload, so one bad upload
+// fails alone.
 //
 // Before its first operation the store applies the schema's steps
 // (server/store/migrations/postgresql) under a transaction-level advisory lock:
@@ -70,6 +73,10 @@ public:
     static constexpr int NOTIFY_GAP_MILLISECONDS = 50;
     // The most uploads one group commit keeps.
     static constexpr int BATCH_UPLOADS = 256;
+    // A batch that gathers while another is in the database goes once this
+    // many uploads wait, or after GATHER_MICROSECONDS.
+    static constexpr std::size_t GATHER_UPLOADS = 32;
+    static constexpr int GATHER_MICROSECONDS = 1000;
 
     // Connects and migrates, then makes the boards on a thread of its own
     // (bBoards: false for a store that only copies rows in). Throws
@@ -202,6 +209,7 @@ private:
     std::mutex writeMutex;
     std::condition_variable writeWanted;
     std::vector<PendingUpload*> waitingUploads;
+    int batchesInFlight = 0;
     bool bWritesClosing = false;
     std::vector<std::thread> writeThreads;
 
