@@ -3,7 +3,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -31,12 +33,25 @@ std::string firstLine(const char* message) {
 } // namespace
 
 struct PostgresPool::Connection {
-    explicit Connection(pg_conn* raw) : raw(raw) {}
+    explicit Connection(pg_conn* raw) : raw(raw) { PQsetNoticeReceiver(raw, &Connection::noticed, this); }
     ~Connection() { PQfinish(raw); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // A database that shuts down or restarts says FATAL to its idle
+    // sessions before it closes them; libpq takes that for a notice and may
+    // read the close itself only later, so the connection would still look
+    // sound. It is not used again.
+    static void noticed(void* self, const PGresult* notice) {
+        const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0))
+            static_cast<Connection*>(self)->bClosedByServer = true;
+        else
+            std::fprintf(stderr, "%s", PQresultErrorMessage(notice));
+    }
+
     pg_conn* raw;
+    bool bClosedByServer = false;
     // A statement's text to the name it was prepared under.
     std::unordered_map<std::string, std::string> prepared;
 };
@@ -162,7 +177,8 @@ std::unique_ptr<PostgresPool::Connection> PostgresPool::connect() {
     // Notices (a table that exists already, say) are not for the log.
     const std::string options = "-c client_min_messages=warning -c statement_timeout=" + statementMs +
                                 " -c lock_timeout=" + statementMs +
-                                " -c idle_in_transaction_session_timeout=" + std::to_string(60000);
+                                " -c idle_in_transaction_session_timeout=" + std::to_string(60000) +
+                                (config.sessionOptions.empty() ? "" : " " + config.sessionOptions);
     // Later keywords override what the URL says; the URL is expanded from
     // dbname. Keepalives and the user time-out end a connection to a peer
     // that stopped answering, so no statement waits on it for ever.
@@ -188,15 +204,16 @@ PostgresPool::Lease PostgresPool::lease() {
             std::unique_ptr<Connection> connection = std::move(idle.back());
             idle.pop_back();
             // A database that restarted has closed its end: the socket reads
-            // its last message or the end, which this takes in without
-            // waiting, and the connection then shows as bad.
+            // its last message (a FATAL, parsed here at once with any
+            // notifications, which are dropped) or the end, which this
+            // takes in without waiting, and the connection then shows as bad.
             pg_conn* c = connection->raw;
-            if (PQconsumeInput(c) == 1 && PQstatus(c) == CONNECTION_OK &&
-                PQtransactionStatus(c) == PQTRANS_IDLE) {
-                while (PGnotify* n = PQnotifies(c))
-                    PQfreemem(n);
+            const bool bRead = PQconsumeInput(c) == 1;
+            while (PGnotify* n = PQnotifies(c))
+                PQfreemem(n);
+            if (bRead && !connection->bClosedByServer && PQstatus(c) == CONNECTION_OK &&
+                PQtransactionStatus(c) == PQTRANS_IDLE)
                 return Lease(*this, std::move(connection));
-            }
             connection.reset();
             --made;
         }

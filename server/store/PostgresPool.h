@@ -37,6 +37,9 @@ public:
         std::chrono::milliseconds connectTimeout{ServerLimits::DATABASE_CONNECT_MILLISECONDS};
         // 0: none (copying a whole store).
         std::chrono::milliseconds statementTimeout{ServerLimits::DATABASE_STATEMENT_MILLISECONDS};
+        // More settings for every session, as "-c name=value ..." (the
+        // store's own connections for one task set them; never from outside).
+        std::string sessionOptions;
     };
 
     // One result of a statement; frees itself.

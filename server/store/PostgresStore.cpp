@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <unordered_map>
 
 namespace {
@@ -35,12 +37,52 @@ PostgresPool::Settings feedSettings(PostgresPool::Settings settings) {
     settings.size = 1;
     // Making the boards reads every row.
     settings.statementTimeout = std::chrono::milliseconds(0);
+    // A look's plan is made for its own snapshot and transactions: the
+    // index on written_by then serves the few rows since the last look,
+    // and the list of this server's transactions is looked up by hash.
+    settings.sessionOptions = "-c plan_cache_mode=force_custom_plan";
     return settings;
 }
 
-// Write threads: enough that a batch fills while another commits, and
-// never so many that the requests' reads find no connection.
-int writerCount(const PostgresPool::Settings& settings) { return std::clamp(settings.size / 2, 1, 8); }
+// The notifications' connection. Its commit writes no row and wakes other
+// servers only, so it does not wait for the disk.
+PostgresPool::Settings notifySettings(PostgresPool::Settings settings) {
+    settings.size = 1;
+    settings.sessionOptions = "-c synchronous_commit=off";
+    return settings;
+}
+
+std::string randomToken() {
+    std::random_device source;
+    const std::uint64_t bits = static_cast<std::uint64_t>(source()) << 32 | source();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+// Write threads: a few, so that one batch fills while another commits and
+// the database flushes their commits together. More would each take a
+// smaller batch, and the database's work for a batch (its plan's set-up,
+// its commit) is much of what an upload costs it: with 64 uploads in
+// flight, three writers keep batches of about fifteen.
+int writerCount(const PostgresPool::Settings& settings) { return std::clamp(settings.size / 4, 1, 3); }
+
+// The requests' reads have the pool's connections but for the write
+// threads' (a store that makes no boards has no write threads).
+PostgresPool::Settings readSettings(PostgresPool::Settings settings, bool bBoards) {
+    if (bBoards)
+        settings.size = std::max(1, settings.size - writerCount(settings));
+    return settings;
+}
+
+// A connection for each write thread. The batch's statement is planned
+// once on each: its plan does not depend on the values, and planning it
+// again for each batch would cost the database more than running it.
+PostgresPool::Settings writeSettings(PostgresPool::Settings settings) {
+    settings.size = writerCount(settings);
+    settings.sessionOptions = "-c plan_cache_mode=force_generic_plan";
+    return settings;
+}
 
 // An array literal of texts for a text[] parameter.
 std::string textArray(const std::vector<std::string>& items) {
@@ -82,9 +124,10 @@ std::string hexOf(const StoredRow& row) {
 // for each new row (the upload's place in the batch, the row's identity,
 // its id and its transaction, and whether the upload's install is
 // blocked), and one with nulls for an upload with none (every blocked
-// upload: nothing of it is kept), and notifies the other servers at commit.
+// upload: nothing of it is kept).
 constexpr char KEEP_BATCH[] =
-    "WITH u AS (SELECT t.k, nextval(pg_get_serial_sequence('uploads', 'id')) AS id, t.install_id, t.country, "
+    "WITH u AS (SELECT t.k, nextval((SELECT pg_get_serial_sequence('uploads', 'id')::regclass)) AS id, "
+    "t.install_id, t.country, "
     "t.upload_time, t.client_network, t.sent, "
     "EXISTS (SELECT 1 FROM blocked_installs b WHERE b.install_id = t.install_id) AS blocked "
     "FROM unnest($1::bigint[], $2::text[], $3::bigint[], $4::text[], $5::int[]) WITH ORDINALITY "
@@ -102,8 +145,7 @@ constexpr char KEEP_BATCH[] =
     "u.sent - coalesce(n.rows, 0) "
     "FROM u LEFT JOIN (SELECT upload_id, count(*) AS rows FROM r GROUP BY upload_id) n ON n.upload_id = u.id "
     "WHERE NOT u.blocked) "
-    "SELECT u.k, encode(r.identity, 'hex'), r.id, r.written_by::text, "
-    "CASE WHEN r.id IS NOT NULL THEN pg_notify('score_rows', '') END, u.blocked::int "
+    "SELECT u.k, encode(r.identity, 'hex'), r.id, r.written_by::text, u.blocked::int "
     "FROM u LEFT JOIN r ON r.upload_id = u.id";
 
 // Who holds each of the signed rows named: the install and country of the
@@ -127,11 +169,13 @@ constexpr char ROWS_OF_INSTALL[] = "SELECT score, wave, row_time, install_id, na
 constexpr char ROWS_OF_NAME[] = "SELECT score, wave, row_time, install_id, name, difficulty, country "
                                 "FROM score_rows WHERE official = 1 AND name = $1 ORDER BY id";
 
-// The official rows whose transaction the snapshot sees and $1 did not.
+// The official rows whose transaction the snapshot sees and $1 did not,
+// but for those of the transactions in $2, with their transaction.
 constexpr char NEW_ROWS[] =
-    "SELECT id, score, wave, row_time, install_id, name, difficulty, country FROM score_rows "
+    "SELECT id, score, wave, row_time, install_id, name, difficulty, country, written_by::text FROM score_rows "
     "WHERE written_by >= pg_snapshot_xmin($1::pg_snapshot) AND official = 1 "
-    "AND NOT pg_visible_in_snapshot(written_by, $1::pg_snapshot) ORDER BY id";
+    "AND NOT pg_visible_in_snapshot(written_by, $1::pg_snapshot) AND NOT (written_by = ANY ($2::xid8[])) "
+    "ORDER BY id";
 
 // Runs reads in one repeatable-read transaction: all of them see one
 // snapshot of the database.
@@ -159,7 +203,9 @@ BoardIndex::Row boardRow(const PostgresPool::Result& result, int i, int first) {
 } // namespace
 
 PostgresStore::PostgresStore(const PostgresPool::Settings& settings, bool bBoards)
-    : pool(settings), feedPool(feedSettings(settings)) {
+    : pool(readSettings(settings, bBoards)), writePool(writeSettings(settings)), feedPool(feedSettings(settings)),
+      feedToken(randomToken()),
+      notifyPool(notifySettings(settings)) {
     try {
         ready();
     } catch (const StoreUnavailable& unavailable) {
@@ -168,6 +214,7 @@ PostgresStore::PostgresStore(const PostgresPool::Settings& settings, bool bBoard
     if (!bBoards)
         return;
     feedThread = std::thread([this] { feedLoop(); });
+    notifyThread = std::thread([this] { notifyLoop(); });
     for (int i = 0; i < writerCount(settings); ++i)
         writeThreads.emplace_back([this] { writeLoop(); });
 }
@@ -185,6 +232,13 @@ PostgresStore::~PostgresStore() {
     writeWanted.notify_all();
     for (std::thread& thread : writeThreads)
         thread.join();
+    {
+        std::lock_guard<std::mutex> lock(notifyMutex);
+        bNotifyClosing = true;
+    }
+    notifyWanted.notify_all();
+    if (notifyThread.joinable())
+        notifyThread.join();
     if (feedThread.joinable())
         feedThread.join();
 }
@@ -423,6 +477,15 @@ void PostgresStore::writeLoop() {
             writeWanted.wait(lock, [&] { return bWritesClosing || !waitingUploads.empty(); });
             if (waitingUploads.empty())
                 return;
+            // While another batch is in the database, this one gathers a
+            // moment longer (until that batch is back, or enough uploads
+            // wait), since each batch costs the database much the same
+            // however few it keeps; with none in the database it goes at once.
+            if (batchesInFlight > 0)
+                writeWanted.wait_for(lock, std::chrono::microseconds(GATHER_MICROSECONDS), [&] {
+                    return bWritesClosing || batchesInFlight == 0 || waitingUploads.size() >= GATHER_UPLOADS;
+                });
+            ++batchesInFlight;
             const std::size_t taken = std::min<std::size_t>(waitingUploads.size(), BATCH_UPLOADS);
             batch.assign(waitingUploads.begin(), waitingUploads.begin() + static_cast<std::ptrdiff_t>(taken));
             waitingUploads.erase(waitingUploads.begin(), waitingUploads.begin() + static_cast<std::ptrdiff_t>(taken));
@@ -451,6 +514,11 @@ void PostgresStore::writeLoop() {
             for (PendingUpload* pending : batch)
                 pending->error = std::current_exception();
         }
+        {
+            std::lock_guard<std::mutex> lock(writeMutex);
+            --batchesInFlight;
+        }
+        writeWanted.notify_all();
         for (PendingUpload* pending : batch)
             pending->done.release();
     }
@@ -481,7 +549,7 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
     }
     PostgresPool::Result result;
     {
-        Lease lease = pool.lease();
+        Lease lease = writePool.lease();
         result = lease.exec(KEEP_BATCH, {Param::of(numberArray(installs)), Param::of(textArray(countries)),
                                          Param::of(numberArray(times)), Param::of(textArray(networks)),
                                          Param::of(numberArray(sent)), Param::of(numberArray(rowUpload)),
@@ -498,7 +566,7 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
         const std::size_t k = static_cast<std::size_t>(result.integer(i, 0) - 1);
         if (k >= batch.size())
             throw StoreError("the database answered for an upload it was not sent");
-        if (result.integer(i, 5) != 0)
+        if (result.integer(i, 4) != 0)
             bBlocked[k] = true;
         if (result.isNull(i, 1))
             continue;
@@ -545,7 +613,7 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
     if (!knownBest.empty()) {
         std::unordered_map<std::string, std::pair<std::uint32_t, std::string>> holders;
         {
-            Lease lease = pool.lease();
+            Lease lease = writePool.lease();
             const PostgresPool::Result found = lease.exec(HOLDERS, {Param::of(textArray(knownBest))});
             for (int i = 0; i < found.rows(); ++i)
                 holders[found.text(i, 0)] = {static_cast<std::uint32_t>(found.integer(i, 1)), found.text(i, 2)};
@@ -560,15 +628,17 @@ void PostgresStore::keepBatch(const std::vector<PendingUpload*>& batch) {
             }
         }
     }
+    if (xid != 0)
+        notifyOthers();
     // Committed: the rows enter the boards before anyone is answered, unless
     // the feed has already brought them.
     std::unique_lock<std::shared_mutex> lock(boardsMutex);
     if (!newOfficial.empty() && !feedSnapshot.sees(xid)) {
-        for (const auto& [id, row] : newOfficial) {
-            boards.add(row);
-            enteredAhead.insert(id);
+        for (const auto& entry : newOfficial) {
+            boards.add(entry.second);
             ++entered;
         }
+        ownTransactions.insert(xid);
     }
     ++batchesEntered;
     for (PendingUpload* pending : batch)
@@ -661,16 +731,18 @@ void PostgresStore::buildBoards() {
 
 void PostgresStore::catchUp(Lease& lease) {
     std::string previous;
+    std::vector<std::uint64_t> own;
     {
         std::shared_lock<std::shared_mutex> lock(boardsMutex);
         previous = feedSnapshot.text;
+        own.assign(ownTransactions.begin(), ownTransactions.end());
     }
     Snapshot now;
     PostgresPool::Result rows;
     PostgresPool::Result removals;
     inSnapshot(lease, [&] {
         now = Snapshot::parse(lease.exec("SELECT pg_current_snapshot()::text").text(0, 0));
-        rows = lease.exec(NEW_ROWS, {Param::of(previous)});
+        rows = lease.exec(NEW_ROWS, {Param::of(previous), Param::of(numberArray(own))});
         removals = lease.exec(NEW_REMOVALS, {Param::of(removalsSeen)});
         noteUploadTime(lease.exec(LAST_UPLOAD));
     });
@@ -702,7 +774,8 @@ void PostgresStore::catchUp(Lease& lease) {
     std::unique_lock<std::shared_mutex> lock(boardsMutex);
     bool bEntered = false;
     for (int i = 0; i < rows.rows(); ++i) {
-        if (enteredAhead.erase(rows.integer(i, 0)))
+        // A transaction of this server's that entered while the look ran.
+        if (ownTransactions.count(std::strtoull(rows.text(i, 8).c_str(), nullptr, 10)))
             continue;
         boards.add(boardRow(rows, i, 1));
         ++entered;
@@ -717,6 +790,38 @@ void PostgresStore::catchUp(Lease& lease) {
     if (bEntered)
         ++batchesEntered;
     feedSnapshot = std::move(now);
+    // No later look reads the rows of a transaction this snapshot sees.
+    for (auto it = ownTransactions.begin(); it != ownTransactions.end();)
+        it = feedSnapshot.sees(*it) ? ownTransactions.erase(it) : std::next(it);
+}
+
+void PostgresStore::notifyOthers() {
+    {
+        std::lock_guard<std::mutex> lock(notifyMutex);
+        bNotifyWanted = true;
+    }
+    notifyWanted.notify_one();
+}
+
+void PostgresStore::notifyLoop() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(notifyMutex);
+            notifyWanted.wait(lock, [&] { return bNotifyClosing || bNotifyWanted; });
+            if (bNotifyClosing)
+                return;
+            // What commits after this is told by the next notification.
+            bNotifyWanted = false;
+        }
+        try {
+            Lease lease = notifyPool.lease();
+            lease.exec("SELECT pg_notify($1, $2)", {Param::of(std::string(FEED_CHANNEL)), Param::of(feedToken)});
+        } catch (const StoreError&) {
+            // The other servers' feeds look within their poll interval.
+        }
+        std::unique_lock<std::mutex> lock(notifyMutex);
+        notifyWanted.wait_for(lock, std::chrono::milliseconds(NOTIFY_GAP_MILLISECONDS), [&] { return bNotifyClosing; });
+    }
 }
 
 void PostgresStore::feedLoop() {
@@ -740,8 +845,10 @@ void PostgresStore::feedLoop() {
                         if (PQconsumeInput(lease.raw()) == 0)
                             throw StoreUnavailable("the feed's connection broke");
                         while (PGnotify* notice = PQnotifies(lease.raw())) {
+                            // This store's own rows are on its boards already.
+                            if (feedToken != notice->extra)
+                                bWoken = true;
                             PQfreemem(notice);
-                            bWoken = true;
                         }
                     }
                 }

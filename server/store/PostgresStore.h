@@ -12,19 +12,32 @@
 // readiness says why, while everything else answers. The server's own
 // committed rows enter the boards at once, before their uploads are
 // answered; the rows other servers commit arrive through the change feed:
-// a listening connection woken by NOTIFY at each of their commits, and a
-// look every FEED_POLL_MILLISECONDS whether woken or not (a lost
-// notification, a connection made again). A look reads the rows whose
-// transaction its new snapshot sees and the last one did not, so a row
-// committed out of id order is neither missed nor read twice. A rank may
-// thus trail another server's rows by the feed's delay, at most the poll
-// interval while the database answers.
+// a listening connection woken by NOTIFY after their commits, and a look
+// every FEED_POLL_MILLISECONDS whether woken or not (a lost notification, a
+// connection made again). A look reads the rows whose transaction its new
+// snapshot sees and the last one did not, so a row committed out of id
+// order is neither missed nor read twice; the database leaves out the
+// rows of this server's own transactions that are on the boards already.
+// A rank may thus trail another server's rows by the feed's delay, at most
+// the poll interval while the database answers.
+//
+// The notification is not part of an upload's transaction: PostgreSQL
+// lets one notifying transaction commit at a time, which would put every
+// commit's flush of the log in one line. A thread of its own sends it on a
+// connection of its own once commits have returned, at most one every
+// NOTIFY_GAP_MILLISECONDS, with this store's token, so that its own feed
+// passes it over. It is only a wake-up: it writes no row, and its own
+// commit does not wait for the disk.
 //
 // Uploads go through a group commit: the write threads each take every
 // upload waiting and keep them in one statement, one transaction and one
-// round trip; each caller is answered once that commit has returned. A
-// batch the database refuses is kept again upload by upload, so one bad
-// upload fails alone.
+// round trip; each caller is answered once that commit has returned.
+// Several write threads commit at once, so the database flushes their
+// commits together; a batch that would start while another is in the
+// database gathers up to GATHER_MICROSECONDS longer, as the database's
+// work for a batch hardly depends on how many uploads it keeps. A batch
+// the database refuses is kept again upload by upload, so one bad upload
+// fails alone.
 //
 // Before its first operation the store applies the schema's steps
 // (server/store/migrations/postgresql) under a transaction-level advisory lock:
@@ -56,8 +69,14 @@ public:
     // How often the change feed looks for other servers' rows when no
     // notification woke it.
     static constexpr int FEED_POLL_MILLISECONDS = 1000;
+    // The least time between two notifications this store sends.
+    static constexpr int NOTIFY_GAP_MILLISECONDS = 50;
     // The most uploads one group commit keeps.
     static constexpr int BATCH_UPLOADS = 256;
+    // A batch that gathers while another is in the database goes once this
+    // many uploads wait, or after GATHER_MICROSECONDS.
+    static constexpr std::size_t GATHER_UPLOADS = 32;
+    static constexpr int GATHER_MICROSECONDS = 1000;
 
     // Connects and migrates, then makes the boards on a thread of its own
     // (bBoards: false for a store that only copies rows in). Throws
@@ -166,6 +185,9 @@ private:
     void buildBoards();
     // One look: the rows committed since the snapshot last read.
     void catchUp(Lease& lease);
+    // Sends the notification after commits that kept rows.
+    void notifyLoop();
+    void notifyOthers();
     bool closing();
     // Moves lastUpload up to time (never down).
     void noteUploadTime(std::int64_t time);
@@ -182,9 +204,12 @@ private:
     std::mutex migrating;
     std::chrono::steady_clock::time_point lastTry{};
 
+    // The write threads' connections, one each.
+    PostgresPool writePool;
     std::mutex writeMutex;
     std::condition_variable writeWanted;
     std::vector<PendingUpload*> waitingUploads;
+    int batchesInFlight = 0;
     bool bWritesClosing = false;
     std::vector<std::thread> writeThreads;
 
@@ -194,9 +219,10 @@ private:
     std::atomic<bool> bBoardsMade{false};
     std::string boardProblem = "the boards are being made";
     Snapshot feedSnapshot;
-    // Ids of this server's rows that entered the boards before the feed's
-    // snapshot saw their transaction; the feed passes them over once.
-    std::unordered_set<std::int64_t> enteredAhead;
+    // This server's transactions whose rows entered the boards before the
+    // feed's snapshot saw them; the feed passes their rows over, and
+    // forgets them once its snapshot sees them.
+    std::unordered_set<std::uint64_t> ownTransactions;
     std::int64_t entered = 0;
     std::uint64_t batchesEntered = 0;
     std::atomic<std::int64_t> lastUpload{0};
@@ -206,4 +232,13 @@ private:
     std::condition_variable feedWake;
     bool bClosing = false;
     std::thread feedThread;
+
+    // The payload of this store's notifications, unlike any other store's.
+    std::string feedToken;
+    PostgresPool notifyPool;
+    std::mutex notifyMutex;
+    std::condition_variable notifyWanted;
+    bool bNotifyWanted = false;
+    bool bNotifyClosing = false;
+    std::thread notifyThread;
 };

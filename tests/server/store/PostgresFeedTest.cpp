@@ -142,6 +142,32 @@ TEST_F(PostgresFeed, RowsCommittedOutOfIdOrderEnterOnceAndOwnRowsEnterAtOnce) {
     EXPECT_EQ(listed(third), listed(first));
 }
 
+// The notification after a store's commits wakes the other stores' feeds:
+// each of several rows reaches the other store long before a look on the
+// poll alone would find them all (a look's phase is chance: a few rows in
+// a row each within a third of the interval would be rare without it).
+TEST_F(PostgresFeed, AnotherStoresRowsArriveOnItsNotificationBeforeThePoll) {
+    PostgresStore first(settings);
+    PostgresStore second(settings);
+    ASSERT_TRUE(first.waitForBoards(5s));
+    ASSERT_TRUE(second.waitForBoards(5s));
+    const auto soon = std::chrono::milliseconds(PostgresStore::FEED_POLL_MILLISECONDS / 3);
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "Woken" + std::to_string(i);
+        ASSERT_EQ(first.storeUpload(uploadOf(static_cast<std::uint32_t>(2000 + i), name, 70000 + i)).newRows, 1);
+        const auto sent = std::chrono::steady_clock::now();
+        BoardPosition found;
+        while (!second.boardAround(WORLD, name, 1, found) && std::chrono::steady_clock::now() - sent < 5s)
+            std::this_thread::sleep_for(2ms);
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_LT(took, soon) << name << " took "
+                              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        std::this_thread::sleep_for(std::chrono::milliseconds(PostgresStore::NOTIFY_GAP_MILLISECONDS + 20));
+    }
+    EXPECT_EQ(first.rowsEntered(), 5);
+    EXPECT_EQ(second.rowsEntered(), 5);
+}
+
 // Uploads sent together share commits; each gets its own outcome, a row
 // sent twice is known the second time, and an upload the database refuses
 // fails alone.
