@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <regex>
@@ -313,7 +314,14 @@ TEST_F(PostgresServers, UploadsSentAtOnceToTwoServersMakeTheBoardsTheyMakeOneByO
                              "/api/v1/scores?around=Pilot77", "/api/v1/scores?around=Pilot149&country=US",
                              "/qzr/highscoretable.php", "/qzr/highscoretable.php?period=week&country=FR"}) {
         const Reply a = get(sqlite.port, path);
-        const Reply b = get(first.port, path);
+        // Each server has the other's rows within the change feed's poll
+        // interval: the last of them may still be on their way.
+        Reply b = get(first.port, path);
+        for (const auto until = std::chrono::steady_clock::now() + 3 * std::chrono::milliseconds(PostgresStore::FEED_POLL_MILLISECONDS);
+             (withoutCursors(a.body) != withoutCursors(b.body) || b.body != get(second.port, path).body) &&
+             std::chrono::steady_clock::now() < until;
+             b = get(first.port, path))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(a.status, 200) << path;
         EXPECT_EQ(withoutCursors(a.body), withoutCursors(b.body)) << path;
         EXPECT_EQ(b.body, get(second.port, path).body) << path << ": the servers of one store share its cursors";
