@@ -9,4 +9,6 @@
 class HtmlText {
 public:
     static std::string escape(std::string_view text);
+    // Appends text, escaped, to out.
+    static void appendEscaped(std::string& out, std::string_view text);
 };
