@@ -5,6 +5,7 @@
 #include "server/UtcTime.h"
 #include "server/store/Store.h"
 #include "server/pages/GameTexts.h"
+#include "server/pages/OptionList.h"
 #include "server/pages/PageFrame.h"
 #include "server/pages/PageText.h"
 #include "server/pages/ScoreQuery.h"
@@ -38,8 +39,6 @@ const PageTemplate MAIN(R"(<form class="filters" method="get" action="/qzr/highs
 <p class="note">{{apiNote}} <a href="{{apiLink}}">{{apiLink}}</a></p>
 )");
 
-const PageTemplate OPTION(R"(<option value="{{value}}"{{raw selected}}>{{text}}</option>
-)");
 const PageTemplate PERIOD_LINK(R"(<li><a href="{{href}}">{{text}}</a></li>
 )");
 const PageTemplate PERIOD_HERE(R"(<li><span class="current">{{text}}</span></li>
@@ -88,6 +87,9 @@ std::string dateIn(std::int64_t time, const PageLanguage& language) {
 }
 
 
+// The name of each period, in Period's order.
+constexpr PageText PERIOD_TEXTS[] = {PageText::PERIOD_ALL, PageText::PERIOD_MONTH, PageText::PERIOD_WEEK};
+
 // The parameters that choose the table, as the page's links carry them.
 PageFrame::Parameters tableParameters(const ScoreQuery& q) {
     return {{"period", q.period == Period::ALL ? "" : ScoreQueries::periodName(q.period)},
@@ -97,8 +99,33 @@ PageFrame::Parameters tableParameters(const ScoreQuery& q) {
             {"around", q.around}};
 }
 
-std::string option(const std::string& value, const std::string& text, bool bSelected) {
-    return OPTION.render({{"value", value}, {"text", text}, {"selected", bSelected ? " selected" : ""}});
+// The filters' options in a language, made at first use.
+struct Choices {
+    OptionList periods, countries, difficulties;
+};
+
+const Choices& choicesIn(LanguageIndex l) {
+    static const std::vector<Choices> all = [] {
+        std::vector<Choices> made;
+        for (int i = 0; i < LANGUAGE_MAX; ++i) {
+            const LanguageIndex language = static_cast<LanguageIndex>(i);
+            const std::string digits[] = {"0", "1"};
+            std::vector<OptionList::Row> periods;
+            for (const Period p : {Period::ALL, Period::MONTH, Period::WEEK})
+                periods.push_back({ScoreQueries::periodName(p), PageTexts::get(PERIOD_TEXTS[int(p)], language)});
+            // All countries, the game's list, then "not specified" last.
+            std::vector<OptionList::Row> countries{{"", PageTexts::get(PageText::ALL_COUNTRIES, language)}};
+            for (int row = 1; row < COUNTRY_COUNT; ++row)
+                countries.push_back({COUNTRY_TABLE[row].code, GameTexts::countryName(row, language)});
+            countries.push_back({"--", GameTexts::countryName(0, language)});
+            std::vector<OptionList::Row> difficulties{{"", PageTexts::get(PageText::BOTH_DIFFICULTIES, language)}};
+            for (int d = 0; d < 2; ++d)
+                difficulties.push_back({digits[d], GameTexts::difficultyName(d, language)});
+            made.push_back({OptionList(periods), OptionList(countries), OptionList(difficulties)});
+        }
+        return made;
+    }();
+    return all[static_cast<std::size_t>(l)];
 }
 
 } // namespace
@@ -118,32 +145,25 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
     const ScoreTableView view = ScoreTableView::fetch(q, store, now);
     auto text = [l](PageText id) { return std::string(PageTexts::get(id, l)); };
 
-    const struct {
-        Period period;
-        PageText text;
-    } periods[] = {{Period::ALL, PageText::PERIOD_ALL}, {Period::MONTH, PageText::PERIOD_MONTH},
-                   {Period::WEEK, PageText::PERIOD_WEEK}};
-    std::string periodOptions, periodLinks;
-    for (const auto& p : periods) {
-        periodOptions += option(ScoreQueries::periodName(p.period), text(p.text), p.period == q.period);
+    std::string periodLinks;
+    for (const Period p : {Period::ALL, Period::MONTH, Period::WEEK}) {
         ScoreQuery other = q;
-        other.period = p.period;
+        other.period = p;
         other.around.clear();
-        periodLinks += (p.period == q.period ? PERIOD_HERE : PERIOD_LINK)
-                           .render({{"href", PageFrame::link(PageFrame::TABLE_PATH, tableParameters(other), language)},
-                                    {"text", text(p.text)}});
+        (p == q.period ? PERIOD_HERE : PERIOD_LINK)
+            .renderTo(periodLinks, {{"href", PageFrame::link(PageFrame::TABLE_PATH, tableParameters(other), language)},
+                                    {"text", PageTexts::get(PERIOD_TEXTS[int(p)], l)}});
     }
-    std::string countryOptions = option("", text(PageText::ALL_COUNTRIES), q.country.empty());
-    for (int row = 1; row < COUNTRY_COUNT; ++row)
-        countryOptions += option(COUNTRY_TABLE[row].code, GameTexts::countryName(row, l), q.country == COUNTRY_TABLE[row].code);
-    countryOptions += option("--", GameTexts::countryName(0, l), q.country == "--");
-    std::string difficultyOptions = option("", text(PageText::BOTH_DIFFICULTIES), q.difficulty < 0);
-    for (int d = 0; d < 2; ++d)
-        difficultyOptions += option(std::to_string(d), GameTexts::difficultyName(d, l), q.difficulty == d);
+    const Choices& choices = choicesIn(l);
+    const int countryRow = q.country.empty() ? -2 : GameTexts::countryRow(q.country);
+    std::string periodOptions, countryOptions, difficultyOptions;
+    choices.periods.appendTo(periodOptions, int(q.period));
+    // The options' order: all, the game's list from row 1, row 0 last.
+    choices.countries.appendTo(countryOptions, countryRow == -2 ? 0 : countryRow == 0 ? COUNTRY_COUNT : countryRow);
+    choices.difficulties.appendTo(difficultyOptions, q.difficulty + 1);
 
     // The caption names the table the rows belong to.
-    std::string caption = GameTexts::get(StringId::WORLDWIDESCORES, l) + " \u2013 " + text(periods[int(q.period)].text);
-    const int countryRow = q.country.empty() ? -2 : GameTexts::countryRow(q.country);
+    std::string caption = GameTexts::get(StringId::WORLDWIDESCORES, l) + " \u2013 " + text(PERIOD_TEXTS[int(q.period)]);
     caption += ", " + (countryRow == -2 ? text(PageText::ALL_COUNTRIES)
                                         : countryRow >= 0 ? GameTexts::countryName(countryRow, l) : q.country);
     caption += ", " + (q.difficulty < 0 ? text(PageText::BOTH_DIFFICULTIES) : GameTexts::difficultyName(q.difficulty, l));

@@ -1,3 +1,4 @@
+#include "server/pages/OptionList.h"
 #include "server/pages/PageTemplate.h"
 
 #include <gtest/gtest.h>
@@ -12,4 +13,36 @@ TEST(PageTemplate, EveryValueIsEscapedUnlessAskedForRawByName) {
 TEST(PageTemplate, ABraceWithoutItsEndIsText) {
     EXPECT_EQ(PageTemplate("a {{b").render({{"b", "x"}}), "a {{b");
     EXPECT_EQ(PageTemplate("{{a}}{{").render({{"a", "<"}}), "&lt;{{");
+}
+
+// A template read once renders the same however often, appended to what
+// the output holds, and a copy of it renders as the original does.
+TEST(PageTemplate, RenderingAppendsAndACopyRendersTheSame) {
+    const PageTemplate row("<li>{{a}}{{raw b}}</li>");
+    std::string out = "<ul>";
+    row.renderTo(out, {{"a", "1&"}, {"b", "<i>2</i>"}});
+    row.renderTo(out, {{"b", "3"}});
+    EXPECT_EQ(out, "<ul><li>1&amp;<i>2</i></li><li>3</li>");
+    const PageTemplate copy = row;
+    EXPECT_EQ(copy.render({{"a", "x"}}), row.render({{"a", "x"}}));
+    EXPECT_EQ(PageTemplate("plain").render({}), "plain");
+}
+
+// The options with each one chosen, and with none, as the option template
+// wrote them one by one: escaped, " selected" on the chosen one alone.
+TEST(OptionList, TheChosenRowAloneIsSelected) {
+    const OptionList list({{"", "All"}, {"a\"b", "<x>"}, {"c", "C"}});
+    const std::string rows[] = {"<option value=\"\"%s>All</option>\n", "<option value=\"a&quot;b\"%s>&lt;x&gt;</option>\n",
+                                "<option value=\"c\"%s>C</option>\n"};
+    for (int chosen = -1; chosen <= 3; ++chosen) {
+        std::string expected = "|";
+        for (int row = 0; row < 3; ++row) {
+            std::string one = rows[row];
+            one.replace(one.find("%s"), 2, row == chosen ? " selected" : "");
+            expected += one;
+        }
+        std::string out = "|";
+        list.appendTo(out, chosen);
+        EXPECT_EQ(out, expected) << chosen;
+    }
 }
