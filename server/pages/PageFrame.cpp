@@ -1,6 +1,5 @@
 #include "server/pages/PageFrame.h"
 
-#include "common/MD5.h"
 #include "common/RecordLayout.h"
 #include "localisation/StringId.h"
 #include "server/http/ContentPolicy.h"
@@ -11,6 +10,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <xxhash.h>
 
 namespace {
 
@@ -193,12 +193,12 @@ std::int64_t PageFrame::parseHttpDate(const std::string& text) {
 }
 
 void PageFrame::answerConditionally(HttpReply& reply, const PageRequest& request, std::int64_t lastModified) {
-    std::uint8_t digest[16];
-    MD5 md5;
-    md5.update(reinterpret_cast<const std::uint8_t*>(reply.body.data()), static_cast<std::uint32_t>(reply.body.size()));
-    md5.final(digest);
+    // A tag tells the client's copy from another, not one page from a forged
+    // one: a fast 128-bit digest of the body serves.
+    XXH128_canonical_t digest;
+    XXH128_canonicalFromHash(&digest, XXH3_128bits(reply.body.data(), reply.body.size()));
     std::string tag = "\"";
-    for (std::uint8_t b : digest) {
+    for (const unsigned char b : digest.digest) {
         static const char* const HEX = "0123456789abcdef";
         tag += HEX[b >> 4];
         tag += HEX[b & 15];
