@@ -8,10 +8,19 @@ constexpr std::string_view OPEN = "{{";
 constexpr std::string_view CLOSE = "}}";
 constexpr std::string_view RAW = "raw ";
 
-const std::string_view* find(PageTemplate::Values values, std::string_view name) {
-    for (const PageTemplate::Value& value : values)
-        if (value.name == name)
-            return &value.text;
+// The value of name, looked for from next on and then from the start:
+// values mostly come in the order their names stand in the template, so
+// most lookups take one comparison. next moves past the one found.
+const std::string_view* find(PageTemplate::Values values, std::string_view name, std::size_t& next) {
+    const PageTemplate::Value* const all = values.begin();
+    const std::size_t count = values.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t i = (next + step) % count;
+        if (all[i].name == name) {
+            next = i + 1;
+            return &all[i].text;
+        }
+    }
     return nullptr;
 }
 
@@ -52,9 +61,10 @@ void PageTemplate::renderTo(std::string& out, Values values) const {
         size += value.text.size();
     out.reserve(out.size() + size);
     const std::string_view all(text);
+    std::size_t next = 0;
     for (const Piece& piece : pieces) {
         out.append(all.substr(piece.textAt, piece.textSize));
-        if (const std::string_view* value = find(values, all.substr(piece.nameAt, piece.nameSize))) {
+        if (const std::string_view* value = find(values, all.substr(piece.nameAt, piece.nameSize), next)) {
             if (piece.bRaw)
                 out.append(*value);
             else
