@@ -14,7 +14,9 @@
 
 namespace {
 
-const PageTemplate DOCUMENT(R"(<!DOCTYPE html>
+// The document around a page's main part: DOCUMENT_HEAD, the main part,
+// DOCUMENT_FOOT.
+const PageTemplate DOCUMENT_HEAD(R"(<!DOCTYPE html>
 <html lang="{{lang}}">
 <head>
 <meta charset="utf-8">
@@ -37,7 +39,8 @@ const PageTemplate DOCUMENT(R"(<!DOCTYPE html>
 </header>
 <main>
 <h1>{{title}}</h1>
-{{raw main}}</main>
+)");
+const PageTemplate DOCUMENT_FOOT(R"(</main>
 <footer class="site-foot">
 <p>{{serverName}} &middot; Tovmira {{version}}</p>
 </footer>
@@ -81,6 +84,9 @@ std::string_view embedded(std::string_view name) {
     return {};
 }
 
+// What a page of the table takes, with room to spare.
+constexpr std::size_t PAGE_BYTES = 48 * 1024;
+
 } // namespace
 
 std::string_view PageFrame::stylesheet() { return embedded("site.css"); }
@@ -117,24 +123,31 @@ std::string PageFrame::link(std::string_view path, const Parameters& parameters,
 
 HttpReply PageFrame::page(int status, const PageLanguage& language, SitePage current, const std::string& title,
                           const std::string& main, std::string_view selfPath, const Parameters& selfParameters) {
+    return page(status, language, current, title, [&main](std::string& out) { out += main; }, selfPath,
+                selfParameters);
+}
+
+HttpReply PageFrame::page(int status, const PageLanguage& language, SitePage current, const std::string& title,
+                          const std::function<void(std::string&)>& writeMain, std::string_view selfPath,
+                          const Parameters& selfParameters) {
     const LanguageIndex l = language.language;
     std::string siteNav;
     const struct {
         SitePage page;
         const char* path;
-        std::string text;
+        std::string_view text;
     } items[] = {
-        {SitePage::START, START_PATH, std::string(PageTexts::get(PageText::HOME, l))},
+        {SitePage::START, START_PATH, PageTexts::get(PageText::HOME, l)},
         {SitePage::TABLE, TABLE_PATH, GameTexts::get(StringId::WORLDWIDESCORES, l)},
         {SitePage::HELP, HELP_PATH, GameTexts::get(StringId::ONLINEHELP, l)},
     };
     for (const auto& item : items)
-        siteNav += (item.page == current ? NAV_HERE : NAV_ITEM)
-                       .render({{"href", link(item.path, {}, language)}, {"text", item.text}});
+        (item.page == current ? NAV_HERE : NAV_ITEM)
+            .renderTo(siteNav, {{"href", link(item.path, {}, language)}, {"text", item.text}});
     std::string languageNav;
     for (const PageLanguage& other : PAGE_LANGUAGES)
-        languageNav += (&other == &language ? LANGUAGE_HERE : LANGUAGE_ITEM)
-                           .render({{"href", link(selfPath, selfParameters, other)},
+        (&other == &language ? LANGUAGE_HERE : LANGUAGE_ITEM)
+            .renderTo(languageNav, {{"href", link(selfPath, selfParameters, other)},
                                     {"code", other.code},
                                     {"text", GameTexts::get(StringId::LANGUAGENAME, other.language)}});
     static const std::string style(stylesheet());
@@ -144,17 +157,19 @@ HttpReply PageFrame::page(int status, const PageLanguage& language, SitePage cur
     reply.contentType = "text/html; charset=utf-8";
     reply.headers.emplace_back("Content-Security-Policy", policy);
     reply.headers.emplace_back("Content-Language", language.code);
-    reply.body = DOCUMENT.render({{"lang", language.code},
-                                  {"title", title},
-                                  {"style", style},
-                                  {"homeLink", link(START_PATH, {}, language)},
-                                  {"siteNavLabel", std::string(PageTexts::get(PageText::SITE_NAV, l))},
-                                  {"siteNav", siteNav},
-                                  {"languageNavLabel", GameTexts::get(StringId::CHANGELANGUAGE, l)},
-                                  {"languageNav", languageNav},
-                                  {"main", main},
-                                  {"serverName", std::string(PageTexts::get(PageText::SERVER_NAME, l))},
-                                  {"version", RecordLayout::VERSION_TEXT}});
+    // Room for a page of the table, so that its bytes are seldom moved.
+    reply.body.reserve(PAGE_BYTES);
+    DOCUMENT_HEAD.renderTo(reply.body, {{"lang", language.code},
+                                        {"title", title},
+                                        {"style", style},
+                                        {"homeLink", link(START_PATH, {}, language)},
+                                        {"siteNavLabel", PageTexts::get(PageText::SITE_NAV, l)},
+                                        {"siteNav", siteNav},
+                                        {"languageNavLabel", GameTexts::get(StringId::CHANGELANGUAGE, l)},
+                                        {"languageNav", languageNav}});
+    writeMain(reply.body);
+    DOCUMENT_FOOT.renderTo(reply.body, {{"serverName", PageTexts::get(PageText::SERVER_NAME, l)},
+                                        {"version", RecordLayout::VERSION_TEXT}});
     return reply;
 }
 

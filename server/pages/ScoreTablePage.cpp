@@ -11,11 +11,15 @@
 #include "server/pages/ScoreQuery.h"
 #include "server/pages/ScoreTable.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace {
 
-const PageTemplate MAIN(R"(<form class="filters" method="get" action="/qzr/highscoretable.php">
+// The main part of the page: its filters, then the rows (TABLE_HEAD, the
+// rows, TABLE_FOOT) or a notice, then MAIN_FOOT.
+const PageTemplate MAIN_HEAD(R"(<form class="filters" method="get" action="/qzr/highscoretable.php">
 <input type="hidden" name="lang" value="{{lang}}">
 <label>{{periodLabel}}
 <select name="period">
@@ -34,7 +38,10 @@ const PageTemplate MAIN(R"(<form class="filters" method="get" action="/qzr/highs
 <ul>
 {{raw periodLinks}}</ul>
 </nav>
-{{raw body}}<p class="note">{{total}}</p>
+)");
+
+// After the rows, or the notice that stands for them.
+const PageTemplate MAIN_FOOT(R"(<p class="note">{{total}}</p>
 <p class="note">{{tieNote}} {{officialNote}} {{periodNote}}</p>
 <p class="note">{{apiNote}} <a href="{{apiLink}}">{{apiLink}}</a></p>
 )");
@@ -44,13 +51,14 @@ const PageTemplate PERIOD_LINK(R"(<li><a href="{{href}}">{{text}}</a></li>
 const PageTemplate PERIOD_HERE(R"(<li><span class="current">{{text}}</span></li>
 )");
 
-const PageTemplate TABLE(R"(<table class="scores">
+const PageTemplate TABLE_HEAD(R"(<table class="scores">
 <caption>{{caption}}</caption>
 <thead>
 <tr><th scope="col" class="num">{{rank}}</th><th scope="col">{{name}}</th><th scope="col" class="num">{{score}}</th><th scope="col">{{wave}}</th><th scope="col">{{country}}</th><th scope="col">{{date}}</th></tr>
 </thead>
 <tbody>
-{{raw rows}}</tbody>
+)");
+const PageTemplate TABLE_FOOT(R"(</tbody>
 </table>
 <nav class="pager" aria-label="{{pagerLabel}}">
 {{raw pager}}</nav>
@@ -67,25 +75,88 @@ const PageTemplate PAGER_LINK(R"(<a href="{{href}}" rel="{{rel}}">{{text}}</a>
 )");
 const PageTemplate NOTICE(R"(<p class="notice">{{text}}</p>
 )");
+// The pager of a page without rows.
+const PageTemplate BARE_PAGER(R"(<nav class="pager" aria-label="{{pagerLabel}}">
+{{raw pager}}</nav>
+)");
 
-std::string dateIn(std::int64_t time, const PageLanguage& language) {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm parts{};
-    // A time the C library cannot break down (a row kept before rows had
-    // to be dated from 2000 on) shows as UtcTime shows it.
-    if (gmtime_r(&t, &parts) == nullptr)
-        return "-";
-    char text[32];
-    const char s = language.dateSeparator;
-    if (language.dateOrder == 'Y')
-        std::snprintf(text, sizeof text, "%04d%c%02d%c%02d", parts.tm_year + 1900, s, parts.tm_mon + 1, s,
-                      parts.tm_mday);
-    else
-        std::snprintf(text, sizeof text, "%02d%c%02d%c%04d", parts.tm_mday, s, parts.tm_mon + 1, s,
-                      parts.tm_year + 1900);
-    return text;
+// A row's time as the page writes it, twice: the ISO form of the <time>
+// element (as UtcTime::dateTime writes it) and the date as the language
+// writes it. Broken down by calendar arithmetic rather than gmtime_r, which
+// takes the C library's time zone lock, and rows are many; a year outside
+// 1000-9999 (a row kept before rows had to be dated from 2000 on) is left
+// to the C library, as before.
+struct RowDate {
+    char iso[64];
+    char date[32];
+};
+
+void writeDigits(char* at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        at[i] = static_cast<char>('0' + value % 10);
 }
 
+RowDate rowDate(std::int64_t time, const PageLanguage& language) {
+    constexpr std::int64_t DAY = 86400;
+    constexpr std::int64_t FIRST = -30610224000; // 1000-01-01T00:00:00Z
+    constexpr std::int64_t LAST = 253402300799;  // 9999-12-31T23:59:59Z
+    RowDate out{};
+    int year, month, day, second;
+    if (time >= FIRST && time <= LAST) {
+        const std::int64_t days = time >= 0 ? time / DAY : -((-time + DAY - 1) / DAY);
+        const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
+        year = int(ymd.year());
+        month = int(unsigned(ymd.month()));
+        day = int(unsigned(ymd.day()));
+        second = static_cast<int>(time - days * DAY);
+    } else {
+        const std::time_t t = static_cast<std::time_t>(time);
+        std::tm parts{};
+        if (gmtime_r(&t, &parts) == nullptr) {
+            std::snprintf(out.iso, sizeof out.iso, "-");
+            std::snprintf(out.date, sizeof out.date, "-");
+            return out;
+        }
+        const std::string iso = UtcTime::dateTime(time);
+        std::snprintf(out.iso, sizeof out.iso, "%s", iso.c_str());
+        const char s = language.dateSeparator;
+        if (language.dateOrder == 'Y')
+            std::snprintf(out.date, sizeof out.date, "%04d%c%02d%c%02d", parts.tm_year + 1900, s, parts.tm_mon + 1, s,
+                          parts.tm_mday);
+        else
+            std::snprintf(out.date, sizeof out.date, "%02d%c%02d%c%04d", parts.tm_mday, s, parts.tm_mon + 1, s,
+                          parts.tm_year + 1900);
+        return out;
+    }
+    // yyyy-mm-ddThh:mm:ssZ
+    writeDigits(out.iso, year, 4);
+    out.iso[4] = '-';
+    writeDigits(out.iso + 5, month, 2);
+    out.iso[7] = '-';
+    writeDigits(out.iso + 8, day, 2);
+    out.iso[10] = 'T';
+    writeDigits(out.iso + 11, second / 3600, 2);
+    out.iso[13] = ':';
+    writeDigits(out.iso + 14, second / 60 % 60, 2);
+    out.iso[16] = ':';
+    writeDigits(out.iso + 17, second % 60, 2);
+    out.iso[19] = 'Z';
+    const char s = language.dateSeparator;
+    if (language.dateOrder == 'Y') {
+        writeDigits(out.date, year, 4);
+        out.date[4] = s;
+        writeDigits(out.date + 5, month, 2);
+        out.date[7] = s;
+        writeDigits(out.date + 8, day, 2);
+    } else {
+        writeDigits(out.date, day, 2);
+        out.date[2] = s;
+        writeDigits(out.date + 3, month, 2);
+        out.date[5] = s;
+        writeDigits(out.date + 6, year, 4);
+    }
+    return out;
+}
 
 // The name of each period, in Period's order.
 constexpr PageText PERIOD_TEXTS[] = {PageText::PERIOD_ALL, PageText::PERIOD_MONTH, PageText::PERIOD_WEEK};
@@ -209,71 +280,76 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
         pager += PAGER_LINK.render({{"href", PageFrame::link(PageFrame::TABLE_PATH, tableParameters(plain), language)},
                                     {"rel", "first"},
                                     {"text", text(PageText::FIRST_PAGE)}});
-    if (view.empty == ScoreTableView::Empty::NONE) {
-        std::string rows;
-        for (const BoardEntry& e : view.page.entries) {
-            const int row = std::max(0, GameTexts::countryRow(e.country));
-            const bool bMarked = view.marked && view.marked->installId == e.position.installId &&
-                                 view.marked->name == e.position.name;
-            rows += (bMarked ? MARKED_ROW : ROW).render({{"rank", GameTexts::number(e.rank, l)},
-                                {"name", e.position.name},
-                                {"score", GameTexts::number(e.position.score, l)},
-                                {"waveLabel", text(PageText::COLUMN_WAVE)},
-                                {"wave", std::to_string(e.position.wave)},
-                                {"system", GameTexts::systemOfWave(e.position.wave, l)},
-                                {"countryLabel", text(PageText::COUNTRY_LABEL)},
-                                {"countryName", GameTexts::countryName(row, l)},
-                                {"code", e.country},
-                                {"dateLabel", text(PageText::COLUMN_DATE)},
-                                {"iso", UtcTime::dateTime(e.position.time)},
-                                {"date", dateIn(e.position.time, language)}});
-        }
-        body += TABLE.render({{"caption", caption},
-                              {"rank", text(PageText::COLUMN_RANK)},
-                              {"name", text(PageText::COLUMN_NAME)},
-                              {"score", text(PageText::COLUMN_SCORE)},
-                              {"wave", text(PageText::COLUMN_WAVE)},
-                              {"country", text(PageText::COUNTRY_LABEL)},
-                              {"date", text(PageText::COLUMN_DATE)},
-                              {"rows", rows},
-                              {"pagerLabel", text(PageText::PAGES_LABEL)},
-                              {"pager", pager}});
-    } else {
-        body += "<nav class=\"pager\" aria-label=\"" + PageTemplate::escape(text(PageText::PAGES_LABEL)) + "\">\n" +
-                pager + "</nav>\n";
-    }
-    PageFrame::Parameters apiParameters = tableParameters(q);
+    std::string cursorAfter, cursorBefore;
     if (q.after)
-        apiParameters.emplace_back("after", ScoreQueries::encodeCursor(*q.after, key));
+        cursorAfter = ScoreQueries::encodeCursor(*q.after, key);
     if (q.before)
-        apiParameters.emplace_back("before", ScoreQueries::encodeCursor(*q.before, key));
-    const std::string main = MAIN.render(
-        {{"lang", language.code},
-         {"periodLabel", text(PageText::PERIOD_LABEL)},
-         {"periodOptions", periodOptions},
-         {"countryLabel", text(PageText::COUNTRY_LABEL)},
-         {"countryOptions", countryOptions},
-         {"difficultyLabel", GameTexts::get(StringId::DIFFICULTY, l)},
-         {"difficultyOptions", difficultyOptions},
-         {"aroundLabel", text(PageText::AROUND_LABEL)},
-         {"nameLabel", text(PageText::NAME_LABEL)},
-         {"around", q.around},
-         {"show", text(PageText::SHOW)},
-         {"periodLinks", periodLinks},
-         {"body", body},
-         {"total", PageTexts::fill(text(PageText::TOTAL), GameTexts::number(view.total, l))},
-         {"tieNote", text(PageText::TIE_NOTE)},
-         {"officialNote", text(PageText::OFFICIAL_NOTE)},
-         {"periodNote", text(PageText::PERIOD_NOTE)},
-         {"apiNote", text(PageText::API_NOTE)},
-         {"apiLink", PageFrame::link("/api/v1/scores", apiParameters, language)}});
+        cursorBefore = ScoreQueries::encodeCursor(*q.before, key);
     PageFrame::Parameters self = tableParameters(q);
     if (q.after)
-        self.emplace_back("after", ScoreQueries::encodeCursor(*q.after, key));
+        self.emplace_back("after", cursorAfter);
     if (q.before)
-        self.emplace_back("before", ScoreQueries::encodeCursor(*q.before, key));
+        self.emplace_back("before", cursorBefore);
+    const std::string apiLink = PageFrame::link("/api/v1/scores", self, language);
+
+    // The main part is written into the page in one pass, the rows as they come.
+    auto writeMain = [&](std::string& out) {
+        MAIN_HEAD.renderTo(out, {{"lang", language.code},
+                                 {"periodLabel", text(PageText::PERIOD_LABEL)},
+                                 {"periodOptions", periodOptions},
+                                 {"countryLabel", text(PageText::COUNTRY_LABEL)},
+                                 {"countryOptions", countryOptions},
+                                 {"difficultyLabel", GameTexts::get(StringId::DIFFICULTY, l)},
+                                 {"difficultyOptions", difficultyOptions},
+                                 {"aroundLabel", text(PageText::AROUND_LABEL)},
+                                 {"nameLabel", text(PageText::NAME_LABEL)},
+                                 {"around", q.around},
+                                 {"show", text(PageText::SHOW)},
+                                 {"periodLinks", periodLinks}});
+        out += body;
+        if (view.empty == ScoreTableView::Empty::NONE) {
+            TABLE_HEAD.renderTo(out, {{"caption", caption},
+                                      {"rank", text(PageText::COLUMN_RANK)},
+                                      {"name", text(PageText::COLUMN_NAME)},
+                                      {"score", text(PageText::COLUMN_SCORE)},
+                                      {"wave", text(PageText::COLUMN_WAVE)},
+                                      {"country", text(PageText::COUNTRY_LABEL)},
+                                      {"date", text(PageText::COLUMN_DATE)}});
+            const std::string_view waveLabel = PageTexts::get(PageText::COLUMN_WAVE, l);
+            const std::string_view countryLabel = PageTexts::get(PageText::COUNTRY_LABEL, l);
+            const std::string_view dateLabel = PageTexts::get(PageText::COLUMN_DATE, l);
+            for (const BoardEntry& e : view.page.entries) {
+                const int row = std::max(0, GameTexts::countryRow(e.country));
+                const bool bMarked = view.marked && view.marked->installId == e.position.installId &&
+                                     view.marked->name == e.position.name;
+                const RowDate when = rowDate(e.position.time, language);
+                (bMarked ? MARKED_ROW : ROW)
+                    .renderTo(out, {{"rank", GameTexts::number(e.rank, l)},
+                                    {"name", e.position.name},
+                                    {"score", GameTexts::number(e.position.score, l)},
+                                    {"waveLabel", waveLabel},
+                                    {"wave", std::to_string(e.position.wave)},
+                                    {"system", GameTexts::systemOfWave(e.position.wave, l)},
+                                    {"countryLabel", countryLabel},
+                                    {"countryName", GameTexts::countryName(row, l)},
+                                    {"code", e.country},
+                                    {"dateLabel", dateLabel},
+                                    {"iso", when.iso},
+                                    {"date", when.date}});
+            }
+            TABLE_FOOT.renderTo(out, {{"pagerLabel", text(PageText::PAGES_LABEL)}, {"pager", pager}});
+        } else {
+            BARE_PAGER.renderTo(out, {{"pagerLabel", text(PageText::PAGES_LABEL)}, {"pager", pager}});
+        }
+        MAIN_FOOT.renderTo(out, {{"total", PageTexts::fill(text(PageText::TOTAL), GameTexts::number(view.total, l))},
+                                 {"tieNote", text(PageText::TIE_NOTE)},
+                                 {"officialNote", text(PageText::OFFICIAL_NOTE)},
+                                 {"periodNote", text(PageText::PERIOD_NOTE)},
+                                 {"apiNote", text(PageText::API_NOTE)},
+                                 {"apiLink", apiLink}});
+    };
     HttpReply reply = PageFrame::page(200, language, SitePage::TABLE, GameTexts::get(StringId::WORLDWIDESCORES, l),
-                                      main, PageFrame::TABLE_PATH, self);
+                                      writeMain, PageFrame::TABLE_PATH, self);
     PageFrame::answerConditionally(reply, request, view.lastChange);
     return reply;
 }
