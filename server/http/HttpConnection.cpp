@@ -155,7 +155,7 @@ std::string serialized(const HttpReply& reply, bool bHead, bool bClose) {
     const bool bNoBody = reply.status == 304 || reply.status == 204 || (reply.status >= 100 && reply.status < 200);
     if (!bNoBody) {
         out += "Content-Type: " + reply.contentType + "\r\n";
-        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        out += "Content-Length: " + std::to_string(reply.bodyBytes().size()) + "\r\n";
     }
     out += "X-Content-Type-Options: nosniff\r\n";
     for (const auto& [name, value] : reply.headers) {
@@ -168,7 +168,7 @@ std::string serialized(const HttpReply& reply, bool bHead, bool bClose) {
         out += "Connection: close\r\n";
     out += "\r\n";
     if (!bHead && !bNoBody)
-        out += reply.body;
+        out += reply.bodyBytes();
     return out;
 }
 
@@ -460,11 +460,12 @@ private:
                     HttpReply reply = owner.service.answer(request, form);
                     const std::string acceptEncoding = request.header("Accept-Encoding");
                     if (!bHead && GzipEncoding::wanted(acceptEncoding) && GzipEncoding::compressible(reply.contentType) &&
-                        !reply.body.empty()) {
-                        reply.body = GzipEncoding::compress(reply.body);
+                        !reply.bodyBytes().empty()) {
+                        reply.body = GzipEncoding::compress(reply.keptBody ? *reply.keptBody : reply.body);
+                        reply.keptBody.reset();
                         reply.headers.emplace_back("Content-Encoding", "gzip");
                     }
-                    owner.service.answered(request, reply.status, reply.body.size(), reply.refusal);
+                    owner.service.answered(request, reply.status, reply.bodyBytes().size(), reply.refusal);
                     std::optional<std::string> bytes = serialized(reply, bHead, bClose);
                     auto executor = asio::get_associated_executor(*shared);
                     asio::post(executor, [shared, work, bytes = std::move(bytes)]() mutable {
