@@ -61,9 +61,9 @@ const PageTemplate NOTICE(R"(<p class="notice">{{text}}</p>
 <p><a href="{{href}}">{{back}}</a></p>
 )");
 
-std::string percentEncoded(std::string_view text) {
+// Appends text to out, URL-encoded.
+void appendPercentEncoded(std::string& out, std::string_view text) {
     static const char* const HEX = "0123456789ABCDEF";
-    std::string out;
     for (unsigned char c : text) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
             c == '.' || c == '~') {
@@ -74,7 +74,6 @@ std::string percentEncoded(std::string_view text) {
             out += HEX[c & 15];
         }
     }
-    return out;
 }
 
 std::string_view embedded(std::string_view name) {
@@ -106,13 +105,17 @@ const PageLanguage* PageFrame::askedLanguage(const PageRequest& request, bool& b
 }
 
 std::string PageFrame::link(std::string_view path, const Parameters& parameters, const PageLanguage& language) {
-    std::string out(path);
+    std::string out;
+    out.reserve(path.size() + 128);
+    out += path;
     char separator = '?';
     for (const auto& [name, value] : parameters) {
         if (value.empty())
             continue;
         out += separator;
-        out += percentEncoded(name) + "=" + percentEncoded(value);
+        appendPercentEncoded(out, name);
+        out += '=';
+        appendPercentEncoded(out, value);
         separator = '&';
     }
     out += separator;
