@@ -2,6 +2,9 @@
 
 #include "common/HtmlText.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr std::string_view OPEN = "{{";
@@ -41,6 +44,9 @@ PageTemplate::PageTemplate(std::string_view given) : text(given) {
         at = close + CLOSE.size();
     }
     tailAt = at;
+    literalBytes = text.size() - tailAt;
+    for (const Piece& piece : pieces)
+        literalBytes += piece.textSize;
 }
 
 std::string PageTemplate::escape(std::string_view text) {
@@ -54,22 +60,44 @@ std::string PageTemplate::render(Values values) const {
 }
 
 void PageTemplate::renderTo(std::string& out, Values values) const {
-    std::size_t size = text.size() - tailAt;
-    for (const Piece& piece : pieces)
-        size += piece.textSize;
-    for (const Value& value : values)
-        size += value.text.size();
-    out.reserve(out.size() + size);
     const std::string_view all(text);
-    std::size_t next = 0;
-    for (const Piece& piece : pieces) {
-        out.append(all.substr(piece.textAt, piece.textSize));
-        if (const std::string_view* value = find(values, all.substr(piece.nameAt, piece.nameSize), next)) {
-            if (piece.bRaw)
+    // The values of the pieces, found first, so that the output grows once
+    // to the most they can take and is written in place.
+    constexpr std::size_t MOST_PIECES = 32;
+    if (pieces.size() > MOST_PIECES) {
+        std::size_t next = 0;
+        for (const Piece& piece : pieces) {
+            out.append(all.substr(piece.textAt, piece.textSize));
+            const std::string_view* value = find(values, all.substr(piece.nameAt, piece.nameSize), next);
+            if (value && piece.bRaw)
                 out.append(*value);
-            else
+            else if (value)
                 HtmlText::appendEscaped(out, *value);
         }
+        out.append(all.substr(tailAt));
+        return;
     }
-    out.append(all.substr(tailAt));
+    std::array<const std::string_view*, MOST_PIECES> found;
+    std::size_t most = literalBytes, next = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        found[i] = find(values, all.substr(piece.nameAt, piece.nameSize), next);
+        if (found[i])
+            most += found[i]->size() * (piece.bRaw ? 1 : HtmlText::MAX_GROWTH);
+    }
+    const std::size_t start = out.size();
+    if (out.capacity() < start + most)
+        out.reserve(std::max(start + most, 2 * out.capacity()));
+    out.resize(start + most);
+    char* at = out.data() + start;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        at = std::copy_n(text.data() + piece.textAt, piece.textSize, at);
+        if (found[i] && piece.bRaw)
+            at = std::copy_n(found[i]->data(), found[i]->size(), at);
+        else if (found[i])
+            at = HtmlText::writeEscaped(at, *found[i]);
+    }
+    at = std::copy_n(text.data() + tailAt, text.size() - tailAt, at);
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }

@@ -40,5 +40,6 @@ private:
     };
     std::string text;
     std::vector<Piece> pieces;
-    std::size_t tailAt = 0; // the text after the last name
+    std::size_t tailAt = 0;       // the text after the last name
+    std::size_t literalBytes = 0; // the text outside the names
 };

@@ -28,6 +28,28 @@ TEST(PageTemplate, RenderingAppendsAndACopyRendersTheSame) {
     EXPECT_EQ(PageTemplate("plain").render({}), "plain");
 }
 
+// A value of nothing but characters to escape grows the most it can, and a
+// template of more names than a render finds at once renders alike.
+TEST(PageTemplate, TheLongestEscapesAndTheManiestNamesRenderWhole) {
+    const std::string quotes(100, '"');
+    std::string expected;
+    for (int i = 0; i < 100; ++i)
+        expected += "&quot;";
+    EXPECT_EQ(PageTemplate("<{{q}}>").render({{"q", quotes}}), "<" + expected + ">");
+    std::string many, manyExpected;
+    for (int i = 0; i < 40; ++i) {
+        many += "[{{v}}{{raw r}}]";
+        manyExpected += "[&lt;b&gt;<b>]";
+    }
+    EXPECT_EQ(PageTemplate(many).render({{"v", "<b>"}, {"r", "<b>"}}), manyExpected);
+    std::string out = "kept";
+    PageTemplate(many).renderTo(out, {});
+    std::string empties;
+    for (int i = 0; i < 40; ++i)
+        empties += "[]";
+    EXPECT_EQ(out, "kept" + empties);
+}
+
 // The options with each one chosen, and with none, as the option template
 // wrote them one by one: escaped, " selected" on the chosen one alone.
 TEST(OptionList, TheChosenRowAloneIsSelected) {
