@@ -14,20 +14,22 @@ constexpr std::string_view RAW = "raw ";
 // The value of name, looked for from next on and then from the start:
 // values mostly come in the order their names stand in the template, so
 // most lookups take one comparison. next moves past the one found.
-const std::string_view* find(PageTemplate::Values values, std::string_view name, std::size_t& next) {
+const PageTemplate::Value* find(PageTemplate::Values values, std::string_view name, std::size_t& next) {
     const PageTemplate::Value* const all = values.begin();
     const std::size_t count = values.size();
     for (std::size_t step = 0; step < count; ++step) {
         const std::size_t i = (next + step) % count;
         if (all[i].name == name) {
             next = i + 1;
-            return &all[i].text;
+            return &all[i];
         }
     }
     return nullptr;
 }
 
 } // namespace
+
+PageTemplate::Escaped::Escaped(std::string_view text) : escaped(HtmlText::escape(text)) {}
 
 PageTemplate::PageTemplate(std::string_view given) : text(given) {
     const std::string_view all(text);
@@ -68,22 +70,22 @@ void PageTemplate::renderTo(std::string& out, Values values) const {
         std::size_t next = 0;
         for (const Piece& piece : pieces) {
             out.append(all.substr(piece.textAt, piece.textSize));
-            const std::string_view* value = find(values, all.substr(piece.nameAt, piece.nameSize), next);
-            if (value && piece.bRaw)
-                out.append(*value);
+            const Value* value = find(values, all.substr(piece.nameAt, piece.nameSize), next);
+            if (value && (piece.bRaw || value->bEscaped))
+                out.append(value->text);
             else if (value)
-                HtmlText::appendEscaped(out, *value);
+                HtmlText::appendEscaped(out, value->text);
         }
         out.append(all.substr(tailAt));
         return;
     }
-    std::array<const std::string_view*, MOST_PIECES> found;
+    std::array<const Value*, MOST_PIECES> found;
     std::size_t most = literalBytes, next = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
         found[i] = find(values, all.substr(piece.nameAt, piece.nameSize), next);
         if (found[i])
-            most += found[i]->size() * (piece.bRaw ? 1 : HtmlText::MAX_GROWTH);
+            most += found[i]->text.size() * (piece.bRaw || found[i]->bEscaped ? 1 : HtmlText::MAX_GROWTH);
     }
     const std::size_t start = out.size();
     if (out.capacity() < start + most)
@@ -93,10 +95,10 @@ void PageTemplate::renderTo(std::string& out, Values values) const {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
         at = std::copy_n(text.data() + piece.textAt, piece.textSize, at);
-        if (found[i] && piece.bRaw)
-            at = std::copy_n(found[i]->data(), found[i]->size(), at);
+        if (found[i] && (piece.bRaw || found[i]->bEscaped))
+            at = std::copy_n(found[i]->text.data(), found[i]->text.size(), at);
         else if (found[i])
-            at = HtmlText::writeEscaped(at, *found[i]);
+            at = HtmlText::writeEscaped(at, found[i]->text);
     }
     at = std::copy_n(text.data() + tailAt, text.size() - tailAt, at);
     out.resize(static_cast<std::size_t>(at - out.data()));

@@ -17,9 +17,25 @@
 
 class PageTemplate {
 public:
+    // Text escaped once, for a value a page puts in again and again (a
+    // label, a country's name): it goes in as it stands. It can only be
+    // made by escaping, so it is never markup.
+    class Escaped {
+    public:
+        explicit Escaped(std::string_view text);
+        std::string_view text() const { return escaped; }
+
+    private:
+        std::string escaped;
+    };
+
     struct Value {
+        Value(std::string_view name, std::string_view text) : name(name), text(text) {}
+        Value(std::string_view name, const Escaped& text) : name(name), text(text.text()), bEscaped(true) {}
+
         std::string_view name;
         std::string_view text;
+        bool bEscaped = false;
     };
     using Values = std::initializer_list<Value>;
 

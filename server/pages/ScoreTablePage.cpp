@@ -91,10 +91,18 @@ PageFrame::Parameters tableParameters(const ScoreQuery& q) {
             {"around", q.around}};
 }
 
-// The filters' options in a language, made at first use.
+// What a page of the table writes alike each time in a language, made at
+// first use: the filters' options, and the rows' texts escaped once.
 struct Choices {
     OptionList periods, countries, difficulties;
+    PageTemplate::Escaped waveLabel, countryLabel, dateLabel;
+    std::vector<PageTemplate::Escaped> countryNames; // by the country table's row
+    std::vector<PageTemplate::Escaped> systems;      // by wave, up to WAVES_KEPT
 };
+
+// The waves whose system's name is kept escaped; a row of another wave has
+// it escaped as it is written.
+constexpr int WAVES_KEPT = 256;
 
 const Choices& choicesIn(LanguageIndex l) {
     static const std::vector<Choices> all = [] {
@@ -113,7 +121,16 @@ const Choices& choicesIn(LanguageIndex l) {
             std::vector<OptionList::Row> difficulties{{"", PageTexts::get(PageText::BOTH_DIFFICULTIES, language)}};
             for (int d = 0; d < 2; ++d)
                 difficulties.push_back({digits[d], GameTexts::difficultyName(d, language)});
-            made.push_back({OptionList(periods), OptionList(countries), OptionList(difficulties)});
+            std::vector<PageTemplate::Escaped> countryNames, systems;
+            for (int row = 0; row < COUNTRY_COUNT; ++row)
+                countryNames.emplace_back(GameTexts::countryName(row, language));
+            for (int wave = 0; wave < WAVES_KEPT; ++wave)
+                systems.emplace_back(GameTexts::systemOfWave(wave, language));
+            made.push_back({OptionList(periods), OptionList(countries), OptionList(difficulties),
+                            PageTemplate::Escaped(PageTexts::get(PageText::COLUMN_WAVE, language)),
+                            PageTemplate::Escaped(PageTexts::get(PageText::COUNTRY_LABEL, language)),
+                            PageTemplate::Escaped(PageTexts::get(PageText::COLUMN_DATE, language)),
+                            std::move(countryNames), std::move(systems)});
         }
         return made;
     }();
@@ -236,25 +253,27 @@ HttpReply ScoreTablePage::answer(const PageRequest& request, Store& store, std::
                                       {"wave", text(PageText::COLUMN_WAVE)},
                                       {"country", text(PageText::COUNTRY_LABEL)},
                                       {"date", text(PageText::COLUMN_DATE)}});
-            const std::string_view waveLabel = PageTexts::get(PageText::COLUMN_WAVE, l);
-            const std::string_view countryLabel = PageTexts::get(PageText::COUNTRY_LABEL, l);
-            const std::string_view dateLabel = PageTexts::get(PageText::COLUMN_DATE, l);
             for (const BoardEntry& e : view.page.entries) {
                 const int row = std::max(0, GameTexts::countryRow(e.country));
                 const bool bMarked = view.marked && view.marked->installId == e.position.installId &&
                                      view.marked->name == e.position.name;
                 const RowDate when = RowDate::of(e.position.time, language);
+                const int wave = e.position.wave;
+                const bool bKept = wave >= 0 && wave < WAVES_KEPT;
+                const PageTemplate::Value system =
+                    bKept ? PageTemplate::Value("system", choices.systems[static_cast<std::size_t>(wave)])
+                          : PageTemplate::Value("system", GameTexts::systemOfWave(wave, l));
                 (bMarked ? MARKED_ROW : ROW)
                     .renderTo(out, {{"rank", GameTexts::number(e.rank, l)},
                                     {"name", e.position.name},
                                     {"score", GameTexts::number(e.position.score, l)},
-                                    {"waveLabel", waveLabel},
-                                    {"wave", std::to_string(e.position.wave)},
-                                    {"system", GameTexts::systemOfWave(e.position.wave, l)},
-                                    {"countryLabel", countryLabel},
-                                    {"countryName", GameTexts::countryName(row, l)},
+                                    {"waveLabel", choices.waveLabel},
+                                    {"wave", std::to_string(wave)},
+                                    system,
+                                    {"countryLabel", choices.countryLabel},
+                                    {"countryName", choices.countryNames[static_cast<std::size_t>(row)]},
                                     {"code", e.country},
-                                    {"dateLabel", dateLabel},
+                                    {"dateLabel", choices.dateLabel},
                                     {"iso", when.iso},
                                     {"date", when.date}});
             }

@@ -28,6 +28,12 @@ TEST(PageTemplate, RenderingAppendsAndACopyRendersTheSame) {
     EXPECT_EQ(PageTemplate("plain").render({}), "plain");
 }
 
+// Text escaped ahead goes in escaped once, in either kind of place.
+TEST(PageTemplate, TextEscapedAheadIsNotEscapedTwice) {
+    const PageTemplate::Escaped label("Tom & <Jerry>");
+    EXPECT_EQ(PageTemplate("{{a}}|{{raw a}}").render({{"a", label}}), "Tom &amp; &lt;Jerry&gt;|Tom &amp; &lt;Jerry&gt;");
+}
+
 // A value of nothing but characters to escape grows the most it can, and a
 // template of more names than a render finds at once renders alike.
 TEST(PageTemplate, TheLongestEscapesAndTheManiestNamesRenderWhole) {
