@@ -17,6 +17,8 @@ packages=(
   # its tests' HTTP client, its databases (SQLite, and PostgreSQL's client
   # library), and the cluster its tests start
   libboost-dev libcpp-httplib-dev libssl-dev libsqlite3-dev libpq-dev postgresql
+  # the digest of its pages' ETags
+  libxxhash-dev
   # its JSON API
   nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

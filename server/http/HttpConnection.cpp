@@ -20,6 +20,7 @@
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <limits>
@@ -147,15 +148,26 @@ Framing framingOf(const IncomingRequest& request) {
     return framing;
 }
 
+// A reply's bytes as they go out: the status line and headers, then the
+// body, written from where it lies (the reply's own, moved here, or a page
+// the page cache shares) rather than copied after the head.
+struct Outgoing {
+    std::string head;
+    std::string body;
+    std::shared_ptr<const std::string> kept;
+
+    std::string_view bodyBytes() const { return kept ? std::string_view(*kept) : std::string_view(body); }
+};
+
 // A reply's bytes. head: only the status line and headers.
-std::string serialized(const HttpReply& reply, bool bHead, bool bClose) {
+Outgoing serialized(HttpReply&& reply, bool bHead, bool bClose) {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " ";
     out += std::string(http::obsolete_reason(http::int_to_status(static_cast<unsigned>(reply.status))));
     out += "\r\n";
     const bool bNoBody = reply.status == 304 || reply.status == 204 || (reply.status >= 100 && reply.status < 200);
     if (!bNoBody) {
         out += "Content-Type: " + reply.contentType + "\r\n";
-        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        out += "Content-Length: " + std::to_string(reply.bodyBytes().size()) + "\r\n";
     }
     out += "X-Content-Type-Options: nosniff\r\n";
     for (const auto& [name, value] : reply.headers) {
@@ -167,9 +179,12 @@ std::string serialized(const HttpReply& reply, bool bHead, bool bClose) {
     if (bClose)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (!bHead && !bNoBody)
-        out += reply.body;
-    return out;
+    Outgoing outgoing{std::move(out), {}, {}};
+    if (!bHead && !bNoBody) {
+        outgoing.body = std::move(reply.body);
+        outgoing.kept = std::move(reply.keptBody);
+    }
+    return outgoing;
 }
 
 template <class Stream>
@@ -225,11 +240,13 @@ private:
     }
 
     // Writes a reply; false when it could not be written whole in time.
-    asio::awaitable<bool> send(std::string bytes) {
+    asio::awaitable<bool> send(Outgoing bytes) {
         phase = Phase::Writing;
         beast::error_code error;
         arm(front.limits.writeTimeoutSeconds);
-        co_await asio::async_write(stream, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, error));
+        const std::string_view body = bytes.bodyBytes();
+        const std::array<asio::const_buffer, 2> pieces{asio::buffer(bytes.head), asio::buffer(body.data(), body.size())};
+        co_await asio::async_write(stream, pieces, asio::redirect_error(asio::use_awaitable, error));
         disarm();
         co_return !error;
     }
@@ -237,8 +254,7 @@ private:
     // Refuses the request and closes: the bytes after it cannot be trusted.
     asio::awaitable<void> refuse(const IncomingRequest& request, HttpReply reply) {
         front.service.answered(request, reply.status, reply.body.size(), reply.refusal);
-        std::string bytes = serialized(reply, request.method == "HEAD", true);
-        co_await send(std::move(bytes));
+        co_await send(serialized(std::move(reply), request.method == "HEAD", true));
     }
 
     asio::awaitable<void> run() {
@@ -360,7 +376,7 @@ private:
         if (admission.bForm) {
             form.emplace(admission.formFields);
             if (bHasBody && lowerTrimmed(request.header("Expect")) == "100-continue") {
-                const bool bSent = co_await send("HTTP/1.1 100 Continue\r\n\r\n");
+                const bool bSent = co_await send(Outgoing{"HTTP/1.1 100 Continue\r\n\r\n", {}, {}});
                 if (!bSent)
                     co_return false;
             }
@@ -384,7 +400,7 @@ private:
         }
 
         phase = Phase::Working;
-        std::optional<std::string> bytes = co_await answer(request, form ? &*form : nullptr, bHead, bClose);
+        std::optional<Outgoing> bytes = co_await answer(request, form ? &*form : nullptr, bHead, bClose);
         if (!bytes) {
             HttpReply busy = plainReply(503, "overloaded", "The server is busy; please try again shortly.");
             busy.headers.emplace_back("Retry-After", "5");
@@ -450,7 +466,7 @@ private:
     auto answer(const IncomingRequest& request, UploadForm* form, bool bHead, bool bClose) {
         HttpFront& owner = front;
         asio::io_context& mine = context;
-        return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
+        return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<Outgoing>)>(
             [&owner, &mine, &request, form, bHead, bClose](auto handler) {
                 using Handler = decltype(handler);
                 using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
@@ -461,12 +477,13 @@ private:
                     HttpReply reply = owner.service.answer(request, form);
                     const std::string acceptEncoding = request.header("Accept-Encoding");
                     if (!bHead && GzipEncoding::wanted(acceptEncoding) && GzipEncoding::compressible(reply.contentType) &&
-                        !reply.body.empty()) {
-                        reply.body = GzipEncoding::compress(reply.body);
+                        !reply.bodyBytes().empty()) {
+                        reply.body = GzipEncoding::compress(reply.keptBody ? *reply.keptBody : reply.body);
+                        reply.keptBody.reset();
                         reply.headers.emplace_back("Content-Encoding", "gzip");
                     }
-                    owner.service.answered(request, reply.status, reply.body.size(), reply.refusal);
-                    std::optional<std::string> bytes = serialized(reply, bHead, bClose);
+                    owner.service.answered(request, reply.status, reply.bodyBytes().size(), reply.refusal);
+                    std::optional<Outgoing> bytes = serialized(std::move(reply), bHead, bClose);
                     auto executor = asio::get_associated_executor(*shared);
                     asio::post(executor, [shared, work, bytes = std::move(bytes)]() mutable {
                         Handler resume = std::move(*shared);

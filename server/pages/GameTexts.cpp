@@ -49,8 +49,25 @@ std::string GameTexts::number(long long value, LanguageIndex language) {
 }
 
 int GameTexts::countryRow(std::string_view code) {
-    for (int r = 1; r < COUNTRY_COUNT; ++r)
-        if (code == COUNTRY_TABLE[r].code)
-            return r;
-    return code == "--" ? 0 : -1;
+    // The table's codes are two capital letters (and "--", row 0): a code
+    // is looked up by its letters, -1 where the table has none.
+    constexpr int LETTERS = 26;
+    static_assert([] {
+        for (int r = 1; r < COUNTRY_COUNT; ++r)
+            for (int i = 0; i < 2; ++i)
+                if (COUNTRY_TABLE[r].code[i] < 'A' || COUNTRY_TABLE[r].code[i] > 'Z')
+                    return false;
+        return true;
+    }(), "the country table's codes are two capital letters");
+    static const std::vector<int> rows = [] {
+        std::vector<int> made(LETTERS * LETTERS, -1);
+        for (int r = COUNTRY_COUNT - 1; r >= 1; --r)
+            made[static_cast<std::size_t>((COUNTRY_TABLE[r].code[0] - 'A') * LETTERS + COUNTRY_TABLE[r].code[1] - 'A')] = r;
+        return made;
+    }();
+    if (code == "--")
+        return 0;
+    if (code.size() != 2 || code[0] < 'A' || code[0] > 'Z' || code[1] < 'A' || code[1] > 'Z')
+        return -1;
+    return rows[static_cast<std::size_t>((code[0] - 'A') * LETTERS + code[1] - 'A')];
 }

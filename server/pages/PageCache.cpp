@@ -7,18 +7,30 @@ HttpReply PageCache::answer(const std::string& key, Store& store, const std::fun
     // holds at least what the store held then.
     const std::string version = store.version();
     const auto now = std::chrono::steady_clock::now();
+    Shard& shard = shards[std::hash<std::string>{}(key) % SHARDS];
+    std::shared_ptr<const HttpReply> found;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto found = pages.find(key);
-        if (found != pages.end() && found->second.version == version && now - found->second.made < MAX_AGE)
-            return found->second.reply;
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        const auto kept = shard.pages.find(key);
+        if (kept != shard.pages.end() && kept->second.version == version && now - kept->second.made < MAX_AGE)
+            found = kept->second.reply;
     }
+    if (found)
+        return *found;
     HttpReply reply = make();
-    if (reply.status == 200) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (pages.size() >= MAX_PAGES)
-            pages.clear();
-        pages[key] = Kept{version, now, reply};
+    if (reply.status != 200)
+        return reply;
+    if (!reply.keptBody) {
+        reply.keptBody = std::make_shared<const std::string>(std::move(reply.body));
+        reply.body.clear();
+    }
+    auto kept = std::make_shared<const HttpReply>(reply);
+    std::unordered_map<std::string, Kept> dropped; // freed outside the lock
+    {
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        if (shard.pages.size() >= MAX_PAGES / SHARDS)
+            dropped.swap(shard.pages);
+        shard.pages.insert_or_assign(key, Kept{version, now, std::move(kept)});
     }
     return reply;
 }

@@ -8,14 +8,19 @@
 // one database each cache, and a row sent to one is on the others' next
 // page: nothing is invalidated, every use is checked.
 //
-// Any thread; the page is made outside the lock.
+// Any thread. The pages are kept in shards, each under a lock of its own,
+// so that threads asking for different pages seldom wait on each other; a
+// page is made outside any lock, and a kept page's body is shared with the
+// replies that send it (HttpReply::keptBody), not copied.
 #include "server/http/HttpReply.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 class Store;
 
@@ -28,11 +33,15 @@ public:
     HttpReply answer(const std::string& key, Store& store, const std::function<HttpReply()>& make);
 
 private:
+    static constexpr std::size_t SHARDS = 16;
     struct Kept {
         std::string version;
         std::chrono::steady_clock::time_point made;
-        HttpReply reply;
+        std::shared_ptr<const HttpReply> reply; // its body in keptBody
     };
-    std::mutex mutex;
-    std::map<std::string, Kept> pages;
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, Kept> pages;
+    };
+    std::array<Shard, SHARDS> shards;
 };

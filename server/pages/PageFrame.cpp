@@ -1,6 +1,5 @@
 #include "server/pages/PageFrame.h"
 
-#include "common/MD5.h"
 #include "common/RecordLayout.h"
 #include "localisation/StringId.h"
 #include "server/http/ContentPolicy.h"
@@ -11,10 +10,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <xxhash.h>
 
 namespace {
 
-const PageTemplate DOCUMENT(R"(<!DOCTYPE html>
+// The document around a page's main part: DOCUMENT_HEAD, the main part,
+// DOCUMENT_FOOT.
+const PageTemplate DOCUMENT_HEAD(R"(<!DOCTYPE html>
 <html lang="{{lang}}">
 <head>
 <meta charset="utf-8">
@@ -37,7 +39,8 @@ const PageTemplate DOCUMENT(R"(<!DOCTYPE html>
 </header>
 <main>
 <h1>{{title}}</h1>
-{{raw main}}</main>
+)");
+const PageTemplate DOCUMENT_FOOT(R"(</main>
 <footer class="site-foot">
 <p>{{serverName}} &middot; Tovmira {{version}}</p>
 </footer>
@@ -58,9 +61,9 @@ const PageTemplate NOTICE(R"(<p class="notice">{{text}}</p>
 <p><a href="{{href}}">{{back}}</a></p>
 )");
 
-std::string percentEncoded(std::string_view text) {
+// Appends text to out, URL-encoded.
+void appendPercentEncoded(std::string& out, std::string_view text) {
     static const char* const HEX = "0123456789ABCDEF";
-    std::string out;
     for (unsigned char c : text) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
             c == '.' || c == '~') {
@@ -71,7 +74,6 @@ std::string percentEncoded(std::string_view text) {
             out += HEX[c & 15];
         }
     }
-    return out;
 }
 
 std::string_view embedded(std::string_view name) {
@@ -80,6 +82,9 @@ std::string_view embedded(std::string_view name) {
             return embeddedFiles[i].bytes;
     return {};
 }
+
+// What a page of the table takes, with room to spare.
+constexpr std::size_t PAGE_BYTES = 48 * 1024;
 
 } // namespace
 
@@ -100,13 +105,17 @@ const PageLanguage* PageFrame::askedLanguage(const PageRequest& request, bool& b
 }
 
 std::string PageFrame::link(std::string_view path, const Parameters& parameters, const PageLanguage& language) {
-    std::string out(path);
+    std::string out;
+    out.reserve(path.size() + 128);
+    out += path;
     char separator = '?';
     for (const auto& [name, value] : parameters) {
         if (value.empty())
             continue;
         out += separator;
-        out += percentEncoded(name) + "=" + percentEncoded(value);
+        appendPercentEncoded(out, name);
+        out += '=';
+        appendPercentEncoded(out, value);
         separator = '&';
     }
     out += separator;
@@ -117,24 +126,31 @@ std::string PageFrame::link(std::string_view path, const Parameters& parameters,
 
 HttpReply PageFrame::page(int status, const PageLanguage& language, SitePage current, const std::string& title,
                           const std::string& main, std::string_view selfPath, const Parameters& selfParameters) {
+    return page(status, language, current, title, [&main](std::string& out) { out += main; }, selfPath,
+                selfParameters);
+}
+
+HttpReply PageFrame::page(int status, const PageLanguage& language, SitePage current, const std::string& title,
+                          const std::function<void(std::string&)>& writeMain, std::string_view selfPath,
+                          const Parameters& selfParameters) {
     const LanguageIndex l = language.language;
     std::string siteNav;
     const struct {
         SitePage page;
         const char* path;
-        std::string text;
+        std::string_view text;
     } items[] = {
-        {SitePage::START, START_PATH, std::string(PageTexts::get(PageText::HOME, l))},
+        {SitePage::START, START_PATH, PageTexts::get(PageText::HOME, l)},
         {SitePage::TABLE, TABLE_PATH, GameTexts::get(StringId::WORLDWIDESCORES, l)},
         {SitePage::HELP, HELP_PATH, GameTexts::get(StringId::ONLINEHELP, l)},
     };
     for (const auto& item : items)
-        siteNav += (item.page == current ? NAV_HERE : NAV_ITEM)
-                       .render({{"href", link(item.path, {}, language)}, {"text", item.text}});
+        (item.page == current ? NAV_HERE : NAV_ITEM)
+            .renderTo(siteNav, {{"href", link(item.path, {}, language)}, {"text", item.text}});
     std::string languageNav;
     for (const PageLanguage& other : PAGE_LANGUAGES)
-        languageNav += (&other == &language ? LANGUAGE_HERE : LANGUAGE_ITEM)
-                           .render({{"href", link(selfPath, selfParameters, other)},
+        (&other == &language ? LANGUAGE_HERE : LANGUAGE_ITEM)
+            .renderTo(languageNav, {{"href", link(selfPath, selfParameters, other)},
                                     {"code", other.code},
                                     {"text", GameTexts::get(StringId::LANGUAGENAME, other.language)}});
     static const std::string style(stylesheet());
@@ -144,17 +160,19 @@ HttpReply PageFrame::page(int status, const PageLanguage& language, SitePage cur
     reply.contentType = "text/html; charset=utf-8";
     reply.headers.emplace_back("Content-Security-Policy", policy);
     reply.headers.emplace_back("Content-Language", language.code);
-    reply.body = DOCUMENT.render({{"lang", language.code},
-                                  {"title", title},
-                                  {"style", style},
-                                  {"homeLink", link(START_PATH, {}, language)},
-                                  {"siteNavLabel", std::string(PageTexts::get(PageText::SITE_NAV, l))},
-                                  {"siteNav", siteNav},
-                                  {"languageNavLabel", GameTexts::get(StringId::CHANGELANGUAGE, l)},
-                                  {"languageNav", languageNav},
-                                  {"main", main},
-                                  {"serverName", std::string(PageTexts::get(PageText::SERVER_NAME, l))},
-                                  {"version", RecordLayout::VERSION_TEXT}});
+    // Room for a page of the table, so that its bytes are seldom moved.
+    reply.body.reserve(PAGE_BYTES);
+    DOCUMENT_HEAD.renderTo(reply.body, {{"lang", language.code},
+                                        {"title", title},
+                                        {"style", style},
+                                        {"homeLink", link(START_PATH, {}, language)},
+                                        {"siteNavLabel", PageTexts::get(PageText::SITE_NAV, l)},
+                                        {"siteNav", siteNav},
+                                        {"languageNavLabel", GameTexts::get(StringId::CHANGELANGUAGE, l)},
+                                        {"languageNav", languageNav}});
+    writeMain(reply.body);
+    DOCUMENT_FOOT.renderTo(reply.body, {{"serverName", PageTexts::get(PageText::SERVER_NAME, l)},
+                                        {"version", RecordLayout::VERSION_TEXT}});
     return reply;
 }
 
@@ -193,12 +211,12 @@ std::int64_t PageFrame::parseHttpDate(const std::string& text) {
 }
 
 void PageFrame::answerConditionally(HttpReply& reply, const PageRequest& request, std::int64_t lastModified) {
-    std::uint8_t digest[16];
-    MD5 md5;
-    md5.update(reinterpret_cast<const std::uint8_t*>(reply.body.data()), static_cast<std::uint32_t>(reply.body.size()));
-    md5.final(digest);
+    // A tag tells the client's copy from another, not one page from a forged
+    // one: a fast 128-bit digest of the body serves.
+    XXH128_canonical_t digest;
+    XXH128_canonicalFromHash(&digest, XXH3_128bits(reply.body.data(), reply.body.size()));
     std::string tag = "\"";
-    for (std::uint8_t b : digest) {
+    for (const unsigned char b : digest.digest) {
         static const char* const HEX = "0123456789abcdef";
         tag += HEX[b >> 4];
         tag += HEX[b & 15];

@@ -10,6 +10,7 @@
 #include "server/pages/PageRequest.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,11 @@ public:
     // selfParameters make the links to the same page in the other languages.
     static HttpReply page(int status, const PageLanguage& language, SitePage current, const std::string& title,
                           const std::string& main, std::string_view selfPath, const Parameters& selfParameters);
+    // The same, with the main part appended to the page by writeMain, in
+    // its place, so that a large one is written once.
+    static HttpReply page(int status, const PageLanguage& language, SitePage current, const std::string& title,
+                          const std::function<void(std::string&)>& writeMain, std::string_view selfPath,
+                          const Parameters& selfParameters);
 
     // 400 with a page in the language that names the parameter.
     static HttpReply badParameter(const std::string& parameter, const PageLanguage& language,

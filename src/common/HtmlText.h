@@ -9,4 +9,11 @@
 class HtmlText {
 public:
     static std::string escape(std::string_view text);
+    // Appends text, escaped, to out.
+    static void appendEscaped(std::string& out, std::string_view text);
+    // The most bytes one byte of text becomes.
+    static constexpr std::size_t MAX_GROWTH = 6;
+    // Writes text, escaped, at out, which has room for MAX_GROWTH bytes a
+    // byte of text; the end of what it wrote.
+    static char* writeEscaped(char* out, std::string_view text);
 };

@@ -56,6 +56,15 @@ TEST(PageLanguage, TheGamesOwnTextsArriveInUtf8) {
     EXPECT_EQ(GameTexts::number(999, LANGUAGE_ITALIAN), "999");
 }
 
+// Every row of the country table is found by its code, and nothing else is:
+// not another case, a prefix, a longer code or other bytes.
+TEST(PageLanguage, ACountryCodeFindsItsOwnRowAlone) {
+    for (int row = 0; row < COUNTRY_COUNT; ++row)
+        EXPECT_EQ(GameTexts::countryRow(COUNTRY_TABLE[row].code), row) << COUNTRY_TABLE[row].code;
+    for (const char* code : {"", "D", "de", "De", "DEU", "D-", "-", "---", "@A", "A[", "ZZ", "\xC3\x84T"})
+        EXPECT_EQ(GameTexts::countryRow(code), -1) << code;
+}
+
 TEST(PageLanguage, EveryPageTextIsThereInEveryLanguage) {
     for (int t = 0; t < static_cast<int>(PageText::COUNT); ++t)
         for (int l = 0; l < LANGUAGE_MAX; ++l) {
