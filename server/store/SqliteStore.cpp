@@ -31,6 +31,9 @@ constexpr char LIST_REFUSALS[] = "SELECT reason, refused_rows, refused_uploads F
 // Every official row, one statement per combination of filters.
 constexpr char TABLE_COLUMNS[] = "SELECT name, score, wave, difficulty, country, row_time FROM score_rows ";
 constexpr char TABLE_ORDER[] = " ORDER BY score DESC, row_time, id LIMIT ?";
+// A statement left on its row would hold the connection's read transaction
+// open: reset it once read.
+constexpr char LAST_UPLOAD[] = "SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1";
 constexpr char INSERT_CRASH_REPORT[] = "INSERT INTO crash_reports (id, report_time, version) VALUES (?, ?, ?)";
 constexpr char INSERT_CRASH_FILE[] = "INSERT INTO crash_files (report_id, name, data) VALUES (?, ?, ?)";
 constexpr char LIST_CRASH_REPORTS[] = "SELECT id, report_time, version FROM crash_reports ORDER BY report_time, id";
@@ -260,6 +263,9 @@ SqliteStore::SqliteStore(const std::string& folder, int connections) : path(fold
                  static_cast<std::uint32_t>(sqlite3_column_int64(all, 3)), Connection::text(all, 4),
                  sqlite3_column_int(all, 5), Connection::text(all, 6)});
         boards.addAll(official);
+        sqlite3_stmt* last = first->prepare(LAST_UPLOAD);
+        lastUpload.store(first->step(last) ? sqlite3_column_int64(last, 0) : 0);
+        sqlite3_reset(last);
     });
     // The writer's commits write the log without syncing it: the sync
     // thread syncs it after each batch, while the next batch runs, and only
@@ -643,6 +649,8 @@ UploadOutcome SqliteStore::storeUpload(const Upload& upload) {
             }
         },
         [&] {
+            if (!outcome.bBlocked)
+                lastUpload.store(upload.time, std::memory_order_relaxed);
             for (const BoardIndex::Row& row : entered)
                 boards.add(row);
             if (outcome.best)
@@ -778,16 +786,7 @@ std::int64_t SqliteStore::boardCount() {
     return std::int64_t(boards.boardCount());
 }
 
-std::int64_t SqliteStore::lastUploadTime() {
-    Lease db(*this);
-    sqlite3_stmt* last = db->prepare("SELECT upload_time FROM uploads ORDER BY id DESC LIMIT 1");
-    const std::int64_t time = db->step(last) ? sqlite3_column_int64(last, 0) : 0;
-    // A statement left on its row would hold the connection's read
-    // transaction open: its later reads would see this moment's store, and
-    // no checkpoint could pass it.
-    sqlite3_reset(last);
-    return time;
-}
+std::int64_t SqliteStore::lastUploadTime() { return lastUpload.load(std::memory_order_acquire); }
 
 bool SqliteStore::ping() {
     try {

@@ -146,6 +146,10 @@ private:
     std::thread boardsThread;
     // Batches whose rows the boards hold, moved by the boards thread.
     std::atomic<std::uint64_t> commits{0};
+    // The time of the upload committed last (0 before any), read from the
+    // store as it opens and then set by the boards thread in commit order:
+    // what a page's Last-Modified says, without a query a page.
+    std::atomic<std::int64_t> lastUpload{0};
 
     // The checkpoints, on a thread and a connection of their own, once the
     // log holds CHECKPOINT_PAGES pages (SQLite's own default mark), while

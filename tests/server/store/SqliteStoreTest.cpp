@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -293,7 +294,8 @@ TEST(SqliteStore, RemovalsFromAnotherStoreReachTheBoardsAndSpareLaterRows) {
 
 TEST(SqliteStore, ABlockedInstallsUploadKeepsNothing) {
     const std::filesystem::path folder = testsupport::scratchFolder("store");
-    SqliteStore store(folder, 1);
+    auto opened = std::make_unique<SqliteStore>(folder, 1);
+    SqliteStore& store = *opened;
     EXPECT_TRUE(store.blockInstall(9, "edited scores", 1000));
     EXPECT_FALSE(store.blockInstall(9, "edited scores again", 1000));
     const UploadOutcome blocked = store.storeUpload(upload(9, "DE", {row(1, "Eve", 900)}));
@@ -303,5 +305,11 @@ TEST(SqliteStore, ABlockedInstallsUploadKeepsNothing) {
     EXPECT_EQ(store.lastUploadTime(), 0) << "no upload kept";
     EXPECT_TRUE(store.unblockInstall(9));
     EXPECT_FALSE(store.unblockInstall(9));
-    EXPECT_EQ(store.storeUpload(upload(9, "DE", {row(1, "Eve", 900)})).newRows, 1);
+    Upload later = upload(9, "DE", {row(1, "Eve", 900)});
+    later.time = 2500;
+    EXPECT_EQ(store.storeUpload(later).newRows, 1);
+    EXPECT_EQ(store.lastUploadTime(), 2500);
+    // The page's Last-Modified is the last upload's time, also after a restart.
+    opened.reset();
+    EXPECT_EQ(SqliteStore(folder, 1).lastUploadTime(), 2500);
 }
