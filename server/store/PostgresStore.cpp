@@ -411,6 +411,9 @@ bool PostgresStore::ping() {
 }
 
 std::array<std::uint8_t, 16> PostgresStore::cursorKey() {
+    // Read once, then without a lock: every page asks for it.
+    if (bCursorKeyRead.load(std::memory_order_acquire))
+        return *cursorKeyBytes;
     ready();
     std::lock_guard<std::mutex> lock(cursorKeyMutex);
     if (!cursorKeyBytes) {
@@ -423,6 +426,7 @@ std::array<std::uint8_t, 16> PostgresStore::cursorKey() {
         for (std::size_t i = 0; i < key.size(); ++i)
             key[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
         cursorKeyBytes = key;
+        bCursorKeyRead.store(true, std::memory_order_release);
     }
     return *cursorKeyBytes;
 }

@@ -198,6 +198,7 @@ private:
     // Read once, after the migration that makes it.
     std::mutex cursorKeyMutex;
     std::optional<std::array<std::uint8_t, 16>> cursorKeyBytes;
+    std::atomic<bool> bCursorKeyRead{false}; // set once cursorKeyBytes is, never cleared
     // The last removal the boards have taken (the feed's thread alone).
     std::int64_t removalsSeen = 0;
     std::atomic<bool> bMigrated{false};
