@@ -17,28 +17,68 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+// The whole server on a SQLite store of its own, serving on a thread of
+// its own until stopped.
+class Serving {
+public:
+    Serving(int rateLimitPerMinute, const char* folder)
+        : server(settingsWith(rateLimitPerMinute)), store(testsupport::scratchFolder(folder).string(), 5) {
+        if (!server.bind("127.0.0.1", 0, error))
+            return;
+        host = "127.0.0.1:" + std::to_string(server.port());
+        serving = std::thread([this] { server.serve(store); });
+    }
+    ~Serving() { stop(); }
+    void stop() {
+        if (serving.joinable()) {
+            server.stop();
+            serving.join();
+        }
+    }
+
+    ScoreServer server;
+    SqliteStore store;
+    std::string error; // why it could not listen
+    std::string host;
+
+private:
+    static ServerSettings settingsWith(int rateLimitPerMinute) {
+        ServerSettings settings;
+        settings.limits.workerThreads = 4;
+        settings.limits.rateLimitPerMinute = rateLimitPerMinute;
+        settings.tagKey = DEFAULT_HIGHSCORE_TAG_KEY;
+        return settings;
+    }
+    std::thread serving;
+};
+
+// The game's upload of one record of one entry, started.
+std::unique_ptr<HttpRequest> startUpload(const std::string& host, std::uint32_t install, const char* name,
+                                         int score) {
+    testsupport::GameRecord record(install, "--");
+    record.enter(name, score, 20, 0);
+    const std::string bytes = record.bytes();
+    auto request = std::make_unique<HttpRequest>(host, "/qzr/highscoreupload.php");
+    request->addField("HSTfile", bytes.data(), int(bytes.size()), "Tovmira.hst");
+    request->start();
+    return request;
+}
+
+} // namespace
+
 TEST(ScoreServerThreads, UploadsFromManyClientsAtOnceAreEachKeptAndCounted) {
-    ServerSettings settings;
-    settings.limits.workerThreads = 4;
-    settings.limits.rateLimitPerMinute = 1000;
-    settings.tagKey = DEFAULT_HIGHSCORE_TAG_KEY;
-    ScoreServer server(settings);
-    std::string error;
-    ASSERT_TRUE(server.bind("127.0.0.1", 0, error)) << error;
-    SqliteStore store(testsupport::scratchFolder("threads").string(), 5);
-    std::thread serving([&] { server.serve(store); });
+    Serving s(1000, "threads");
+    ASSERT_EQ(s.error, "");
+    ScoreServer& server = s.server;
+    SqliteStore& store = s.store;
+    const std::string& host = s.host;
 
     constexpr int UPLOADS = 24;
     std::vector<std::unique_ptr<HttpRequest>> requests;
-    const std::string host = "127.0.0.1:" + std::to_string(server.port());
-    for (int i = 0; i < UPLOADS; ++i) {
-        testsupport::GameRecord record(std::uint32_t(1000 + i), "--");
-        record.enter("Thread", 200000 + i, 20, 0);
-        const std::string bytes = record.bytes();
-        requests.push_back(std::make_unique<HttpRequest>(host, "/qzr/highscoreupload.php"));
-        requests.back()->addField("HSTfile", bytes.data(), int(bytes.size()), "Tovmira.hst");
-        requests.back()->start();
-    }
+    for (int i = 0; i < UPLOADS; ++i)
+        requests.push_back(startUpload(host, std::uint32_t(1000 + i), "Thread", 200000 + i));
     for (auto& request : requests) {
         ASSERT_EQ(waitForResult(*request, 60), HTTP_DONE) << request->error;
         EXPECT_EQ(request->lines.front(), "New scores: 1");
@@ -52,23 +92,15 @@ TEST(ScoreServerThreads, UploadsFromManyClientsAtOnceAreEachKeptAndCounted) {
         late.push_back(std::make_unique<HttpRequest>(host, "/healthz"));
         late.back()->start();
     }
-    server.stop();
-    serving.join();
+    s.stop();
     for (auto& request : late)
         EXPECT_NE(waitForResult(*request, 60), HTTP_RUNNING);
 }
 
 TEST(ScoreServerThreads, PagesReadByManyBrowsersAtOnceWhileRowsArriveAreWhole) {
-    ServerSettings settings;
-    settings.limits.workerThreads = 4;
-    settings.limits.rateLimitPerMinute = 0;
-    settings.tagKey = DEFAULT_HIGHSCORE_TAG_KEY;
-    ScoreServer server(settings);
-    std::string error;
-    ASSERT_TRUE(server.bind("127.0.0.1", 0, error)) << error;
-    SqliteStore store(testsupport::scratchFolder("pages").string(), 5);
-    std::thread serving([&] { server.serve(store); });
-    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    Serving s(0, "pages");
+    ASSERT_EQ(s.error, "");
+    const int port = s.server.port();
 
     // A few pages asked for again and again, so that most are sent from the
     // cache, in two languages and compressed or not.
@@ -79,7 +111,7 @@ TEST(ScoreServerThreads, PagesReadByManyBrowsersAtOnceWhileRowsArriveAreWhole) {
     std::vector<int> whole(BROWSERS, 0);
     for (int b = 0; b < BROWSERS; ++b)
         browsers.emplace_back([&, b] {
-            httplib::Client client("127.0.0.1", server.port());
+            httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(60, 0);
             client.set_decompress(true);
             for (int i = 0; i < PAGES; ++i) {
@@ -93,20 +125,12 @@ TEST(ScoreServerThreads, PagesReadByManyBrowsersAtOnceWhileRowsArriveAreWhole) {
             }
         });
     std::vector<std::unique_ptr<HttpRequest>> uploads;
-    for (int i = 0; i < 8; ++i) {
-        testsupport::GameRecord record(std::uint32_t(2000 + i), "--");
-        record.enter("Reader", 100000 + i, 20, 0);
-        const std::string bytes = record.bytes();
-        uploads.push_back(std::make_unique<HttpRequest>(host, "/qzr/highscoreupload.php"));
-        uploads.back()->addField("HSTfile", bytes.data(), int(bytes.size()), "Tovmira.hst");
-        uploads.back()->start();
-    }
+    for (int i = 0; i < 8; ++i)
+        uploads.push_back(startUpload(s.host, std::uint32_t(2000 + i), "Reader", 100000 + i));
     for (auto& browser : browsers)
         browser.join();
     for (auto& upload : uploads)
         EXPECT_EQ(waitForResult(*upload, 60), HTTP_DONE) << upload->error;
     for (int b = 0; b < BROWSERS; ++b)
         EXPECT_EQ(whole[static_cast<std::size_t>(b)], PAGES) << b;
-    server.stop();
-    serving.join();
 }
