@@ -66,20 +66,13 @@ void PageTemplate::renderTo(std::string& out, Values values) const {
     // The values of the pieces, found first, so that the output grows once
     // to the most they can take and is written in place.
     constexpr std::size_t MOST_PIECES = 32;
+    std::array<const Value*, MOST_PIECES> inPlace;
+    std::vector<const Value*> more;
+    const Value** found = inPlace.data();
     if (pieces.size() > MOST_PIECES) {
-        std::size_t next = 0;
-        for (const Piece& piece : pieces) {
-            out.append(all.substr(piece.textAt, piece.textSize));
-            const Value* value = find(values, all.substr(piece.nameAt, piece.nameSize), next);
-            if (value && (piece.bRaw || value->bEscaped))
-                out.append(value->text);
-            else if (value)
-                HtmlText::appendEscaped(out, value->text);
-        }
-        out.append(all.substr(tailAt));
-        return;
+        more.resize(pieces.size());
+        found = more.data();
     }
-    std::array<const Value*, MOST_PIECES> found;
     std::size_t most = literalBytes, next = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];

@@ -35,25 +35,13 @@ static_assert([] {
 } // namespace
 
 std::string HtmlText::escape(std::string_view text) {
-    std::string out;
-    appendEscaped(out, text);
+    std::string out(text.size() * MAX_GROWTH, '\0');
+    out.resize(static_cast<std::size_t>(writeEscaped(out.data(), text) - out.data()));
     return out;
 }
 
-void HtmlText::appendEscaped(std::string& out, std::string_view text) {
-    // Runs of plain characters go in whole.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!SPECIAL[static_cast<unsigned char>(text[i])])
-            continue;
-        out.append(text, plain, i - plain);
-        out += referenceOf(text[i]);
-        plain = i + 1;
-    }
-    out.append(text, plain, std::string_view::npos);
-}
-
 char* HtmlText::writeEscaped(char* out, std::string_view text) {
+    // Runs of plain characters go in whole.
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!SPECIAL[static_cast<unsigned char>(text[i])])

@@ -9,8 +9,6 @@
 class HtmlText {
 public:
     static std::string escape(std::string_view text);
-    // Appends text, escaped, to out.
-    static void appendEscaped(std::string& out, std::string_view text);
     // The most bytes one byte of text becomes.
     static constexpr std::size_t MAX_GROWTH = 6;
     // Writes text, escaped, at out, which has room for MAX_GROWTH bytes a
